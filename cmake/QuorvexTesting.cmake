@@ -1,0 +1,27 @@
+# quorvex_add_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest program, registered with CTest under its folder's label.
+function(quorvex_add_test name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 600
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+# quorvex_add_fuzz(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir>)
+# With the fuzz preset: a libFuzzer program. Otherwise: a replay program that feeds every
+# file of the checked-in corpus once, registered as an ordinary test.
+function(quorvex_add_fuzz name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    if(QUORVEX_FUZZ)
+        add_executable(${name} ${ARG_SOURCES})
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    else()
+        add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+        add_test(NAME ${name}_replay COMMAND ${name} ${ARG_CORPUS})
+        set_tests_properties(${name}_replay PROPERTIES LABELS "fuzz" TIMEOUT 300)
+    endif()
+endfunction()

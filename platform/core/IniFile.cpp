@@ -1,0 +1,125 @@
+#include "platform/core/IniFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+bool IniFile::NoCaseLess::operator()(std::string_view a, std::string_view b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; };
+        return lower(x) < lower(y);
+    });
+}
+
+static std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool IniFile::parse(std::string_view text) {
+    if (text.size() > kMaxFileBytes)
+        return false;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    decltype(sections_) parsed;
+    std::string current;
+    size_t keys = 0;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (line.size() > kMaxLineBytes)
+            return false;
+        line = trimmed(line);
+        if (line.empty() || line.front() == ';' || line.front() == '#')
+            continue;
+        if (line.front() == '[') {
+            size_t close = line.find(']');
+            if (close == std::string_view::npos)
+                continue;
+            current = std::string(trimmed(line.substr(1, close - 1)));
+            parsed[current];
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        if (++keys > kMaxKeys)
+            return false;
+        parsed[current][std::string(trimmed(line.substr(0, eq)))] = std::string(trimmed(line.substr(eq + 1)));
+    }
+    sections_ = std::move(parsed);
+    return true;
+}
+
+bool IniFile::load(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string text(kMaxFileBytes + 1, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    return parse(text);
+}
+
+std::string IniFile::serialize() const {
+    std::ostringstream out;
+    for (const auto& [name, section] : sections_) {
+        out << '[' << name << "]\n";
+        for (const auto& [key, value] : section)
+            out << key << '=' << value << '\n';
+        out << '\n';
+    }
+    return out.str();
+}
+
+bool IniFile::save(const std::filesystem::path& path) const {
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        std::string text = serialize();
+        if (!out || !out.write(text.data(), std::streamsize(text.size())) || !out.flush())
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec)
+        std::filesystem::remove(temp, ec);
+    return !ec;
+}
+
+std::optional<std::string> IniFile::value(std::string_view section, std::string_view key) const {
+    auto s = sections_.find(section);
+    if (s == sections_.end())
+        return std::nullopt;
+    auto k = s->second.find(key);
+    if (k == s->second.end())
+        return std::nullopt;
+    return k->second;
+}
+
+std::string IniFile::value(std::string_view section, std::string_view key, std::string_view fallback) const {
+    return value(section, key).value_or(std::string(fallback));
+}
+
+int IniFile::intValue(std::string_view section, std::string_view key, int fallback) const {
+    auto text = value(section, key);
+    if (!text)
+        return fallback;
+    int v = 0;
+    auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
+    return ec == std::errc() ? v : fallback;
+}
+
+void IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
+    sections_[std::string(section)][std::string(key)] = std::string(value);
+}
+
+} // namespace platform

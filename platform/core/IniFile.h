@@ -1,0 +1,42 @@
+// A small INI reader and writer (UTF-8, "[section]" and "key=value" lines, ';' or '#'
+// comments). Bounded: a file over 1 MiB, a line over 4,096 bytes or more than 10,000 keys is
+// refused rather than half read.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class IniFile {
+public:
+    static constexpr size_t kMaxFileBytes = 1 << 20;
+    static constexpr size_t kMaxLineBytes = 4096;
+    static constexpr size_t kMaxKeys = 10000;
+
+    // Parses the text; false (and nothing kept) when it breaks a bound.
+    bool parse(std::string_view text);
+    bool load(const std::filesystem::path& path);
+    std::string serialize() const;
+    // Writes through a temporary file and a rename, so a failed save leaves the old file.
+    bool save(const std::filesystem::path& path) const;
+
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    std::string value(std::string_view section, std::string_view key, std::string_view fallback) const;
+    int intValue(std::string_view section, std::string_view key, int fallback) const;
+    void setValue(std::string_view section, std::string_view key, std::string_view value);
+
+private:
+    // Section and key names compare without regard to ASCII case, as the platform's INI files do.
+    struct NoCaseLess {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    using Section = std::map<std::string, std::string, NoCaseLess>;
+    std::map<std::string, Section, NoCaseLess> sections_;
+};
+
+} // namespace platform
