@@ -27,7 +27,7 @@ bool IniFile::parse(std::string_view text) {
         return false;
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    decltype(sections_) parsed;
+    IniFile parsed;
     std::string current;
     size_t keys = 0;
     while (!text.empty()) {
@@ -44,7 +44,7 @@ bool IniFile::parse(std::string_view text) {
             if (close == std::string_view::npos)
                 continue;
             current = std::string(trimmed(line.substr(1, close - 1)));
-            parsed[current];
+            parsed.section(current);
             continue;
         }
         size_t eq = line.find('=');
@@ -52,9 +52,9 @@ bool IniFile::parse(std::string_view text) {
             continue;
         if (++keys > kMaxKeys)
             return false;
-        parsed[current][std::string(trimmed(line.substr(0, eq)))] = std::string(trimmed(line.substr(eq + 1)));
+        parsed.section(current)[std::string(trimmed(line.substr(0, eq)))] = std::string(trimmed(line.substr(eq + 1)));
     }
-    sections_ = std::move(parsed);
+    *this = std::move(parsed);
     return true;
 }
 
@@ -70,9 +70,9 @@ bool IniFile::load(const std::filesystem::path& path) {
 
 std::string IniFile::serialize() const {
     std::ostringstream out;
-    for (const auto& [name, section] : sections_) {
+    for (const auto& name : order_) {
         out << '[' << name << "]\n";
-        for (const auto& [key, value] : section)
+        for (const auto& [key, value] : sections_.at(name))
             out << key << '=' << value << '\n';
         out << '\n';
     }
@@ -119,7 +119,35 @@ int IniFile::intValue(std::string_view section, std::string_view key, int fallba
 }
 
 void IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
-    sections_[std::string(section)][std::string(key)] = std::string(value);
+    this->section(section)[std::string(key)] = std::string(value);
+}
+
+} // namespace platform
+
+namespace platform {
+
+std::vector<std::string> IniFile::sectionNames() const {
+    return order_;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::entries(std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    auto s = sections_.find(section);
+    if (s != sections_.end())
+        out.assign(s->second.begin(), s->second.end());
+    return out;
+}
+
+} // namespace platform
+
+namespace platform {
+
+IniFile::Section& IniFile::section(std::string_view name) {
+    auto it = sections_.find(name);
+    if (it != sections_.end())
+        return it->second;
+    order_.emplace_back(name);
+    return sections_[std::string(name)];
 }
 
 } // namespace platform

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -29,6 +31,10 @@ public:
     int intValue(std::string_view section, std::string_view key, int fallback) const;
     void setValue(std::string_view section, std::string_view key, std::string_view value);
 
+    // Section names in the order they first appeared, and the keys of one section with their values.
+    std::vector<std::string> sectionNames() const;
+    std::vector<std::pair<std::string, std::string>> entries(std::string_view section) const;
+
 private:
     // Section and key names compare without regard to ASCII case, as the platform's INI files do.
     struct NoCaseLess {
@@ -36,7 +42,9 @@ private:
         bool operator()(std::string_view a, std::string_view b) const;
     };
     using Section = std::map<std::string, std::string, NoCaseLess>;
+    Section& section(std::string_view name);
     std::map<std::string, Section, NoCaseLess> sections_;
+    std::vector<std::string> order_;
 };
 
 } // namespace platform

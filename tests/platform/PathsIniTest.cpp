@@ -54,3 +54,13 @@ TEST(IniFile, SaveAndLoadRoundTrip) {
     EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
     fs::remove(file);
 }
+
+TEST(IniFile, ListsSectionsInFileOrderWithTheirEntries) {
+    IniFile ini;
+    ASSERT_TRUE(ini.parse("[zeta]\na=1\n[alpha]\nb=2\nc=3\n[ZETA]\nd=4\n"));
+    EXPECT_EQ(ini.sectionNames(), (std::vector<std::string>{"zeta", "alpha"}));
+    auto zeta = ini.entries("zeta");
+    ASSERT_EQ(zeta.size(), 2u);
+    EXPECT_EQ(zeta[1].first, "d");
+    EXPECT_TRUE(ini.entries("none").empty());
+}
