@@ -1,0 +1,75 @@
+#include "tools/brokersim/Scenario.h"
+
+#include <gtest/gtest.h>
+
+using namespace brokersim;
+
+TEST(Scenario, DemoFileGivesTradersProductsAndMarkets) {
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario(BROKERSIM_DEMO_SCENARIO, s, error)) << error;
+    EXPECT_GE(s.products.size(), 24u);
+    EXPECT_EQ(s.markets(), (std::vector<std::string>{"Metals", "Energy", "Agriculture", "Index"}));
+    const UserSpec *trader = s.findUser("trader");
+    const UserSpec *admin = s.findUser("admin");
+    ASSERT_NE(trader, nullptr);
+    ASSERT_NE(admin, nullptr);
+    EXPECT_FALSE(trader->administrator());
+    EXPECT_TRUE(admin->administrator());
+    EXPECT_EQ(trader->rightsA, (std::vector<std::u16string>{u"Order Access"}));
+    ASSERT_EQ(trader->positions.size(), 2u);
+    EXPECT_FALSE(trader->positions[1].isLong);
+    EXPECT_EQ(s.codesOf("Metals-CU"), (std::vector<std::string>{"CU2503", "CU2505"}));
+    const ProductSpec *option = s.findProduct("IO2503-P-3800");
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option->optionType, 2u);
+    EXPECT_EQ(option->nameEnglish, u"Index option P 3800");
+}
+
+TEST(Scenario, MalformedFilesAreRefusedWithTheirSection) {
+    struct Case {
+        const char *text;
+        const char *errorPart;
+    };
+    const std::string product = "[product:X1]\nmarket=M\ngroup=G\n";
+    const std::string user = "[user:u]\npassword=p\n";
+    const Case cases[] = {
+        {"[broker]\nseed=abc\n", "seed"},
+        {"[broker]\ncolour=red\n", "unknown key"},
+        {"[weather]\n", "unknown section"},
+        {"[product:X1]\nmarket=M\n", "market and a group"},
+        {"[product:X1]\nmarket=M\ngroup=G\ntick=0\n", "tick"},
+        {"[user:u]\nfull-name=x\n", "password"},
+        {"[user:u]\npassword=p\nposition.X1=long two @ 5\n", "position.X1"},
+        {"[broker]\nlowest-version=2.1.0\n[product:X1]\nmarket=M\ngroup=G\n[user:u]\npassword=p\n", "four numbers"},
+        {"[broker]\nseed=1\n", "at least one product"},
+    };
+    for (const auto &c : cases) {
+        Scenario s;
+        s.seed = 99;
+        std::string error;
+        EXPECT_FALSE(parseScenario(c.text, s, error)) << c.text;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.text << " -> " << error;
+        EXPECT_EQ(s.seed, 99u) << "a refused file changes nothing";
+    }
+    Scenario ok;
+    std::string error;
+    EXPECT_TRUE(parseScenario(product + user, ok, error)) << error;
+}
+
+TEST(Scenario, GeneratedProductsFillTheirOwnMarket) {
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(parseScenario("[broker]\ngenerated-products=120\n[user:u]\npassword=p\n", s, error)) << error;
+    ASSERT_EQ(s.products.size(), 120u);
+    EXPECT_EQ(s.products[0].code, "GEN0001");
+    EXPECT_EQ(s.groupsOf("GEN").size(), 3u);
+}
+
+TEST(Scenario, VersionTexts) {
+    EXPECT_TRUE(isFourPartVersion("2.1.0.5"));
+    EXPECT_FALSE(isFourPartVersion("2.1.0"));
+    EXPECT_FALSE(isFourPartVersion("2.1.0.5.1"));
+    EXPECT_FALSE(isFourPartVersion("2.1..5"));
+    EXPECT_FALSE(isFourPartVersion("2.1.x.5"));
+}
