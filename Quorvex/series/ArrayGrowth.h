@@ -4,6 +4,7 @@
 // bitwise, and capacity follows the rule exactly.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace series {
