@@ -2,6 +2,7 @@
 // exactly to the size asked for unless a grow-by is set; RemoveFirst drops the oldest tick.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
