@@ -1,0 +1,159 @@
+#include "Module/Tarnwick/SettingsFileIo.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Closes the descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    ~FileDescriptor() { reset(); }
+    int get() const { return fd_; }
+    void assign(int fd) {
+        reset();
+        fd_ = fd;
+    }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now and reports whether the close succeeded (a delayed write error shows here).
+    bool reset() {
+        bool ok = true;
+        if (fd_ >= 0)
+            ok = ::close(fd_) == 0;
+        fd_ = -1;
+        return ok;
+    }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool readAll(int fd, std::string &out) {
+    std::string bytes;
+    char chunk[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    out = std::move(bytes);
+    return true;
+}
+
+bool isRegularFile(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool writingRefused(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+}
+
+// A new file gets its first bytes; a file that could not be filled is removed again, so the
+// next open does not find a half-written skeleton.
+int createWithBytes(const fs::path &path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    if (!writeAll(fd, bytes) || ::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return -1;
+    }
+    return fd;
+}
+
+// O_NONBLOCK keeps a FIFO at the path from stalling the open; it is refused as not a regular file.
+int openExisting(const fs::path &path, FileAccess &access) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    access = FileAccess::ReadWrite;
+    if (fd < 0 && writingRefused(errno)) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        access = FileAccess::ReadOnly;
+    }
+    return fd;
+}
+
+fs::path resolvedTarget(const fs::path &target) {
+    std::error_code ec;
+    fs::path real = fs::canonical(target, ec);
+    return ec ? target : real;
+}
+
+mode_t permissionsOf(const fs::path &path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+        return info.st_mode & 07777;
+    return 0644;
+}
+
+void syncFolder(const fs::path &folder) {
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        ::fsync(dir.get());
+}
+
+} // namespace
+
+bool readSettingsFile(const fs::path &path, std::string_view newBytes, SettingsFileContent &out) {
+    FileAccess access = FileAccess::ReadWrite;
+    FileDescriptor fd(openExisting(path, access));
+    if (!fd.valid() && errno == ENOENT) {
+        fd.assign(createWithBytes(path, newBytes));
+        access = FileAccess::ReadWrite;
+    }
+    if (!fd.valid() || !isRegularFile(fd.get()))
+        return false;
+    std::string bytes;
+    if (!readAll(fd.get(), bytes))
+        return false;
+    out.access = access;
+    out.bytes = std::move(bytes);
+    return true;
+}
+
+bool replaceFile(const fs::path &target, std::string_view bytes) {
+    fs::path real = resolvedTarget(target);
+    fs::path folder = real.has_parent_path() ? real.parent_path() : fs::path(".");
+    std::string pattern = (folder / ("." + real.filename().string() + ".XXXXXX")).string();
+    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!fd.valid())
+        return false;
+    bool ok = ::fchmod(fd.get(), permissionsOf(real)) == 0 && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    ok = fd.reset() && ok;
+    ok = ok && ::rename(pattern.c_str(), real.c_str()) == 0;
+    if (!ok) {
+        ::unlink(pattern.c_str());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+} // namespace tarnwick

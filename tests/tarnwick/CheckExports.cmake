@@ -1,0 +1,18 @@
+# Lists the defined dynamic symbols of the library and compares them with the three exports.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+    OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^ \n]+\n" lines "${listing}")
+set(names "")
+foreach(line IN LISTS lines)
+    string(STRIP "${line}" name)
+    list(APPEND names "${name}")
+endforeach()
+list(SORT names)
+set(expected GetTarnwickInterface ReleaseTarnwickInterface Test)
+if(NOT names STREQUAL expected)
+    message(FATAL_ERROR "exports are [${names}], expected [${expected}]")
+endif()
+message(STATUS "exports: ${names}")
