@@ -47,7 +47,7 @@ uint32_t NextBarTime(int ktype, uint32_t key);
 int SecondsIntoSession(const int64_t *t);
 
 // The time formatted in UTC+8 with strftime conversions ("%H:%M", "%m/%d/%H:%M"); empty when
-// the time cannot be shown or the text would not fit 127 characters.
+// the time cannot be shown or the text would be longer than 127 characters.
 std::u16string FormatTime(const int64_t *t, const char16_t *format);
 // The same with an 8-bit (GBK) format.
 std::u16string FormatTimeA(const int64_t *t, const char *format);
