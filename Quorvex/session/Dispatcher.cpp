@@ -1,0 +1,379 @@
+// The dispatcher thread: takes whole frames from the received queue in arrival order, decodes
+// them, matches replies to their pending requests and routes pushes by kind. Every record is
+// read through the bounded reader: a record whose length word, offsets or counts do not fit what
+// was decoded is dropped (and a request waiting for it fails).
+#include "Quorvex/session/TradeSession.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Quorvex/session/ErrorTable.h"
+#include "Quorvex/session/Frame.h"
+#include "Quorvex/session/ReplyRecords.h"
+#include "platform/core/ByteReader.h"
+#include "platform/core/DebugTrace.h"
+#include "platform/core/Gbk.h"
+
+using session::ByteSpan;
+using session::RequestWait;
+
+namespace {
+
+// What the dispatcher does with each push kind.
+enum class PushAction : uint8_t {
+    Nothing,
+    BookData,
+    Cast,               // "WM_REG_CAST" with the body
+    CastAfterFirstWord, // "WM_REG_CAST" with the body after its error word
+    PostCast,           // posted "WM_REG_CAST", lParam 0
+    OrderListPart,
+    StatementPart,
+    AdminFigures,
+};
+
+struct PushRoute {
+    PushAction action;
+    bool actsOnError; // acts whatever the error word holds
+};
+
+constexpr size_t kPushKindCount = 31;
+constexpr PushRoute kPushRoutes[kPushKindCount] = {
+    {PushAction::Nothing, false},            // 0: not a push kind
+    {PushAction::BookData, true},            // 1: PUSH_BOOKDATA (first word is the subscription id)
+    {PushAction::Nothing, false},            // 2
+    {PushAction::Cast, false},               // 3: order received
+    {PushAction::Cast, false},               // 4: trade
+    {PushAction::CastAfterFirstWord, false}, // 5
+    {PushAction::Nothing, false},            // 6
+    {PushAction::OrderListPart, false},      // 7
+    {PushAction::Nothing, false},            // 8: error routing only
+    {PushAction::AdminFigures, false},       // 9
+    {PushAction::PostCast, true},            // 10: forced log-out
+    {PushAction::Cast, false},               // 11
+    {PushAction::Cast, false},               // 12
+    {PushAction::Cast, false},               // 13
+    {PushAction::Cast, false},               // 14
+    {PushAction::Cast, false},               // 15
+    {PushAction::Cast, false},               // 16
+    {PushAction::Cast, false},               // 17
+    {PushAction::Cast, false},               // 18
+    {PushAction::Cast, false},               // 19
+    {PushAction::Cast, false},               // 20
+    {PushAction::Cast, false},               // 21: order status
+    {PushAction::Cast, false},               // 22
+    {PushAction::Cast, false},               // 23
+    {PushAction::Cast, false},               // 24
+    {PushAction::Cast, false},               // 25
+    {PushAction::Cast, false},               // 26
+    {PushAction::Nothing, false},            // 27: error routing only
+    {PushAction::Cast, false},               // 28
+    {PushAction::Cast, false},               // 29
+    {PushAction::StatementPart, true},       // 30: an error ends the statement wait
+};
+
+// Pushes whose server error the main frame shows.
+constexpr uint16_t kErrorCastPushes[] = {CLIENTORDER_ORDERRECEIVE, CLIENTORDER_TRADE,       PUSH_ORDERTEXT,
+                                         CLIENTORDER_MARGINCHECK,  CLIENTORDER_ORDERSTATUS, PUSH_ERRORNOTICE};
+// Replies whose server error goes to the login dialog (the requests of the login sequence).
+constexpr uint16_t kLoginReplies[] = {
+    REQ_GETUSS,    REQ_LOGIN,    REQ_SHAREDKEY,          REQ_GETUSERINFO,     REQ_GETREQEXPARAMS, REQ_ACCOUNTINGINFO,
+    REQ_GETRIGHTS, REQ_PRELOGIN, REQ_GETALLVALIDPRODUCT, REQ_GETPRODUCTGROUP, REQ_GETPRODUCTCODE};
+
+template <size_t N> bool contains(const uint16_t (&list)[N], uint32_t value) {
+    for (uint16_t item : list)
+        if (item == value)
+            return true;
+    return false;
+}
+
+std::u16string formatCode(uint32_t code) {
+    char text[16];
+    std::snprintf(text, sizeof text, " 0x%x", code);
+    return std::u16string(text, text + std::strlen(text));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The thread
+
+void CTradeSession::StartDispatcher() {
+    if (dispatcherRunning_.load())
+        return;
+    // A dispatcher that ended (a close while no main frame existed) is joined and started afresh.
+    if (dispatcher_.joinable())
+        dispatcher_.join();
+    stopDispatcher_ = false;
+    dispatcherRunning_ = true;
+    dispatcher_ = std::thread(&CTradeSession::DispatchThreadProc, this);
+    dispatcherId_ = dispatcher_.get_id();
+}
+
+void CTradeSession::StopDispatcher() {
+    stopDispatcher_ = true;
+    frameQueued_.notify_all();
+    if (dispatcher_.joinable())
+        dispatcher_.join();
+    dispatcherRunning_ = false;
+}
+
+int CTradeSession::DispatchThreadProc(CTradeSession *session) {
+    session->RunDispatcher();
+    return 0;
+}
+
+void CTradeSession::RunDispatcher() {
+    while (!stopDispatcher_.load()) {
+        if (closeRequested_.load()) {
+            if (!Gui().hasMainFrame())
+                break;
+            // The main frame closes the session on its own thread and clears the request.
+            Gui().sendCast(CAST_CLOSESESSION, {});
+        }
+        ReceivedFrame frame;
+        if (TakeReceivedFrame(frame))
+            DispatchFrame(frame);
+    }
+    dispatcherRunning_ = false;
+}
+
+bool CTradeSession::TakeReceivedFrame(ReceivedFrame &frame) {
+    std::unique_lock lock(receiveLock_);
+    if (received_.empty()) {
+        // Wakes as soon as a frame is queued; at most one poll interval otherwise.
+        frameQueued_.wait_for(lock, std::chrono::milliseconds(pollIntervalMs_.load()), [this] {
+            return !received_.empty() || stopDispatcher_.load() || closeRequested_.load();
+        });
+        if (received_.empty())
+            return false;
+    }
+    frame = std::move(received_.front());
+    received_.pop_front();
+    return true;
+}
+
+size_t CTradeSession::QueuedFrameCount() const {
+    std::lock_guard lock(receiveLock_);
+    return received_.size();
+}
+
+void CTradeSession::DispatchFrame(const ReceivedFrame &frame) {
+    if (frame.bytes.size() > UINT32_MAX)
+        return;
+    tagDECODEDFRAME *decoded = nullptr;
+    if (!codec_.DecodeFrame(frame.bytes.data(), static_cast<uint32_t>(frame.bytes.size()), &decoded) || !decoded) {
+        DebugTrace("**Dispatcher: dropped a frame that does not decode");
+        return;
+    }
+    const uint32_t size = decoded->size >= sizeof(tagDECODEDFRAME) ? DecodedRecordSize(decoded) : 0;
+    DispatchRecord(frame.connection, DecodedRecord(decoded), size);
+    CryptoFree(decoded);
+}
+
+void CTradeSession::DispatchRecord(NetHandle connection, const uint8_t *record, uint32_t size) {
+    platform::ByteReader reader(record, size);
+    uint16_t type = 0, error = 0;
+    uint32_t length = 0;
+    uint64_t sequence = 0;
+    reader.u16(type);
+    reader.u16(error);
+    reader.u32(length);
+    reader.u64(sequence);
+    if (!reader.ok())
+        return; // not even a header
+    // The length word counts the body; padding may follow it.
+    platform::ByteReader body;
+    if (!reader.sub(length, body)) {
+        DebugTrace("**Dispatcher: dropped a record whose length word %u does not fit %u bytes", length, size);
+        if (type == 0) // the request waiting for this reply learns that it failed
+            if (std::unique_ptr<PendingRequest> pending = TakePendingReply(sequence, connection))
+                Complete(pending->waiter, 0);
+        return;
+    }
+    const ByteSpan bytes(body.current(), body.size());
+    if (type != 0)
+        HandlePush(type, bytes);
+    else
+        HandleReply(connection, error, sequence, bytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replies
+
+void CTradeSession::HandleReply(NetHandle connection, uint16_t error, uint64_t sequence, ByteSpan body) {
+    std::unique_ptr<PendingRequest> pending = TakePendingReply(sequence, connection);
+    if (!pending)
+        return; // unknown, already answered, or not from the request's connection
+    const uint16_t type = pending->record.type();
+    uint32_t status = 0;
+    if (type != REQ_GETUSS && !platform::readAt(body.data(), body.size(), 0, status)) {
+        Complete(pending->waiter, 0);
+        return;
+    }
+    if (error != 0)
+        ReportServerError(ERRORSOURCE_REPLYHEADER, error, type, body);
+    else if (status != 0)
+        ReportServerError(ERRORSOURCE_REPLYSTATUS, status, type, body);
+
+    ReplyContext reply{*pending, error, status, body, error == 0 && status == 0};
+    for (const ReplyRoute *route = kReplyRoutes; route->handler; ++route) {
+        if (route->type == type) {
+            (this->*route->handler)(reply);
+            break;
+        }
+    }
+    if (reply.malformed) {
+        DebugTrace("**Dispatcher: the reply to request 0x%04x does not hold what it says", type);
+        Complete(pending->waiter, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pushes
+
+void CTradeSession::HandlePush(uint16_t kind, ByteSpan body) {
+    if (kind >= kPushKindCount)
+        return;
+    const PushRoute &route = kPushRoutes[kind];
+    uint32_t error = 0;
+    if (kind != PUSH_BOOKDATA) {
+        if (!platform::readAt(body.data(), body.size(), 0, error))
+            return;
+        if (error != 0)
+            ReportServerError(ERRORSOURCE_PUSH, error, kind, body);
+        if (error != 0 && !route.actsOnError)
+            return;
+    }
+    switch (route.action) {
+    case PushAction::Nothing:
+        break;
+    case PushAction::BookData: {
+        tagBOOKDATAHEAD head{};
+        platform::ByteReader reader(body.data(), body.size());
+        if (!reader.record(head))
+            return;
+        SendBookDataToFrame({head.id, head.kind, head.count}, body.subspan(sizeof head));
+        break;
+    }
+    case PushAction::Cast:
+        SendCastToFrame(kind, body);
+        break;
+    case PushAction::CastAfterFirstWord:
+        SendCastToFrame(kind, body.subspan(kStatusSize));
+        break;
+    case PushAction::PostCast:
+        if (Gui().hasMainFrame())
+            Gui().postCast(kind);
+        break;
+    case PushAction::OrderListPart:
+        HandleOrderListPart(body);
+        break;
+    case PushAction::StatementPart:
+        HandleStatementPart(error, body);
+        break;
+    case PushAction::AdminFigures:
+        if (session::ISessionStore *store = Store())
+            store->ApplyAdminUserInfo(body);
+        break;
+    }
+}
+
+void CTradeSession::SendCastToFrame(uint32_t castKind, ByteSpan data) {
+    if (Gui().hasMainFrame())
+        Gui().sendCast(castKind, data);
+}
+
+void CTradeSession::SendBookDataToFrame(const tagBOOKDATAKEY &key, ByteSpan data) {
+    if (Gui().hasMainFrame())
+        Gui().sendBookData(key, data);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Multi-part answers: the order list (push 7) and the settlement statement (push 30)
+
+void CTradeSession::HandleOrderListPart(ByteSpan body) {
+    tagORDERLISTPART part{};
+    platform::ByteReader reader(body.data(), body.size());
+    if (!reader.record(part)) {
+        CompleteWait(RequestWait::GetOrders, 0);
+        return;
+    }
+    TakePart(orderList_, RequestWait::GetOrders, platform::gbkFieldText(part.userId), part.partCount, part.partIndex,
+             part.lastPart, body.subspan(sizeof part));
+}
+
+void CTradeSession::HandleStatementPart(uint32_t error, ByteSpan body) {
+    tagSTATEMENTPART part{};
+    platform::ByteReader reader(body.data(), body.size());
+    if (!reader.record(part) || error != 0 || part.partCount == 0) {
+        ResetPartBuffer(statement_);
+        CompleteWait(RequestWait::Statement, 0);
+        return;
+    }
+    TakePart(statement_, RequestWait::Statement, platform::gbkFieldText(part.userId), part.partCount, part.partIndex,
+             part.lastPart, body.subspan(sizeof part));
+}
+
+void CTradeSession::TakePart(PartBuffer &buffer, RequestWait wait, std::u16string_view partUser, uint32_t partCount,
+                             uint32_t partIndex, uint32_t lastPart, ByteSpan data) {
+    int result = -1; // -1: the answer is not complete yet
+    {
+        std::lock_guard lock(partsLock_);
+        const auto fail = [&] {
+            buffer.drop();
+            result = 0;
+        };
+        if (partUser != buffer.expectedUser) {
+            fail();
+        } else if (partIndex == 0) {
+            if (partCount != 0) {
+                buffer.data.assign(data.begin(), data.end());
+                buffer.present = true;
+                buffer.lastIndex = 0;
+            }
+        } else if (!buffer.present || int64_t{partIndex} != buffer.lastIndex + 1) {
+            fail();
+        } else {
+            buffer.data.insert(buffer.data.end(), data.begin(), data.end());
+            buffer.lastIndex = partIndex;
+        }
+        if (result < 0 && lastPart == 1) {
+            if (buffer.present && uint64_t{partIndex} + 1 == uint64_t{partCount})
+                result = 1;
+            else
+                fail();
+        }
+    }
+    if (result >= 0)
+        CompleteWait(wait, result);
+}
+
+void CTradeSession::ResetPartBuffer(PartBuffer &buffer) {
+    std::lock_guard lock(partsLock_);
+    buffer.drop();
+}
+
+void CTradeSession::StartPartBuffer(PartBuffer &buffer, std::u16string_view expectedUser) {
+    std::lock_guard lock(partsLock_);
+    buffer.drop();
+    buffer.expectedUser = expectedUser;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Server errors
+
+void CTradeSession::ReportServerError(uint32_t source, uint32_t code, uint32_t type, ByteSpan body) {
+    const char16_t *text = FindErrorText(source, code);
+    if (source == ERRORSOURCE_PUSH) {
+        if (contains(kErrorCastPushes, type) && Gui().hasMainFrame())
+            Gui().sendErrorCast(type, body);
+        return;
+    }
+    if (contains(kLoginReplies, type) && Gui().hasLoginDialog()) {
+        std::u16string line = Gui().lastProgressText();
+        if (text)
+            line += text;
+        line += formatCode(code);
+        Gui().sendProgressText(line);
+    }
+}
