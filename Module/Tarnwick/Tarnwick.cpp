@@ -113,6 +113,10 @@ int CTarnwick::openFile(const char16_t *path) {
     document_ = std::make_unique<pugi::xml_document>();
     pugi::xml_parse_result loaded =
         document_->load_buffer(content.bytes.data(), content.bytes.size(), kParseOptions, pugi::encoding_auto);
+    if (loaded && !isWellEncoded(*document_)) {
+        loaded.status = pugi::status_bad_pcdata;
+        loaded.offset = 0;
+    }
     if (!loaded) {
         DebugTrace("Tarnwick: %s does not load: %s at %td", filePath().c_str(), loaded.description(), loaded.offset);
         releaseDocument();

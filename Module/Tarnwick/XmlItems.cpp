@@ -15,6 +15,40 @@ bool hasChildren(pugi::xml_node node, size_t count) {
     return count == 0 || childAt(node, count - 1);
 }
 
+// The length of a well-formed UTF-8 sequence starting at `text`, or 0: no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+size_t sequenceLength(const unsigned char *text) {
+    const unsigned char lead = text[0];
+    auto follows = [&](size_t i) { return (text[i] & 0xC0) == 0x80; };
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return follows(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return text[1] >= low && text[1] <= high && follows(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return text[1] >= low && text[1] <= high && follows(2) && follows(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// The texts end in a zero, which fails every continuation check, so no check runs past the end.
+bool isUtf8(const char *text) {
+    const auto *at = reinterpret_cast<const unsigned char *>(text);
+    while (*at) {
+        size_t length = sequenceLength(at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 } // namespace
 
 // Walks without recursion, so a deeply nested file cannot exhaust the stack.
@@ -29,6 +63,18 @@ pugi::xml_node nextInDocumentOrder(pugi::xml_node node, pugi::xml_node root) {
     return pugi::xml_node();
 }
 
+bool isWellEncoded(const pugi::xml_document &document) {
+    for (pugi::xml_node n = nextInDocumentOrder(document, document); n; n = nextInDocumentOrder(n, document)) {
+        if (!isUtf8(n.name()) || !isUtf8(n.value()))
+            return false;
+        for (pugi::xml_attribute a : n.attributes()) {
+            if (!isUtf8(a.name()) || !isUtf8(a.value()))
+                return false;
+        }
+    }
+    return true;
+}
+
 std::string nodeText(pugi::xml_node node) {
     if (isText(node))
         return node.value();
@@ -41,6 +87,8 @@ std::string nodeText(pugi::xml_node node) {
 }
 
 bool setNodeText(pugi::xml_node element, std::string_view text) {
+    if (isText(element))
+        return element.set_value(std::string(text).c_str());
     if (!element.remove_children())
         return false;
     if (text.empty())

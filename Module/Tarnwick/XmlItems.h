@@ -13,8 +13,8 @@ namespace tarnwick {
 // All character data below the node, in document order (the node's own value for text nodes).
 std::string nodeText(pugi::xml_node node);
 
-// Replaces everything below the element by one text node (none for an empty text).
-// False when the document cannot grow.
+// Replaces everything below the element by one text node (none for an empty text); a text
+// node itself takes the text as its value. False when the document cannot grow.
 bool setNodeText(pugi::xml_node element, std::string_view text);
 
 // The first element of that name anywhere below `root`, in document order.
@@ -35,6 +35,10 @@ pugi::xml_node findItem(pugi::xml_node root, std::string_view itemName, int32_t 
 // copied); a smaller size than the text's fails and copies nothing; otherwise the text's bytes
 // are copied (when there is a buffer) and its size stored. No terminator is written.
 bool putText(std::u16string_view text, char16_t *buffer, uint32_t *size);
+
+// True when every name and value in the document is well-formed UTF-8. The reader does not
+// check this itself, and a name with a bad byte sequence would not survive a save.
+bool isWellEncoded(const pugi::xml_document &document);
 
 // Moves to the next node in document order without leaving `root`'s subtree; empty at the end.
 pugi::xml_node nextInDocumentOrder(pugi::xml_node node, pugi::xml_node root);

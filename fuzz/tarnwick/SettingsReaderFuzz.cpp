@@ -15,9 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QuietMessageBox : public tarnwick::MessageBoxSink {
+// With a file open, only running out of memory makes a get or set show an error.
+class FailingMessageBox : public tarnwick::MessageBoxSink {
 public:
-    void ShowMessageBox(std::u16string_view, std::u16string_view) override {}
+    void ShowMessageBox(std::u16string_view, std::u16string_view) override { std::abort(); }
 };
 
 struct Release {
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
     }
     const std::u16string path = platform::fromUtf8(file.string());
-    QuietMessageBox box;
+    FailingMessageBox box;
     Driver driver(GetTarnwickInterface());
     driver->SetMessageBoxSink(&box);
     if (driver->Open(path.c_str(), 0, 0) != 1)

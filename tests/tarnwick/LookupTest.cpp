@@ -99,3 +99,19 @@ TEST_F(Lookup, ItemsNeedTheirSectionAndAreFoundAnywhereInTheDocument) {
     EXPECT_EQ(driver->DeleteOptionItem(SECTION_OPTION1, 0), 0) << "it is not in the section";
     EXPECT_EQ(driver->DeleteOptionItem(SECTION_OPTION1, 5), 1);
 }
+
+TEST_F(Lookup, AnItemWhoseChildrenAreTextIsRewrittenInPlace) {
+    writeXml(file("t.xml"), "<VQXML><Main><Window><Index>0</Index>loose type<Value>v</Value></Window></Main></VQXML>");
+    RecordingMessageBox box;
+    Driver driver = openFile(file("t.xml"));
+    driver->SetMessageBoxSink(&box);
+    EXPECT_EQ(driver->SetWindowItem(SECTION_MAIN, 0, u"21", u"w"), 1);
+    EXPECT_TRUE(box.shown.empty());
+    char16_t type[8] = {};
+    char16_t value[8] = {};
+    uint32_t typeSize = sizeof type;
+    uint32_t valueSize = sizeof value;
+    EXPECT_EQ(driver->GetWindowItem(SECTION_MAIN, 0, type, &typeSize, value, &valueSize), 1);
+    EXPECT_EQ(std::u16string(type, typeSize / 2), u"21");
+    EXPECT_EQ(std::u16string(value, valueSize / 2), u"w");
+}

@@ -200,6 +200,8 @@ TEST_F(Mends, WhatIsNotASettingsFileIsRefusedAndLeftAlone) {
         {"empty.xml", ""},
         {"text.xml", "just words"},
         {"bom-only.xml", "\xFF\xFE"},
+        {"bad-utf8.xml", "<VQXML><\xA5\xA5"
+                         "1Window/></VQXML>"},
     };
     for (const Row &row : rows) {
         writeBytes(file(row.name), row.bytes);
