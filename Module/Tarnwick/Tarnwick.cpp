@@ -104,6 +104,10 @@ int CTarnwick::openFile(const char16_t *path) {
         ++length;
     if (length == 0 || length == kPathUnits)
         return 0;
+    // An unpaired surrogate has no file-system spelling; replacing it would name another file.
+    const std::u16string_view text(path, length);
+    if (platform::fromUtf8(platform::toUtf8(text)) != text)
+        return 0;
     std::copy(path, path + length, path_);
     path_[length] = 0;
 

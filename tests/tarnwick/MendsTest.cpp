@@ -186,6 +186,8 @@ TEST_F(Mends, APathLongerThanTheFieldIsRefusedNotCut) {
     EXPECT_EQ(driver->Close(), 1);
     EXPECT_TRUE(fs::exists(longest));
 
+    std::u16string unpaired = u16(folder / "x") + u'\xD800' + u".xml";
+    EXPECT_EQ(driver->Open(unpaired.c_str(), 0, 0), 0) << "not replaced by another character";
     EXPECT_EQ(driver->Open(u"", 0, 0), 0);
     EXPECT_EQ(driver->Open(nullptr, 0, 0), 0);
 }

@@ -20,6 +20,7 @@ struct SizeCase {
 // The stored value is "abc": 6 bytes.
 const SizeCase kSizeCases[] = {
     {"zero asks for the size", 0, true, 1, 6, false},
+    {"room for one unit", 2, true, 0, 2, false},
     {"one unit short", 4, true, 0, 4, false},
     {"one byte short", 5, true, 0, 5, false},
     {"exact", 6, true, 1, 6, true},
