@@ -1,0 +1,293 @@
+// The in-memory model of everything the client knows about the broker's side: products and
+// their quotes, books and series, groups, price lists, orders, trades, positions and the
+// account. One object for the whole process; every list is guarded by the one store lock.
+//
+// Threads: the dispatcher applies replies, the loading worker applies the order list, the GUI
+// thread applies pushes and reads; chart pumps fetch series. Windows read the members directly
+// while holding StoreLock(). Appliers gather their calls to windows, notices and the session
+// and make them after unlocking, so never call an applier while holding the lock yourself.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Quorvex/series/DbFetch.h"
+#include "Quorvex/session/StoreInterfaces.h"
+#include "Quorvex/session/StoreOutbox.h"
+#include "Quorvex/session/StoreRecords.h"
+#include "platform/Pellmar/Pellmar.h"
+
+namespace store {
+
+// Hash and equality that look up u16string keys by a string view without building a string.
+struct CodeHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+};
+struct CodeEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+};
+template <class T> using CodeMap = std::unordered_map<std::u16string, T, CodeHash, CodeEqual>;
+
+} // namespace store
+
+class CTradingDataStore {
+public:
+    CTradingDataStore();
+    ~CTradingDataStore();
+    CTradingDataStore(const CTradingDataStore &) = delete;
+    CTradingDataStore &operator=(const CTradingDataStore &) = delete;
+
+    // Wiring, done once at start-up before any thread uses the store.
+    void Attach(const store::StoreServices &services) { services_ = services; }
+    // The decompressor of minute data (zlib's uncompress contract); null drops minute data.
+    void SetUncompress(DoUncompressProc proc) { uncompress_.store(proc); }
+
+    // The one store lock: windows hold it while they read the members.
+    std::recursive_mutex &StoreLock() const { return mutex_; }
+
+    // Life cycle and the market-price columns.
+    void Clear();
+    void LoadColumnTitles();
+    void SetPriceListsAndColumns(const tagPRICELIST (&lists)[kPriceListCount],
+                                 const tagCOLUMNINFO (&cols)[kColumnCount]);
+
+    // Products, groups and price lists.
+    int ApplyValidProducts(const void *entries, size_t size, uint32_t count);
+    tagPRODUCTRECORD *AddProduct(std::u16string_view code);
+    int FindProduct(std::u16string_view code) const;
+    std::u16string GetProductName(std::u16string_view code) const;
+    double GetLastPrice(std::u16string_view code) const;
+    uint32_t GetProductState(std::u16string_view code) const;
+    void SetProductState(std::u16string_view code, uint32_t state);
+    int FindValidProduct(std::u16string_view code, uint32_t &classA, uint32_t &classB, std::u16string &classText) const;
+    int FindValidProductInfo(std::u16string_view code, std::u16string &market) const;
+    int ApplyProductGroups(std::u16string_view market, uint32_t count, const void *names, size_t size);
+    int ApplyGroupProducts(std::u16string_view group, uint32_t count, const void *codes, size_t size);
+    uint32_t CountGroupsOfMarket(std::u16string_view market) const;
+    int GetGroupOfMarket(std::u16string_view market, uint32_t n, std::u16string &name) const;
+    uint32_t CountProductsOfGroup(std::u16string_view group) const;
+    int GetProductOfGroup(std::u16string_view group, uint32_t n, std::u16string &code) const;
+
+    // Quotes, books, the ticker, minute data and broadcast texts.
+    void ApplyQuote(const tagPRODUCTRECORD &quote);
+    void AddTickerEntry(const tagPRODUCTRECORD &product);
+    void UpdateDepthSubscription(int add, std::u16string_view code);
+    void UpdateLongDepthSubscription(std::u16string_view code);
+    void ApplyDepthBook(std::u16string_view code, const void *data, size_t size);
+    void ApplyMinuteData(std::u16string_view code, const void *data, size_t size, uint32_t n);
+    void AddBroadcastMessage(const void *data, size_t size);
+
+    // Working orders and trades (GUI thread, except ApplyOrderParts: the thread that waited for
+    // the list). Bodies are the 632-byte order pushes; a body that is short is dropped (0).
+    void BeginOrderLoad();
+    int BufferOrderPush(uint32_t kind, const void *body, size_t size);
+    int ApplyOrderReceived(const void *body, size_t size);
+    int ApplyTrade(const void *body, size_t size);
+    int AddTradeFromPush(tagORDERPUSH &push);
+    int ApplyOrderStatus(const void *body, size_t size);
+    int SetOrderState(uint32_t state, const void *body, size_t size);
+    int UpdateOrderFromPush(const void *body, size_t size);
+    int RefreshOrderRows(const void *body, size_t size);
+    int ApplyOrderParts(const void *list, size_t size);
+    // Replays the pushes held during the load; runs on the GUI thread (posted by ApplyOrderParts).
+    void ReplayHeldPushes();
+    int HasOrder(std::string_view orderId) const;
+    uint32_t SumOrderQuantity(std::u16string_view code, uint32_t side) const;
+    void SortOrders(uint32_t column, uint32_t flag);
+    void SortTrades(uint32_t column, uint32_t flag);
+
+    // Positions and the position summary.
+    void UpdatePosition(uint32_t openFlag, const tagTRADERECORD &trade, uint32_t buyQty, uint32_t sellQty,
+                        double price);
+    void RebuildOpenCost(std::u16string_view code);
+    uint32_t CountPositionRows() const;
+    // The record itself: read it while holding the store lock.
+    const tagPOSITIONRECORD *GetPositionRow(uint32_t n) const;
+    double SumOrderAmount(std::u16string_view code, uint32_t side) const;
+    void BuildPositionSummary();
+    void SortPositionSummary(uint32_t column, uint32_t flag);
+
+    // The account block, parameters, rights, banks and the account switch.
+    int ApplyUserInfo(const void *info, size_t size);
+    int ApplyAccountingInfo(const void *info, size_t size);
+    int ApplyAccountRefresh(const void *body, size_t size);
+    int ApplyAccountControl(const void *body, size_t size);
+    int ApplyReqexParams(const void *body, size_t size);
+    int ApplyRightsA(const void *names, size_t size, uint32_t count);
+    int ApplyRightsB(const void *names, size_t size, uint32_t count);
+    int HasOrderAccess() const;
+    int HasAccountControl() const;
+    int HasRight(std::u16string_view name) const;
+    int ApplyUserBanks(const void *entries, size_t size, uint32_t count);
+    int ApplyBankTransferQuery(const void *body, size_t size);
+    void SetScrollMessage(std::u16string_view text);
+    void RecalculateAccount();
+    // Both start the account data loader; 0 (and string 703 shown) while a loader still runs.
+    int SwitchToAccount(std::u16string_view accountId);
+    int SwitchToOwnAccount();
+    static unsigned LoginDataThreadProc(CTradingDataStore *store);
+
+    // The chart pumps' fetch callbacks (FetchMinuteBars and FetchTicks forward here).
+    int FetchMinuteBarsFrom(uint32_t have, tagDBFETCHREQUEST *request) const;
+    int FetchTicksFrom(uint32_t have, tagDBFETCHREQUEST *request) const;
+
+    // --- Members, read by the windows under the store lock. ---
+    uint32_t loggedIn = 0;
+    char16_t currentAccount[kAccountWidth] = {};
+    char16_t ownUserId[kAccountWidth] = {};
+    char loginNotice[24] = {};
+    std::u16string statementText;
+    std::vector<std::unique_ptr<tagPRODUCTGROUP>> productGroups;
+    std::vector<std::unique_ptr<tagGROUPPRODUCT>> groupProducts;
+    std::vector<std::unique_ptr<tagPRODUCTPARAM>> productParams;
+    std::vector<std::u16string> marketNames;
+    std::unique_ptr<tagVALIDPRODUCT[]> validProducts;
+    uint32_t validProductCount = 0;
+    std::vector<std::unique_ptr<tagPRODUCTRECORD>> products;
+    tagPRICELIST priceLists[kPriceListCount] = {};
+    tagCOLUMNINFO columns[kColumnCount] = {};
+    std::vector<std::unique_ptr<tagCHARTSERIES>> chartSeries;
+    tagDEPTHSUBSCRIPTION depthSubscriptions[kDepthSubscriptionMax] = {};
+    uint32_t depthSubscriptionCount = 0;
+    std::vector<std::unique_ptr<tagDEPTHBOOK>> depthBooks;
+    tagDEPTHSUBSCRIPTION longDepthSubscriptions[kDepthSubscriptionMax] = {};
+    uint32_t longDepthSubscriptionCount = 0;
+    std::vector<std::u16string> broadcastMessages;
+    tagACCOUNTBLOCK account = {};
+    uint32_t bankCount = 0;
+    std::unique_ptr<tagUSERBANK[]> banks;
+    std::vector<std::unique_ptr<tagPOSITIONRECORD>> positions;
+    std::unique_ptr<tagPOSITIONSUMMARYROW[]> positionSummary;
+    uint32_t positionSummaryCount = 0;
+    std::vector<std::unique_ptr<tagORDERRECORD>> orders;
+    std::vector<std::unique_ptr<tagTRADERECORD>> trades;
+    std::vector<std::unique_ptr<tagTICKERSERIES>> tickerSeries;
+    std::vector<std::unique_ptr<tagORDERPUSH>> unmatchedTrades;
+    std::vector<std::unique_ptr<tagHELDPUSH>> heldPushes;
+    std::atomic<uint32_t> ordersLoaded{1};
+    uint32_t orderRightCount = 0;
+    std::unique_ptr<tagRIGHTNAME[]> orderRights;
+    uint32_t adminRightCount = 0;
+    std::unique_ptr<tagRIGHTNAME[]> adminRights;
+    char16_t marginCheckGroup[50] = {};
+    std::atomic<uint32_t> accountDataOk{1};
+    std::atomic<uint32_t> accountDataDone{1};
+    std::atomic<uint32_t> marginCheckReady{0};
+    std::thread loaderThread;
+    std::unique_ptr<tagBANKTRANSFERROW[]> bankTransferRows;
+    uint32_t bankTransferRowCount = 0;
+
+private:
+    // Runs `work` under the store lock with an outbox, then makes the gathered calls unlocked.
+    template <class F> auto withLock(F &&work) -> std::invoke_result_t<F, store::Outbox &> {
+        using R = std::invoke_result_t<F, store::Outbox &>;
+        store::Outbox out;
+        if constexpr (std::is_void_v<R>) {
+            {
+                std::lock_guard<std::recursive_mutex> guard(mutex_);
+                work(out);
+            }
+            out.run(services_);
+        } else {
+            R result;
+            {
+                std::lock_guard<std::recursive_mutex> guard(mutex_);
+                result = work(out);
+            }
+            out.run(services_);
+            return result;
+        }
+    }
+
+    // Locked steps (the caller holds the lock).
+    void clearLocked();
+    void resetColumnsLocked();
+    void resetPriceListsLocked();
+    tagPRODUCTRECORD *findProductLocked(std::u16string_view code) const;
+    const tagVALIDPRODUCT *findValidLocked(std::u16string_view code) const;
+    tagPRODUCTRECORD *addProductLocked(std::u16string_view code, store::Outbox &out);
+    void copyValidInfo(tagPRODUCTRECORD &product, const tagVALIDPRODUCT &entry) const;
+    void addTickerEntryLocked(const tagPRODUCTRECORD &product, store::Outbox &out);
+    void quoteTouchesAccountLocked(std::u16string_view code, double last, store::Outbox &out);
+    void addDepthUse(tagDEPTHSUBSCRIPTION *table, uint32_t &count, std::u16string_view code, bool longDepth,
+                     store::Outbox &out);
+    tagCHARTSERIES *chartSeriesLocked(std::u16string_view code);
+    const tagCHARTSERIES *findChartSeriesLocked(std::u16string_view code) const;
+    static bool growTicks(tagCHARTSERIES &series, uint64_t needed);
+    static void appendBar(tagCHARTSERIES &series, const tagSTOREBAR &bar);
+    static void rebuildBars(tagCHARTSERIES &series);
+    void reservePositionSummaryLocked(uint32_t rows);
+
+    // Orders and trades.
+    tagORDERRECORD *findOrderLocked(std::string_view orderId) const;
+    void removeOrderLocked(const tagORDERRECORD *order);
+    void applyOrderPushLocked(uint32_t kind, tagORDERPUSH &push, store::Outbox &out);
+    void applyOrderReceivedLocked(tagORDERPUSH &push, store::Outbox &out);
+    void applyTradeLocked(const tagORDERPUSH &push, store::Outbox &out);
+    void applyOrderStatusLocked(const tagORDERPUSH &push, store::Outbox &out);
+    int addTradeFromPushLocked(tagORDERPUSH &push, store::Outbox &out);
+    bool tradeBookedLocked(std::u16string_view tradeNumber) const;
+    void bookTradeLocked(std::unique_ptr<tagTRADERECORD> trade);
+    void fillOrderFromPush(tagORDERRECORD &order, const tagORDERPUSH &push) const;
+    void accountTouchedLocked(store::Outbox &out);
+
+    // Positions.
+    void updatePositionLocked(uint32_t openFlag, std::u16string_view code, uint32_t buyQty, uint32_t sellQty,
+                              double price);
+    void setPreviousDayLocked(std::u16string_view code, uint32_t quantity, double price, bool isLong);
+    void appendPositionLocked(std::unique_ptr<tagPOSITIONRECORD> record);
+    void rebuildOpenCostLocked(std::u16string_view code);
+    void buildPositionSummaryLocked();
+    uint32_t sumOrderQuantityLocked(std::u16string_view code, uint32_t side) const;
+    const tagPRODUCTPARAM *findParamLocked(std::u16string_view code) const;
+
+    // Account.
+    void recalculateAccountLocked();
+    void clearAccountPartLocked();
+    int startSwitch(std::u16string_view accountId);
+    bool isOwnAccountLocked() const;
+
+    mutable std::recursive_mutex mutex_;
+    store::StoreServices services_;
+    std::atomic<DoUncompressProc> uncompress_{nullptr};
+
+    // Code-to-record maps kept beside the lists (the lists keep the documented order).
+    store::CodeMap<tagPRODUCTRECORD *> productIndex_;
+    store::CodeMap<uint32_t> validIndex_;
+    store::CodeMap<tagTICKERSERIES *> tickerIndex_;
+    store::CodeMap<tagCHARTSERIES *> chartIndex_;
+    store::CodeMap<tagDEPTHBOOK *> depthBookIndex_;
+    uint32_t positionSummaryCapacity_ = 0;
+    store::CodeMap<std::vector<tagPOSITIONRECORD *>> positionIndex_;
+    store::CodeMap<tagPRODUCTPARAM *> paramIndex_;
+    store::CodeMap<char> tradeNumbers_; // trade numbers already booked
+    // The summary depends on positions and trades only; it is rebuilt when they change.
+    bool summaryDirty_ = true;
+    std::vector<tagPOSITIONSUMMARYROW> summaryBuilt_;
+    bool summaryShuffled_ = false;
+};
+
+// The chart data pumps' data sources (DbFetchCallback), served by the store registered with
+// SetChartFetchStore. Both take the store lock for the whole copy.
+int FetchMinuteBars(uint32_t have, tagDBFETCHREQUEST *request);
+int FetchTicks(uint32_t have, tagDBFETCHREQUEST *request);
+
+namespace store {
+// The quote data of a quote push as a product record of that code (its names, market and
+// contract fields are left for the valid-product table); false when the data is short.
+bool readQuoteData(std::u16string_view code, const void *data, size_t size, tagPRODUCTRECORD &out);
+
+// Registers the store the fetch callbacks read (null: they give 0).
+void SetChartFetchStore(const CTradingDataStore *store);
+} // namespace store

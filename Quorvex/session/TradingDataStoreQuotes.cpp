@@ -1,0 +1,251 @@
+// Quotes, the trade ticker made from them, price-depth books with their subscription counts,
+// and broadcast texts. These appliers run on the GUI thread.
+#include "Quorvex/session/TradingDataStore.h"
+
+#include "platform/core/ByteReader.h"
+#include "platform/core/Gbk.h"
+#include "platform/core/Time.h"
+#include "platform/core/Utf16.h"
+
+#include <algorithm>
+#include <cstring>
+
+using platform::copyField;
+using platform::fieldView;
+
+namespace {
+
+template <size_t N> void terminate(char16_t (&field)[N]) {
+    field[N - 1] = 0;
+}
+
+// A record copied whole from a caller keeps every text field terminated.
+void terminateTexts(tagPRODUCTRECORD &p) {
+    terminate(p.code);
+    terminate(p.nameSimplified);
+    terminate(p.nameTraditional);
+    terminate(p.nameEnglish);
+    terminate(p.market);
+    terminate(p.closeDate);
+    terminate(p.expiry);
+    terminate(p.tradeTimeText);
+}
+
+store::Outbox::Call refreshByCode(void (store::IStoreWindows::*refresh)(const std::u16string &),
+                                  std::u16string_view code) {
+    return [refresh, key = std::u16string(code)](const store::StoreServices &s) {
+        if (s.windows)
+            (s.windows->*refresh)(key);
+    };
+}
+
+} // namespace
+
+void CTradingDataStore::ApplyQuote(const tagPRODUCTRECORD &quote) {
+    withLock([&](store::Outbox &out) {
+        const std::u16string_view code = fieldView(quote.code);
+        if (tagPRODUCTRECORD *p = findProductLocked(code)) {
+            *p = quote;
+            terminateTexts(*p);
+            addTickerEntryLocked(*p, out);
+            if (p->bidQty == 0 && p->askQty == 0)
+                out.call(refreshByCode(&store::IStoreWindows::RefreshLongDepthWindows, code));
+            out.call(refreshByCode(&store::IStoreWindows::RefreshQuoteWindows, code));
+        }
+        // A quote creates no product, yet still prices that code's positions.
+        quoteTouchesAccountLocked(code, quote.last, out);
+    });
+}
+
+void CTradingDataStore::AddTickerEntry(const tagPRODUCTRECORD &product) {
+    withLock([&](store::Outbox &out) { addTickerEntryLocked(product, out); });
+}
+
+void CTradingDataStore::addTickerEntryLocked(const tagPRODUCTRECORD &p, store::Outbox &out) {
+    if (p.lastQty == 0)
+        return;
+    const std::u16string_view code = fieldView(p.code);
+    tagTICKERSERIES *series = nullptr;
+    if (auto it = tickerIndex_.find(code); it != tickerIndex_.end()) {
+        series = it->second;
+    } else {
+        auto created = std::make_unique<tagTICKERSERIES>();
+        copyField(created->code, code);
+        created->entries = std::make_unique<tagTICKERENTRY[]>(kTickerBlock);
+        created->capacity = kTickerBlock;
+        series = created.get();
+        tickerSeries.push_back(std::move(created));
+        tickerIndex_.emplace(std::u16string(code), series);
+    }
+    if (series->count == series->capacity) {
+        auto grown = std::make_unique<tagTICKERENTRY[]>(series->capacity + kTickerBlock);
+        std::copy(series->entries.get(), series->entries.get() + series->count, grown.get());
+        series->entries = std::move(grown);
+        series->capacity += kTickerBlock;
+    }
+    tagTICKERENTRY entry = {};
+    entry.quantity = p.lastQty;
+    entry.tickerValue = p.tickerValue;
+    entry.price = p.last;
+    copyField(entry.timeText, fieldView(p.tradeTimeText));
+    entry.received = platform::fileTimeValue(platform::currentFileTime());
+    if (series->count == 0) {
+        entry.direction = 1;
+    } else {
+        const tagTICKERENTRY &previous = series->entries[series->count - 1];
+        entry.direction = entry.price == previous.price ? previous.direction : (entry.price < previous.price ? 0 : 1);
+    }
+    series->entries[series->count++] = entry;
+    out.call(refreshByCode(&store::IStoreWindows::RefreshTickerWindows, code));
+    out.refresh(store::Outbox::ORDER_PAGES);
+}
+
+void CTradingDataStore::UpdateDepthSubscription(int add, std::u16string_view code) {
+    if (code.empty())
+        return;
+    withLock([&](store::Outbox &out) {
+        if (add) {
+            addDepthUse(depthSubscriptions, depthSubscriptionCount, code, false, out);
+            return;
+        }
+        for (uint32_t i = 0; i < depthSubscriptionCount; ++i) {
+            if (fieldView(depthSubscriptions[i].code) != code)
+                continue;
+            if (--depthSubscriptions[i].uses == 0) {
+                std::copy(depthSubscriptions + i + 1, depthSubscriptions + depthSubscriptionCount,
+                          depthSubscriptions + i);
+                depthSubscriptions[--depthSubscriptionCount] = {};
+            }
+            return; // a release sends nothing
+        }
+    });
+}
+
+void CTradingDataStore::UpdateLongDepthSubscription(std::u16string_view code) {
+    if (code.empty())
+        return;
+    withLock(
+        [&](store::Outbox &out) { addDepthUse(longDepthSubscriptions, longDepthSubscriptionCount, code, true, out); });
+}
+
+void CTradingDataStore::addDepthUse(tagDEPTHSUBSCRIPTION *table, uint32_t &count, std::u16string_view code,
+                                    bool longDepth, store::Outbox &out) {
+    for (uint32_t i = 0; i < count; ++i) {
+        if (fieldView(table[i].code) == code) {
+            ++table[i].uses;
+            return;
+        }
+    }
+    if (count >= kDepthSubscriptionMax)
+        return; // the table is full: neither counted nor subscribed
+    copyField(table[count].code, code);
+    table[count].uses = 1;
+    ++count;
+    out.call([longDepth, key = std::u16string(code)](const store::StoreServices &s) {
+        if (!s.session)
+            return;
+        if (longDepth)
+            s.session->SubscribeLongDepth(key);
+        else
+            s.session->SubscribeDepth(key);
+    });
+}
+
+void CTradingDataStore::ApplyDepthBook(std::u16string_view code, const void *data, size_t size) {
+    store::DepthData d;
+    if (!store::readRecordAt(data, size, 0, d))
+        return;
+    withLock([&](store::Outbox &out) {
+        auto fresh = std::make_unique<tagDEPTHBOOK>();
+        tagDEPTHBOOK &book = *fresh;
+        copyField(book.code, code);
+        book.bidPrice[0] = d.bidPrice;
+        book.bidQty[0] = d.bidQty;
+        book.askPrice[0] = d.askPrice;
+        book.askQty[0] = d.askQty;
+        book.bidCount = 1;
+        book.askCount = 1;
+        tagDEPTHBOOK *target = nullptr;
+        if (auto it = depthBookIndex_.find(code); it != depthBookIndex_.end()) {
+            // Keep the old levels that lie behind the new best level, in their old order.
+            const tagDEPTHBOOK &old = *it->second;
+            for (uint32_t i = 0; i < old.bidCount && book.bidCount < kDepthLevels; ++i) {
+                if (old.bidPrice[i] < d.bidPrice) {
+                    book.bidPrice[book.bidCount] = old.bidPrice[i];
+                    book.bidQty[book.bidCount++] = old.bidQty[i];
+                }
+            }
+            for (uint32_t i = 0; i < old.askCount && book.askCount < kDepthLevels; ++i) {
+                if (old.askPrice[i] > d.askPrice) {
+                    book.askPrice[book.askCount] = old.askPrice[i];
+                    book.askQty[book.askCount++] = old.askQty[i];
+                }
+            }
+            target = it->second;
+            *target = book;
+        } else {
+            target = fresh.get();
+            depthBooks.push_back(std::move(fresh));
+            depthBookIndex_.emplace(std::u16string(code), target);
+        }
+        auto copy = std::make_shared<tagDEPTHBOOK>(*target);
+        out.call([copy](const store::StoreServices &s) {
+            if (s.windows)
+                s.windows->RefreshDepthWindows(std::u16string(fieldView(copy->code)), *copy);
+        });
+    });
+}
+
+void CTradingDataStore::AddBroadcastMessage(const void *data, size_t size) {
+    if (!data)
+        return;
+    platform::ByteReader reader(data, size);
+    uint16_t length = 0;
+    std::string bytes;
+    if (!reader.u16(length) || !reader.text8(bytes, length))
+        return; // the text is shorter than its length says
+    std::u16string text = platform::fromGbk(bytes);
+    withLock([&](store::Outbox &out) {
+        broadcastMessages.push_back(text);
+        out.call([text](const store::StoreServices &s) {
+            if (s.windows)
+                s.windows->AddGeneralMessage(text);
+        });
+    });
+}
+
+namespace store {
+
+bool readQuoteData(std::u16string_view code, const void *data, size_t size, tagPRODUCTRECORD &out) {
+    QuoteData q;
+    if (!readRecordAt(data, size, 0, q))
+        return false;
+    tagPRODUCTRECORD r = {};
+    copyField(r.code, code);
+    r.last = q.last;
+    r.equilibrium = q.equilibrium;
+    r.high = q.high;
+    r.low = q.low;
+    r.open = q.open;
+    r.previousClose = q.previousClose;
+    r.close = q.close;
+    r.settlement = q.settlement;
+    r.upperLimit = q.upperLimit;
+    r.lowerLimit = q.lowerLimit;
+    r.bid = q.bid;
+    r.ask = q.ask;
+    r.bidQty = q.bidQty;
+    r.askQty = q.askQty;
+    r.lastQty = q.lastQty;
+    r.openInterest = q.openInterest;
+    r.volume = q.volume;
+    r.tickerValue = q.tickerValue;
+    r.quoteFlag = q.flag == 1 ? 1 : 0;
+    copyField(r.tradeTimeText, platform::gbkFieldText(q.tradeTimeText));
+    r.change = q.last - q.referencePrice;
+    r.changePercent = q.referencePrice != 0.0 ? (q.last - q.referencePrice) / q.referencePrice : 0.0;
+    out = r;
+    return true;
+}
+
+} // namespace store

@@ -1,0 +1,193 @@
+// Minute data: inflates the pushed points, appends them to the product's tick series and builds
+// the finished one-minute bars; and the two fetch callbacks through which the chart pumps copy
+// bars and ticks out. Ticks grow in blocks of 30,000 and bars in blocks of 200.
+#include "Quorvex/session/TradingDataStore.h"
+
+#include "platform/core/ByteReader.h"
+#include "platform/core/Utf16.h"
+
+#include <algorithm>
+#include <limits>
+
+using platform::copyField;
+using platform::fieldView;
+
+namespace {
+
+std::atomic<const CTradingDataStore *> fetchStore{nullptr};
+
+// The most ticks one series may hold, so every size stays well inside 32 bits.
+constexpr uint64_t kSeriesTickMax = std::numeric_limits<uint32_t>::max() - 2ull * kTickBlock;
+
+// Inflates n points of 24 bytes; false when the data is malformed in any way.
+bool inflatePoints(DoUncompressProc uncompress, const void *data, size_t size, uint32_t n,
+                   std::vector<tagSTORETICK> &ticks) {
+    platform::ByteReader reader(data, size);
+    uint32_t packedLength = 0;
+    if (!reader.seek(store::kMinuteLengthOffset) || !reader.u32(packedLength))
+        return false;
+    if (store::kMinuteDataOffset + static_cast<uint64_t>(packedLength) > size)
+        return false; // the compressed bytes run past the data
+    const uint64_t plainSize = static_cast<uint64_t>(n) * sizeof(tagSTORETICK);
+    std::vector<unsigned char> plain(plainSize);
+    unsigned long plainLength = static_cast<unsigned long>(plainSize);
+    const auto *packed = static_cast<const unsigned char *>(data) + store::kMinuteDataOffset;
+    if (uncompress(plain.data(), &plainLength, packed, packedLength) != 0 || plainLength != plainSize)
+        return false; // a short inflate would leave points of zeros
+    platform::ByteReader points(plain.data(), plain.size());
+    ticks.resize(n);
+    for (auto &tick : ticks)
+        if (!points.record(tick))
+            return false;
+    return true;
+}
+
+bool sameMinute(const tagSTORETICK &a, const tagSTORETICK &b) {
+    return a.date == b.date && (a.time / 10000) % 100 == (b.time / 10000) % 100 &&
+           (a.time / 100) % 100 == (b.time / 100) % 100;
+}
+
+tagSTOREBAR barFrom(const tagSTORETICK &t) {
+    return tagSTOREBAR{t.date, t.time, t.price, t.price, t.price, t.price, t.volume};
+}
+
+} // namespace
+
+void CTradingDataStore::ApplyMinuteData(std::u16string_view code, const void *data, size_t size, uint32_t n) {
+    if (n == 0 || !data || n > store::kMinutePointsMax)
+        return;
+    const DoUncompressProc uncompress = uncompress_.load();
+    if (!uncompress)
+        return;
+    std::vector<tagSTORETICK> ticks;
+    if (!inflatePoints(uncompress, data, size, n, ticks))
+        return;
+    withLock([&](store::Outbox &) {
+        tagCHARTSERIES *series = chartSeriesLocked(code);
+        if (!growTicks(*series, static_cast<uint64_t>(series->tickCount) + n))
+            return;
+        std::copy(ticks.begin(), ticks.end(), series->ticks.get() + series->tickCount);
+        series->tickCount += n;
+        rebuildBars(*series);
+    });
+}
+
+tagCHARTSERIES *CTradingDataStore::chartSeriesLocked(std::u16string_view code) {
+    if (auto it = chartIndex_.find(code); it != chartIndex_.end())
+        return it->second;
+    auto created = std::make_unique<tagCHARTSERIES>();
+    copyField(created->code, code);
+    tagCHARTSERIES *series = created.get();
+    chartSeries.push_back(std::move(created));
+    chartIndex_.emplace(std::u16string(code), series);
+    return series;
+}
+
+const tagCHARTSERIES *CTradingDataStore::findChartSeriesLocked(std::u16string_view code) const {
+    auto it = chartIndex_.find(code);
+    return it == chartIndex_.end() ? nullptr : it->second;
+}
+
+bool CTradingDataStore::growTicks(tagCHARTSERIES &series, uint64_t needed) {
+    if (needed > kSeriesTickMax)
+        return false;
+    uint64_t capacity = series.tickCapacity;
+    if (capacity == 0) {
+        capacity = kTickBlock;
+        while (capacity < needed)
+            capacity += kTickBlock;
+    } else {
+        while (needed >= capacity)
+            capacity += kTickBlock;
+    }
+    if (capacity == series.tickCapacity)
+        return true;
+    auto block = std::make_unique<tagSTORETICK[]>(capacity);
+    std::copy(series.ticks.get(), series.ticks.get() + series.tickCount, block.get());
+    series.ticks = std::move(block);
+    series.tickCapacity = static_cast<uint32_t>(capacity);
+    return true;
+}
+
+void CTradingDataStore::appendBar(tagCHARTSERIES &series, const tagSTOREBAR &bar) {
+    if (series.barCount == series.barCapacity) {
+        auto block = std::make_unique<tagSTOREBAR[]>(series.barCapacity + kBarBlock);
+        std::copy(series.bars.get(), series.bars.get() + series.barCount, block.get());
+        series.bars = std::move(block);
+        series.barCapacity += kBarBlock;
+    }
+    series.bars[series.barCount++] = bar;
+}
+
+// Only the bar still being formed is rebuilt: from its first tick to the last tick held.
+void CTradingDataStore::rebuildBars(tagCHARTSERIES &series) {
+    uint32_t start = series.openBarStart;
+    if (start >= series.tickCount)
+        return;
+    tagSTOREBAR bar = barFrom(series.ticks[start]);
+    for (uint32_t i = start + 1; i < series.tickCount; ++i) {
+        const tagSTORETICK &t = series.ticks[i];
+        if (sameMinute(t, series.ticks[start])) {
+            bar.high = std::max(bar.high, t.price);
+            bar.low = std::min(bar.low, t.price);
+            bar.close = t.price;
+            bar.volume += t.volume;
+            continue;
+        }
+        appendBar(series, bar);
+        start = i;
+        bar = barFrom(t);
+    }
+    series.openBarStart = start;
+}
+
+int CTradingDataStore::FetchMinuteBarsFrom(uint32_t have, tagDBFETCHREQUEST *request) const {
+    if (!request || !request->minuteList)
+        return 0;
+    std::lock_guard<std::recursive_mutex> guard(mutex_); // the GUI thread appends to the same series
+    const tagCHARTSERIES *series = findChartSeriesLocked(fieldView(request->code));
+    if (!series || series->barCount <= have)
+        return 0;
+    request->kind = DBFETCH_MINUTES;
+    for (uint32_t i = have; i < series->barCount; ++i) {
+        const tagSTOREBAR &b = series->bars[i];
+        request->minuteList->push_back(tagMINUTEDATA{b.date, b.time, static_cast<float>(b.open),
+                                                     static_cast<float>(b.high), static_cast<float>(b.low),
+                                                     static_cast<float>(b.close), static_cast<float>(b.volume)});
+    }
+    request->count = series->barCount - have;
+    return 1;
+}
+
+int CTradingDataStore::FetchTicksFrom(uint32_t have, tagDBFETCHREQUEST *request) const {
+    if (!request || !request->tickList)
+        return 0;
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    const tagCHARTSERIES *series = findChartSeriesLocked(fieldView(request->code));
+    if (!series || series->tickCount <= have)
+        return 0;
+    request->kind = DBFETCH_TICKS;
+    for (uint32_t i = have; i < series->tickCount; ++i) {
+        const tagSTORETICK &t = series->ticks[i];
+        request->tickList->push_back(
+            tagTICKDATA{t.date, t.time, static_cast<float>(t.price), static_cast<float>(t.volume)});
+    }
+    request->count = series->tickCount - have;
+    return 1;
+}
+
+namespace store {
+void SetChartFetchStore(const CTradingDataStore *store) {
+    fetchStore.store(store);
+}
+} // namespace store
+
+int FetchMinuteBars(uint32_t have, tagDBFETCHREQUEST *request) {
+    const CTradingDataStore *s = fetchStore.load();
+    return s ? s->FetchMinuteBarsFrom(have, request) : 0;
+}
+
+int FetchTicks(uint32_t have, tagDBFETCHREQUEST *request) {
+    const CTradingDataStore *s = fetchStore.load();
+    return s ? s->FetchTicksFrom(have, request) : 0;
+}

@@ -1,0 +1,274 @@
+// Quotes, the ticker, depth books and their subscriptions, minute data with real zlib, and the
+// chart fetch callbacks.
+#include "StoreTestSupport.h"
+
+#include "platform/core/Time.h"
+
+#include <gtest/gtest.h>
+
+using namespace storetest;
+using platform::fieldView;
+
+namespace {
+
+class MarketData : public ::testing::Test {
+protected:
+    Harness h;
+    CTradingDataStore &s = h.store;
+
+    void push(const std::vector<Tick> &ticks, const std::u16string &code = u"IF01") {
+        auto data = minuteData(ticks);
+        s.ApplyMinuteData(code, data.data(), data.size(), static_cast<uint32_t>(ticks.size()));
+    }
+    tagDBFETCHREQUEST request(std::vector<tagMINUTEDATA> *bars, std::vector<tagTICKDATA> *ticks,
+                              const std::u16string &code = u"IF01") {
+        tagDBFETCHREQUEST r;
+        r.kind = 7;
+        r.count = 99;
+        platform::copyField(r.code, code);
+        r.minuteList = bars;
+        r.tickList = ticks;
+        return r;
+    }
+    const tagCHARTSERIES &series() { return *s.chartSeries.at(0); }
+};
+
+TEST_F(MarketData, QuoteReplacesTheRecordAndRefreshesItsWindows) {
+    s.AddProduct(u"IF01");
+    h.rec.clear();
+    s.ApplyQuote(quote(u"IF01", 3500.0, 2, 0, 0));
+    EXPECT_EQ(s.GetLastPrice(u"IF01"), 3500.0);
+    EXPECT_EQ(h.rec.lines(), (std::vector<std::string>{"ticker IF01", "longdepth IF01", "quote IF01", "orderpages"}));
+}
+
+TEST_F(MarketData, QuoteForAnUnknownProductCreatesNothing) {
+    s.ApplyQuote(quote(u"NONE", 1.0, 1));
+    EXPECT_TRUE(s.products.empty());
+    EXPECT_TRUE(s.tickerSeries.empty());
+}
+
+TEST_F(MarketData, QuoteWithoutTradedQuantityAddsNoTickerEntry) {
+    s.AddProduct(u"IF01");
+    s.ApplyQuote(quote(u"IF01", 10.0, 0));
+    EXPECT_TRUE(s.tickerSeries.empty());
+}
+
+TEST_F(MarketData, TickerDirectionFollowsThePrice) {
+    s.AddProduct(u"IF01");
+    for (double price : {10.0, 10.0, 9.0, 9.0, 11.0})
+        s.ApplyQuote(quote(u"IF01", price, 1));
+    const tagTICKERSERIES &t = *s.tickerSeries.at(0);
+    ASSERT_EQ(t.count, 5u);
+    const uint32_t expected[] = {1, 1, 0, 0, 1};
+    for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(t.entries[i].direction, expected[i]) << i;
+    EXPECT_EQ(fieldView(t.entries[0].timeText), u"09:30:00");
+    EXPECT_GT(t.entries[0].received, platform::kFileTimeUnixEpoch);
+}
+
+TEST_F(MarketData, TickerBlockGrowsPastOneHundredEntries) {
+    s.AddProduct(u"IF01");
+    for (int i = 0; i < 150; ++i)
+        s.ApplyQuote(quote(u"IF01", 100.0 + i, 1));
+    const tagTICKERSERIES &t = *s.tickerSeries.at(0);
+    EXPECT_EQ(t.count, 150u);
+    EXPECT_EQ(t.capacity, 200u);
+    EXPECT_EQ(t.entries[149].price, 249.0);
+}
+
+std::vector<uint8_t> depth(double bid, uint32_t bidQty, double ask, uint32_t askQty) {
+    Buf b(104);
+    b.f64(0, bid).f64(40, ask).u32(80, bidQty).u32(100, askQty);
+    return b.bytes;
+}
+
+TEST_F(MarketData, DepthMergeKeepsOnlyLevelsBehindTheNewBest) {
+    struct Step {
+        double bid, ask;
+        std::vector<double> bids, asks;
+    };
+    const Step steps[] = {
+        {100, 101, {100}, {101}},
+        {99, 102, {99}, {102}},            // below the old bid: the old bid 100 is dropped
+        {101, 100, {101, 99}, {100, 102}}, // above every old bid: all kept behind it
+        {99, 102, {99}, {102}},            // equal to an old level: that level is dropped
+    };
+    for (const Step &st : steps) {
+        auto d = depth(st.bid, 1, st.ask, 2);
+        s.ApplyDepthBook(u"IF01", d.data(), d.size());
+        const tagDEPTHBOOK &book = *s.depthBooks.at(0);
+        ASSERT_EQ(book.bidCount, st.bids.size());
+        ASSERT_EQ(book.askCount, st.asks.size());
+        for (size_t i = 0; i < st.bids.size(); ++i)
+            EXPECT_EQ(book.bidPrice[i], st.bids[i]);
+        for (size_t i = 0; i < st.asks.size(); ++i)
+            EXPECT_EQ(book.askPrice[i], st.asks[i]);
+        EXPECT_EQ(h.windows.lastBook.bidCount, book.bidCount);
+    }
+    EXPECT_EQ(s.depthBooks.size(), 1u);
+    EXPECT_EQ(h.rec.count("depth IF01"), 4u);
+}
+
+TEST_F(MarketData, DepthBookStopsAtOneHundredLevels) {
+    for (int i = 0; i < 120; ++i) {
+        auto d = depth(1000.0 + i, 1, 900.0 - i, 1);
+        s.ApplyDepthBook(u"IF01", d.data(), d.size());
+    }
+    EXPECT_EQ(s.depthBooks.at(0)->bidCount, 100u);
+    EXPECT_EQ(s.depthBooks.at(0)->askCount, 100u);
+    EXPECT_EQ(s.depthBooks.at(0)->bidPrice[0], 1119.0);
+}
+
+TEST_F(MarketData, DepthSubscriptionsCountUsesAndTheTableHoldsTwoHundred) {
+    s.UpdateDepthSubscription(1, u"A");
+    s.UpdateDepthSubscription(1, u"A");
+    s.UpdateDepthSubscription(1, u"B");
+    EXPECT_EQ(h.rec.count("subdepth A"), 1u);
+    EXPECT_EQ(s.depthSubscriptions[0].uses, 2u);
+    s.UpdateDepthSubscription(0, u"A");
+    s.UpdateDepthSubscription(0, u"A");
+    EXPECT_EQ(s.depthSubscriptionCount, 1u);
+    EXPECT_EQ(fieldView(s.depthSubscriptions[0].code), u"B"); // packed
+    s.UpdateDepthSubscription(0, u"nothing");
+    s.UpdateDepthSubscription(1, u"");
+
+    for (int i = 1; i < 200; ++i)
+        s.UpdateDepthSubscription(1, u"C" + std::u16string(1, char16_t(u'0' + i % 10)) + char16_t(0x100 + i));
+    EXPECT_EQ(s.depthSubscriptionCount, 200u);
+    h.rec.clear();
+    s.UpdateDepthSubscription(1, u"the201st");
+    EXPECT_EQ(s.depthSubscriptionCount, 200u);
+    EXPECT_TRUE(h.rec.lines().empty());
+}
+
+TEST_F(MarketData, LongDepthIsSubscribedOnFirstUseOnly) {
+    s.UpdateLongDepthSubscription(u"A");
+    s.UpdateLongDepthSubscription(u"A");
+    EXPECT_EQ(h.rec.lines(), (std::vector<std::string>{"sublongdepth A"}));
+    EXPECT_EQ(s.longDepthSubscriptions[0].uses, 2u);
+}
+
+TEST_F(MarketData, MinuteBarsFromTwoPushesCountEachTickOnce) {
+    push({{20261217, 93005, 10.0, 1}, {20261217, 93040, 12.0, 2}});
+    EXPECT_EQ(series().barCount, 0u); // the 09:30 bar is still open
+    push({{20261217, 93102, 11.0, 4}});
+    ASSERT_EQ(series().barCount, 1u);
+    const tagSTOREBAR &bar = series().bars[0];
+    EXPECT_EQ(bar.time, 93005u);
+    EXPECT_EQ(bar.open, 10.0);
+    EXPECT_EQ(bar.high, 12.0);
+    EXPECT_EQ(bar.low, 10.0);
+    EXPECT_EQ(bar.close, 12.0);
+    EXPECT_EQ(bar.volume, 3u);
+    EXPECT_EQ(series().openBarStart, 2u);
+
+    // The open 09:31 bar is rebuilt from its first tick with the next push.
+    push({{20261217, 93130, 9.0, 5}, {20261217, 93200, 9.5, 1}});
+    ASSERT_EQ(series().barCount, 2u);
+    EXPECT_EQ(series().bars[1].time, 93102u);
+    EXPECT_EQ(series().bars[1].volume, 9u);
+    EXPECT_EQ(series().bars[1].low, 9.0);
+    EXPECT_EQ(series().bars[1].close, 9.0);
+}
+
+TEST_F(MarketData, ADifferentDaySameMinuteStartsANewBar) {
+    push({{20261217, 93005, 10.0, 1}, {20261218, 93010, 12.0, 2}, {20261218, 93100, 1.0, 1}});
+    ASSERT_EQ(series().barCount, 2u);
+    EXPECT_EQ(series().bars[1].date, 20261218u);
+}
+
+TEST_F(MarketData, FetchMinuteBarsHonoursHeldExactly) {
+    push({{20261217, 93005, 10.0, 1}, {20261217, 93102, 11.0, 2}, {20261217, 93201, 12.5, 3}});
+    ASSERT_EQ(series().barCount, 2u);
+    std::vector<tagMINUTEDATA> bars;
+    tagDBFETCHREQUEST r = request(&bars, nullptr);
+    EXPECT_EQ(s.FetchMinuteBarsFrom(2, &r), 0);
+    EXPECT_TRUE(bars.empty());
+    EXPECT_EQ(r.kind, 7u);
+    EXPECT_EQ(r.count, 99u);
+
+    EXPECT_EQ(s.FetchMinuteBarsFrom(1, &r), 1);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(r.kind, 1u);
+    EXPECT_EQ(r.count, 1u);
+    EXPECT_EQ(bars[0].time, 93102u);
+    EXPECT_FLOAT_EQ(bars[0].open, 11.0f);
+    EXPECT_FLOAT_EQ(bars[0].volume, 2.0f);
+
+    bars.clear();
+    store::SetChartFetchStore(&s);
+    EXPECT_EQ(FetchMinuteBars(0, &r), 1);
+    EXPECT_EQ(bars.size(), 2u);
+    tagDBFETCHREQUEST other = request(&bars, nullptr, u"if01");
+    EXPECT_EQ(FetchMinuteBars(0, &other), 0);
+    store::SetChartFetchStore(nullptr);
+}
+
+TEST_F(MarketData, FetchTicksHonoursHeldExactly) {
+    push({{20261217, 93005, 10.25, 1}, {20261217, 93040, 12.0, 2}});
+    std::vector<tagTICKDATA> ticks;
+    tagDBFETCHREQUEST r = request(nullptr, &ticks);
+    EXPECT_EQ(s.FetchTicksFrom(2, &r), 0);
+    EXPECT_EQ(r.count, 99u);
+    EXPECT_EQ(s.FetchTicksFrom(1, &r), 1);
+    ASSERT_EQ(ticks.size(), 1u);
+    EXPECT_EQ(r.kind, 0u);
+    EXPECT_EQ(r.count, 1u);
+    EXPECT_FLOAT_EQ(ticks[0].price, 12.0f);
+    EXPECT_FLOAT_EQ(ticks[0].volume, 2.0f);
+    store::SetChartFetchStore(&s);
+    ticks.clear();
+    EXPECT_EQ(FetchTicks(0, &r), 1);
+    EXPECT_EQ(ticks.size(), 2u);
+    store::SetChartFetchStore(nullptr);
+    EXPECT_EQ(FetchTicks(0, &r), 0);
+}
+
+TEST_F(MarketData, TicksCrossABlockBoundary) {
+    std::vector<Tick> day;
+    for (uint32_t i = 0; i < 30000; ++i)
+        day.push_back({20261217, 90000 + (i / 500) * 100 + (i % 60), 1000.0 + i, 1});
+    push(day);
+    EXPECT_EQ(series().tickCapacity, 30000u);
+    push({{20261217, 235959, 5.0, 7}});
+    EXPECT_EQ(series().tickCount, 30001u);
+    EXPECT_EQ(series().tickCapacity, 60000u);
+    EXPECT_EQ(series().ticks[29999].price, 1000.0 + 29999);
+    EXPECT_EQ(series().ticks[30000].volume, 7u);
+    EXPECT_EQ(series().barCount, 60u);
+    uint32_t volume = 0;
+    for (uint32_t i = 0; i < series().barCount; ++i)
+        volume += series().bars[i].volume;
+    EXPECT_EQ(volume, 30000u); // every tick of the finished bars, once
+}
+
+TEST_F(MarketData, BroadcastTextGoesToTheGeneralMessages) {
+    Buf b(2 + 5);
+    b.u16(0, 5).text8(2, "hello");
+    s.AddBroadcastMessage(b.data(), b.size());
+    ASSERT_EQ(s.broadcastMessages.size(), 1u);
+    EXPECT_EQ(s.broadcastMessages[0], u"hello");
+    ASSERT_EQ(h.windows.messages.size(), 1u);
+    EXPECT_EQ(h.windows.messages[0], u"hello");
+}
+
+TEST_F(MarketData, QuoteDataBecomesAProductRecord) {
+    Buf b(160);
+    b.f64(0, 101.0).f64(8, 100.5).f64(16, 100.0).f64(32, 102.0).f64(96, 100.9).f64(104, 101.1);
+    b.u32(116, 3).u32(120, 4).u32(124, 5).u32(132, 900).u32(136, 77).u32(140, 1).text8(144, "09:31:02");
+    tagPRODUCTRECORD r;
+    ASSERT_TRUE(store::readQuoteData(u"IF01", b.data(), b.size(), r));
+    EXPECT_EQ(fieldView(r.code), u"IF01");
+    EXPECT_EQ(r.last, 101.0);
+    EXPECT_EQ(r.high, 102.0);
+    EXPECT_EQ(r.bidQty, 3u);
+    EXPECT_EQ(r.lastQty, 5u);
+    EXPECT_EQ(r.volume, 900u);
+    EXPECT_EQ(r.tickerValue, 77u);
+    EXPECT_EQ(r.quoteFlag, 1u);
+    EXPECT_DOUBLE_EQ(r.change, 1.0);
+    EXPECT_DOUBLE_EQ(r.changePercent, 0.01);
+    EXPECT_EQ(fieldView(r.tradeTimeText), u"09:31:02");
+}
+
+} // namespace
