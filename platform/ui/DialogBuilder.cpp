@@ -1,0 +1,222 @@
+// Building widgets from dialog templates.
+#include "platform/ui/DialogBuilder.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "platform/ui/ResourceModule.h"
+
+namespace platform::ui {
+
+namespace {
+
+int mulDiv(int value, int numerator, int denominator) {
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = denominator / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+}
+
+QWidget *makeButton(QWidget *host, const QxResControl &c) {
+    auto *button = new QPushButton(toQString(c.text), host);
+    button->setDefault(c.kind == QX_DEFBUTTON);
+    button->setAutoDefault(false);
+    if (auto *dialog = qobject_cast<QDialog *>(host)) {
+        if (c.id == IDOK)
+            QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);
+        else if (c.id == IDCANCEL)
+            QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::reject);
+    }
+    return button;
+}
+
+QWidget *makeEdit(QWidget *host, const QxResControl &c) {
+    if (c.style & QX_STYLE_MULTILINE) {
+        auto *edit = new QPlainTextEdit(toQString(c.text), host);
+        edit->setReadOnly(c.style & QX_STYLE_READONLY);
+        return edit;
+    }
+    auto *edit = new QLineEdit(toQString(c.text), host);
+    if (c.style & QX_STYLE_PASSWORD)
+        edit->setEchoMode(QLineEdit::Password);
+    edit->setReadOnly(c.style & QX_STYLE_READONLY);
+    if (c.style & QX_STYLE_RIGHT)
+        edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+QWidget *makeStatic(QWidget *host, const QxResControl &c) {
+    auto *label = new QLabel(toQString(c.text), host);
+    label->setWordWrap(true);
+    label->setAlignment((c.style & QX_STYLE_CENTER)  ? Qt::AlignHCenter | Qt::AlignTop
+                        : (c.style & QX_STYLE_RIGHT) ? Qt::AlignRight | Qt::AlignTop
+                                                     : Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QWidget *makePicture(QWidget *host, const QxResControl &c) {
+    auto *label = new QLabel(host);
+    const QImage image = resources().image(toQString(c.text).toUInt());
+    if (!image.isNull())
+        label->setPixmap(QPixmap::fromImage(image));
+    return label;
+}
+
+QWidget *makeCombo(QWidget *host, const QxResControl &c) {
+    auto *combo = new QComboBox(host);
+    combo->setEditable(c.kind == QX_COMBOEDIT);
+    return combo;
+}
+
+// One function per control kind, by kind number.
+QWidget *makeControl(QWidget *host, const QxResControl &c) {
+    switch (c.kind) {
+    case QX_STATIC:
+        return makeStatic(host, c);
+    case QX_BUTTON:
+    case QX_DEFBUTTON:
+        return makeButton(host, c);
+    case QX_CHECKBOX:
+        return new QCheckBox(toQString(c.text), host);
+    case QX_RADIO:
+        return new QRadioButton(toQString(c.text), host);
+    case QX_GROUPBOX:
+        return new QGroupBox(toQString(c.text), host);
+    case QX_EDIT:
+        return makeEdit(host, c);
+    case QX_COMBO:
+    case QX_COMBOEDIT:
+        return makeCombo(host, c);
+    case QX_LISTBOX:
+        return new QListWidget(host);
+    case QX_TAB:
+        return new QTabWidget(host);
+    case QX_TREE: {
+        auto *tree = new QTreeWidget(host);
+        tree->setHeaderHidden(true);
+        return tree;
+    }
+    case QX_DATETIME:
+        return new QDateTimeEdit(host);
+    case QX_SPIN:
+        return new QSpinBox(host);
+    case QX_PROGRESS:
+        return new QProgressBar(host);
+    case QX_PICTURE:
+        return makePicture(host, c);
+    default:
+        return new QWidget(host);
+    }
+}
+
+// Radio buttons form a group from one marked QX_STYLE_GROUP (or the first) to the next mark;
+// a group box in between does not end it, as on the platform.
+void groupRadios(QWidget *host, const QxResDialog &dialog) {
+    QButtonGroup *group = nullptr;
+    for (uint32_t i = 0; i < dialog.count; ++i) {
+        const QxResControl &c = dialog.controls[i];
+        if (c.kind != QX_RADIO) {
+            if (c.style & QX_STYLE_GROUP)
+                group = nullptr;
+            continue;
+        }
+        if (group == nullptr || (c.style & QX_STYLE_GROUP)) {
+            group = new QButtonGroup(host);
+            group->setExclusive(true);
+        }
+        if (auto *radio = qobject_cast<QRadioButton *>(findControl(host, c.id)))
+            group->addButton(radio);
+    }
+}
+
+} // namespace
+
+DialogUnits::DialogUnits(const QFont &font) {
+    const QFontMetrics metrics(font);
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    baseX_ = (letters / 26 + 1) / 2;
+    baseY_ = metrics.height();
+    if (baseX_ <= 0)
+        baseX_ = 1;
+    if (baseY_ <= 0)
+        baseY_ = 1;
+}
+
+int DialogUnits::toPixelsX(int x) const {
+    return mulDiv(x, baseX_, 4);
+}
+int DialogUnits::toPixelsY(int y) const {
+    return mulDiv(y, baseY_, 8);
+}
+
+QRect DialogUnits::toPixels(int x, int y, int cx, int cy) const {
+    const int left = toPixelsX(x);
+    const int top = toPixelsY(y);
+    // Edges convert separately, so neighbouring controls stay flush.
+    return QRect(left, top, toPixelsX(x + cx) - left, toPixelsY(y + cy) - top);
+}
+
+QFont templateFont(const QxResDialog &dialog) {
+    QFont font(toQString(dialog.fontFace ? dialog.fontFace : u"SimSun"));
+    font.setPointSize(dialog.pointSize > 0 ? dialog.pointSize : 9);
+    return font;
+}
+
+QString toQString(const char16_t *text) {
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+QString idName(uint32_t id) {
+    return QString::number(id);
+}
+
+void buildControls(QWidget *host, const QxResDialog &dialog) {
+    const QFont font = templateFont(dialog);
+    const DialogUnits units(font);
+    host->setFont(font);
+    for (uint32_t i = 0; i < dialog.count; ++i) {
+        const QxResControl &c = dialog.controls[i];
+        QWidget *widget = makeControl(host, c);
+        widget->setObjectName(idName(c.id));
+        widget->setGeometry(units.toPixels(c.x, c.y, c.cx, c.cy));
+        widget->setEnabled(!(c.style & QX_STYLE_DISABLED));
+        widget->setVisible(!(c.style & QX_STYLE_HIDDEN));
+    }
+    groupRadios(host, dialog);
+    host->resize(units.toPixelsX(dialog.cx), units.toPixelsY(dialog.cy));
+    if (dialog.caption != nullptr)
+        host->setWindowTitle(toQString(dialog.caption));
+}
+
+std::unique_ptr<QDialog> createDialog(const QxResDialog &dialog, QWidget *parent) {
+    auto result = std::make_unique<QDialog>(parent);
+    result->setObjectName(idName(dialog.id));
+    buildControls(result.get(), dialog);
+    result->setFixedSize(result->size());
+    return result;
+}
+
+std::unique_ptr<QDialog> createDialog(uint32_t templateId, QWidget *parent) {
+    const QxResDialog *dialog = resources().dialog(templateId);
+    return dialog ? createDialog(*dialog, parent) : nullptr;
+}
+
+QWidget *findControl(const QWidget *host, uint32_t id) {
+    return host ? host->findChild<QWidget *>(idName(id)) : nullptr;
+}
+
+} // namespace platform::ui

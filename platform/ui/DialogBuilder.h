@@ -1,0 +1,56 @@
+// Real Qt widgets from a dialog template: every control is placed by converting its dialog
+// units with the template font's base units (average width of "A..Za..z" and the font height),
+// and carries its id as objectName, so code and tests find controls by id.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ResourceFormat.h"
+
+namespace platform::ui {
+
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont &font);
+    int baseX() const { return baseX_; }
+    int baseY() const { return baseY_; }
+    // x * baseX / 4 and y * baseY / 8, rounded as the platform does.
+    int toPixelsX(int x) const;
+    int toPixelsY(int y) const;
+    QRect toPixels(int x, int y, int cx, int cy) const;
+
+private:
+    int baseX_;
+    int baseY_;
+};
+
+// The template's font (face and point size; the face goes through the substitutions).
+QFont templateFont(const QxResDialog &dialog);
+
+QString toQString(const char16_t *text);
+
+// Creates the template's controls as children of `host` (a form view's page or a dialog) and
+// sizes the host. Buttons with ids 1 and 2 accept and reject a QDialog host.
+void buildControls(QWidget *host, const QxResDialog &dialog);
+
+// A dialog from a template of the current resources; null when the id is missing.
+std::unique_ptr<QDialog> createDialog(uint32_t templateId, QWidget *parent = nullptr);
+// The same from a given template.
+std::unique_ptr<QDialog> createDialog(const QxResDialog &dialog, QWidget *parent = nullptr);
+
+// The control with this id (objectName), or null.
+QWidget *findControl(const QWidget *host, uint32_t id);
+template <class T> T *control(const QWidget *host, uint32_t id) {
+    return qobject_cast<T *>(findControl(host, id));
+}
+
+QString idName(uint32_t id);
+
+} // namespace platform::ui

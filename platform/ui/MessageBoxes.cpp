@@ -1,0 +1,88 @@
+// Message boxes over QMessageBox, and the recording stand-in of the tests.
+#include "platform/ui/MessageBoxes.h"
+
+#include <QMessageBox>
+
+#include "platform/ui/DialogBuilder.h"
+#include "platform/ui/ResourceModule.h"
+
+namespace platform::ui {
+
+namespace {
+
+QtMessageBoxes g_qtBoxes;
+IMessageBoxes *g_boxes = &g_qtBoxes;
+QString g_caption = QStringLiteral("Quorvex");
+
+QMessageBox::StandardButtons buttonsOf(uint32_t type) {
+    switch (type & 0xF) {
+    case MB_OKCANCEL:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_YESNOCANCEL:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MB_YESNO:
+        return QMessageBox::Yes | QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon iconOf(uint32_t type) {
+    switch (type & 0xF0) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int resultOf(int button) {
+    switch (button) {
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
+} // namespace
+
+int QtMessageBoxes::show(QWidget *parent, const QString &text, const QString &caption, uint32_t type) {
+    QMessageBox box(iconOf(type), caption, text, buttonsOf(type), parent);
+    return resultOf(box.exec());
+}
+
+int RecordingMessageBoxes::show(QWidget *, const QString &text, const QString &caption, uint32_t type) {
+    shown.push_back({text, caption, type});
+    return answer;
+}
+
+IMessageBoxes &messageBoxes() {
+    return *g_boxes;
+}
+void setMessageBoxes(IMessageBoxes *boxes) {
+    g_boxes = boxes ? boxes : &g_qtBoxes;
+}
+void setMessageBoxCaption(const QString &caption) {
+    g_caption = caption;
+}
+
+int messageBoxById(QWidget *parent, uint32_t stringId, uint32_t type) {
+    return messageBox(parent, toQString(resources().string(stringId)), type);
+}
+
+int messageBox(QWidget *parent, const QString &text, uint32_t type) {
+    return g_boxes->show(parent, text, g_caption, type);
+}
+
+} // namespace platform::ui

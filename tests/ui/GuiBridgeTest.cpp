@@ -1,0 +1,146 @@
+// The GUI bridge: sends from a worker run on the GUI thread, sends on the GUI thread run in
+// place, the named messages go nowhere without a main frame, and closing frees waiting workers.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "platform/ui/GuiBridge.h"
+
+using namespace platform::ui;
+
+namespace {
+
+// Turns the GUI thread's event loop until `done` (bounded by turns, not by time).
+void pumpUntil(const std::atomic<bool> &done) {
+    for (int turn = 0; turn < 200000 && !done; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::yield();
+    }
+}
+
+struct RecordingFrame : IMessageTarget {
+    intptr_t onRegisteredMessage(RegisteredMessage message, uintptr_t wParam, intptr_t lParam) override {
+        last = message;
+        lastW = wParam;
+        lastL = lParam;
+        thread = QThread::currentThread();
+        ++calls;
+        return 77;
+    }
+    RegisteredMessage last{};
+    uintptr_t lastW = 0;
+    intptr_t lastL = 0;
+    QThread *thread = nullptr;
+    int calls = 0;
+};
+
+} // namespace
+
+TEST(GuiBridge, SendFromAWorkerRunsOnTheGuiThreadAndWaits) {
+    GuiBridge bridge;
+    QThread *ranOn = nullptr;
+    std::atomic<bool> done{false};
+    bool sent = false;
+    std::thread worker([&] {
+        sent = bridge.send([&] { ranOn = QThread::currentThread(); });
+        done = true;
+    });
+    pumpUntil(done);
+    worker.join();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(ranOn, QThread::currentThread());
+}
+
+TEST(GuiBridge, SendOnTheGuiThreadRunsDirectly) {
+    GuiBridge bridge;
+    bool ran = false;
+    EXPECT_TRUE(bridge.send([&] { ran = true; }));
+    EXPECT_TRUE(ran); // no event loop turned
+}
+
+TEST(GuiBridge, PostQueuesForTheNextTurn) {
+    GuiBridge bridge;
+    int order = 0;
+    int postedAt = 0;
+    bridge.post([&] { postedAt = ++order; });
+    EXPECT_EQ(postedAt, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(postedAt, 1);
+}
+
+TEST(GuiBridge, CloseReleasesAWorkerWaitingInASend) {
+    GuiBridge bridge;
+    std::atomic<bool> queued{false};
+    std::atomic<bool> done{false};
+    bool sent = true;
+    bool ran = false;
+    std::thread worker([&] {
+        queued = true;
+        sent = bridge.send([&] { ran = true; });
+        done = true;
+    });
+    while (!queued)
+        std::this_thread::yield();
+    // The GUI thread never turns its loop here: without close() the join would hang.
+    bridge.close();
+    worker.join();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(sent);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(bridge.post([] {}));
+}
+
+TEST(GuiBridge, NamedMessagesAreNoOpsWithoutAMainFrame) {
+    GuiBridge bridge;
+    EXPECT_FALSE(bridge.hasMainFrame());
+    std::atomic<intptr_t> result{-1};
+    std::thread worker([&] { result = bridge.sendToMainFrame(RegisteredMessage::ErrorCast, 3, 0); });
+    worker.join(); // returns without the GUI thread's help
+    EXPECT_EQ(result, 0);
+    bridge.postToMainFrame(RegisteredMessage::Relogin, 0, 0);
+    QCoreApplication::processEvents();
+}
+
+TEST(GuiBridge, NamedMessagesReachTheMainFrameOnTheGuiThread) {
+    GuiBridge bridge;
+    RecordingFrame frame;
+    QObject frameObject;
+    bridge.setMainFrame(&frame, &frameObject);
+    std::atomic<bool> done{false};
+    intptr_t result = 0;
+    std::thread worker([&] {
+        result = bridge.sendToMainFrame(RegisteredMessage::Cast, 12, 34);
+        done = true;
+    });
+    pumpUntil(done);
+    worker.join();
+    EXPECT_EQ(result, 77);
+    EXPECT_EQ(frame.last, RegisteredMessage::Cast);
+    EXPECT_EQ(frame.lastW, 12u);
+    EXPECT_EQ(frame.lastL, 34);
+    EXPECT_EQ(frame.thread, QThread::currentThread());
+}
+
+TEST(GuiBridge, AFrameGoneBeforeItsPostIsSkipped) {
+    GuiBridge bridge;
+    RecordingFrame frame;
+    auto frameObject = std::make_unique<QObject>();
+    bridge.setMainFrame(&frame, frameObject.get());
+    bridge.postToMainFrame(RegisteredMessage::Relogin, 0, 0);
+    bridge.postTo(frameObject.get(), &frame, RegisteredMessage::SetTitle, 0, 0);
+    frameObject.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.calls, 0);
+}
+
+TEST(GuiBridge, RegisteredNamesAreTheProgramsOwn) {
+    EXPECT_STREQ(registeredMessageName(RegisteredMessage::Cast), "WM_REG_CAST");
+    EXPECT_STREQ(registeredMessageName(RegisteredMessage::HitCaptionButton),
+                 "WMU_HITCAPBUTTON--{46CB2AA1-EB38-48ab-A4EC-D7C1D5D15648}");
+    EXPECT_STREQ(registeredMessageName(RegisteredMessage::GridRButtonUp), "WDG_RBUTTONUP");
+}
