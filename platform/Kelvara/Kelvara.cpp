@@ -100,6 +100,8 @@ __attribute__((visibility("default"))) int32_t CryptoCreateContext(CryptoContext
 }
 
 __attribute__((visibility("default"))) int32_t CryptoDestroyContext(CryptoContextHandle ctx) {
+    if (!ctx)
+        return KELVARA_OK;
     if (!validContext(ctx))
         return KELVARA_E_PARAMETER;
     ctx->magic = 0;
