@@ -255,20 +255,27 @@ std::string flagsFor(const std::string &flags, std::string_view undefined) {
     return kept;
 }
 
+std::string printfSpec(const std::string &flags, const std::string &conversion) {
+    std::string spec(1, '%');
+    spec.append(flags);
+    spec.append(conversion);
+    return spec;
+}
+
 std::string formatOne(const Conversion &conversion, const DescribeArgument &argument) {
     char buffer[128];
     const char c = conversion.conversion;
     if (c == 's' || c == 'S') {
         std::string text = argument.amount ? amountText(argument.value) : std::to_string(argument.integer);
-        std::string spec = "%" + flagsFor(conversion.flags, "+ 0#") + "s";
+        const std::string spec = printfSpec(flagsFor(conversion.flags, "+ 0#"), "s");
         std::snprintf(buffer, sizeof(buffer), spec.c_str(), text.c_str());
     } else if (std::string_view("fFeEgG").find(c) != std::string_view::npos) {
-        std::string spec = "%" + conversion.flags + c;
+        const std::string spec = printfSpec(conversion.flags, std::string(1, c));
         const double value = argument.amount ? argument.value : double(argument.integer);
         std::snprintf(buffer, sizeof(buffer), spec.c_str(), value);
     } else {
         const bool hex = c == 'x' || c == 'X';
-        std::string spec = "%" + flagsFor(conversion.flags, hex ? "" : "#") + "ll" + c;
+        const std::string spec = printfSpec(flagsFor(conversion.flags, hex ? "" : "#"), "ll" + std::string(1, c));
         const long long value = argument.amount ? clampedInteger(argument.value) : argument.integer;
         if (c == 'd' || c == 'i')
             std::snprintf(buffer, sizeof(buffer), spec.c_str(), value);
