@@ -1,0 +1,662 @@
+// Oscillators: KDJ, R, RSI, BIAS, MTM, DMI, ROC, CCI, CV and ARBR.
+#include "Quorvex/series/OscillatorTechniques.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Quorvex/series/KData.h"
+#include "Quorvex/series/TechniqueRoutines.h"
+
+using technique::daysValid;
+using technique::intensityValid;
+
+namespace technique {
+
+int fixedPercentRange(double *low, double *high) {
+    if (low)
+        *low = 0;
+    if (high)
+        *high = 100;
+    return 1;
+}
+
+int smoothingStart(int i, double f1, double f2) {
+    double p1 = 1, p2 = 1;
+    for (int m = 1;; ++m) {
+        p1 *= f1;
+        p2 *= f2;
+        const int s = i - (m - 1);
+        if ((p1 < 0.001 && p2 < 0.001) || s <= 0)
+            return std::max(s, 0);
+    }
+}
+
+} // namespace technique
+
+namespace {
+
+constexpr double kTiny = 0.0001;
+
+void setReason(int *reason, int value) {
+    if (reason)
+        *reason = value;
+}
+
+SignalIntensity give(int *reason, int why, SignalIntensity s) {
+    setReason(reason, why);
+    return s;
+}
+
+// Shared defaults of MTM, ROC and CV: two day counts and a buy/sell pair.
+void periodDefaults(int &days, int &second, int &buy, int &sell) {
+    days = 10;
+    second = 10;
+    buy = technique::kDefaultBuy;
+    sell = technique::kDefaultSell;
+}
+
+int periodInRange(int days, int second, int buy, int sell) {
+    return daysValid(days) && daysValid(second) && intensityValid(buy) && intensityValid(sell);
+}
+
+// MTM and ROC: value and average both in the low zone and crossing upward buys, the mirror sells.
+SignalIntensity zoneLineCross(CTechnique *t, int *reason, int i, int minimum, double lowFraction, double highFraction,
+                              SignalIntensity buy, SignalIntensity sell) {
+    setReason(reason, REASON_NONE);
+    double low = 0, high = 0, v = 0, a = 0;
+    if (!GetValueZoneLevels(reason, i, t, minimum, 120, lowFraction, highFraction, &low, &high))
+        return 0;
+    if (!t->Compute2(&v, &a, i, 0))
+        return 0;
+    if (v < low && a < low && IsGoldenCross(t, i, 1, 2))
+        return give(reason, REASON_GOLDEN_CROSS, buy);
+    if (v > high && a > high && IsDeadCross(t, i, 1, 2))
+        return give(reason, REASON_DEAD_CROSS, sell);
+    return 0;
+}
+
+} // namespace
+
+// ---- CKDJ ---------------------------------------------------------------------------------------
+
+void CKDJ::LoadDefaultParams() {
+    days = 9;
+    kDays = 3;
+    dDays = 3;
+    jMode = KDJ_J_FROM_K;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CKDJ::ParamsInRange() {
+    return daysValid(days) && daysValid(kDays) && daysValid(dDays) && daysValid(jMode) &&
+           intensityValid(buyIntensity) && intensityValid(sellIntensity);
+}
+
+int CKDJ::rsv(int j, double *value) const {
+    if (j < days - 1 || j < 0)
+        return 0;
+    float low = 0, high = 0;
+    if (!m_pKData->GetLowHigh(j - days + 1, j, &low, &high))
+        return 0;
+    const double span = static_cast<double>(high) - low;
+    *value = span < kTiny ? 100.0 : (m_pKData->ElementAt(j).close - static_cast<double>(low)) * 100 / span;
+    return 1;
+}
+
+void CKDJ::step(double r, double &k, double &d) const {
+    k = ((kDays - 1) * k) / kDays + r / kDays;
+    d = ((dDays - 1) * d) / dDays + k / dDays;
+}
+
+double CKDJ::jValue(double k, double d) const {
+    return jMode == KDJ_J_FROM_K ? 3 * k - 2 * d : 3 * d - 2 * k;
+}
+
+int CKDJ::Compute3(double *kOut, double *dOut, double *jOut, int i, int usePrevious) {
+    if (!BeginCompute(i) || i + 1 < days)
+        return 0;
+    double k0 = 0, d0 = 0, j0 = 0;
+    double *pk = kOut ? kOut : &k0, *pd = dOut ? dOut : &d0, *pj = jOut ? jOut : &j0;
+    if (LoadFromCache(i, pk, pd, pj))
+        return 1;
+    double r = 0;
+    if (!rsv(i, &r))
+        return 0;
+    double k = 50, d = 50;
+    if (usePrevious && kOut && dOut) {
+        k = *kOut;
+        d = *dOut;
+        step(r, k, d);
+    } else {
+        const int s = technique::smoothingStart(i, (kDays - 1.0) / kDays, (dDays - 1.0) / dDays);
+        for (int j = s; j <= i; ++j) {
+            double rj = 0;
+            if (rsv(j, &rj))
+                step(rj, k, d);
+        }
+    }
+    *pk = k;
+    *pd = d;
+    *pj = jValue(k, d);
+    StoreToCache(i, pk, pd, pj);
+    return 1;
+}
+
+int CKDJ::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange3(this, first, last, low, high);
+}
+
+SignalIntensity CKDJ::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    double k = 0, d = 0, j = 0;
+    if (!FillCacheRange(0, -1, 0) || !Compute3(&k, &d, &j, i, 0))
+        return 0;
+    if (k < 25 && d < 25 && IsGoldenCross(this, i, 1, 2))
+        return give(reason, REASON_GOLDEN_CROSS, buyIntensity);
+    if (k > 75 && d > 75 && IsDeadCross(this, i, 1, 2))
+        return give(reason, REASON_DEAD_CROSS, sellIntensity);
+    return 0;
+}
+
+// ---- CR -----------------------------------------------------------------------------------------
+
+int CR::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i + 1 < days)
+        return 0;
+    double v = 0;
+    double *out = value ? value : &v;
+    if (LoadFromCache(i, out))
+        return 1;
+    float low = 0, high = 0;
+    if (!m_pKData->GetLowHigh(i - days + 1, i, &low, &high))
+        return 0;
+    const double span = static_cast<double>(high) - low;
+    *out = span < kTiny ? 100.0 : (high - static_cast<double>(m_pKData->ElementAt(i).close)) * 100 / span;
+    StoreToCache(i, out);
+    return 1;
+}
+
+int CR::ValueRange(int, int, double *low, double *high) {
+    return technique::fixedPercentRange(low, high);
+}
+
+// ---- CRSI ---------------------------------------------------------------------------------------
+
+void CRSI::LoadDefaultParams() {
+    technique::setDaysList(daysList, {10, 20});
+    buyIntensity = technique::kDefaultBuy;
+    strongBuyIntensity = technique::kDefaultStrongBuy;
+    strongSellIntensity = technique::kDefaultStrongSell;
+}
+
+int CRSI::ParamsInRange() {
+    return technique::daysListValid(daysList) && intensityValid(buyIntensity) && intensityValid(strongBuyIntensity) &&
+           intensityValid(strongSellIntensity);
+}
+
+int CRSI::ComputeForDays(double *value, int i, int d, int) {
+    if (!BeginCompute(i) || d < 1 || i < d)
+        return 0;
+    double up = 0, down = 0;
+    for (int j = i; j > i - d; --j) {
+        const double now = m_pKData->GetMainPrice(j), before = m_pKData->GetMainPrice(j - 1);
+        if (now > before)
+            up += now - before;
+        else
+            down += before - now;
+    }
+    const double v = up + down < kTiny ? 100.0 : up * 100 / (up + down);
+    if (value)
+        *value = v;
+    return 1;
+}
+
+int CRSI::ValueRange(int, int, double *low, double *high) {
+    return technique::fixedPercentRange(low, high);
+}
+
+SignalIntensity CRSI::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (i < 1)
+        return 0;
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    int crossReason = REASON_NONE;
+    const SignalIntensity cross =
+        SignalDaysCross(&crossReason, this, daysList, i, strongBuyIntensity, strongSellIntensity);
+    for (int e = 0; e < daysList.GetSize(); ++e) {
+        const int d = static_cast<int>(daysList.GetAt(e));
+        double before = 0, now = 0;
+        if (!ComputeForDays(&before, i - 1, d, 0) || !ComputeForDays(&now, i, d, 0))
+            return 0;
+        if (now < 20)
+            return give(reason, REASON_OVERSOLD, buyIntensity);
+        if (now < 40 && cross == strongBuyIntensity)
+            return give(reason, REASON_GOLDEN_CROSS, strongBuyIntensity);
+        if (now > 60 && cross == strongSellIntensity)
+            return give(reason, REASON_DEAD_CROSS, strongSellIntensity);
+    }
+    return 0;
+}
+
+// ---- CBIAS --------------------------------------------------------------------------------------
+
+void CBIAS::LoadDefaultParams() {
+    days = 10;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CBIAS::ParamsInRange() {
+    return daysValid(days) && intensityValid(buyIntensity) && intensityValid(sellIntensity);
+}
+
+int CBIAS::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i + 1 < days)
+        return 0;
+    double v = 0;
+    double *out = value ? value : &v;
+    if (LoadFromCache(i, out))
+        return 1;
+    double ma = 0;
+    if (!m_pKData->GetSimpleAverage(i, &ma, days))
+        return 0;
+    *out = ma > kTiny ? (m_pKData->GetMainPrice(i) - ma) * 100 / ma : 0.0;
+    StoreToCache(i, out);
+    return 1;
+}
+
+int CBIAS::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+SignalIntensity CBIAS::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    double v = 0;
+    if (!Compute1(&v, i, 0))
+        return 0;
+    if (v < -10)
+        return give(reason, REASON_OVERSOLD, buyIntensity);
+    if (v > 5)
+        return give(reason, REASON_OVERBOUGHT, sellIntensity);
+    return 0;
+}
+
+// ---- CMTM ---------------------------------------------------------------------------------------
+
+void CMTM::LoadDefaultParams() {
+    periodDefaults(days, maDays, buyIntensity, sellIntensity);
+}
+int CMTM::ParamsInRange() {
+    return periodInRange(days, maDays, buyIntensity, sellIntensity);
+}
+
+int CMTM::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    double v = 0;
+    double *out = value ? value : &v;
+    if (LoadFromCache(i, out))
+        return 1;
+    const double base = m_pKData->GetMainPrice(i - days);
+    if (!(base > 0))
+        return 0;
+    *out = static_cast<double>(m_pKData->GetMainPrice(i)) * 100 / base;
+    StoreToCache(i, out);
+    return 1;
+}
+
+int CMTM::Compute2(double *value, double *average, int i, int usePrevious) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return ComputeWithAverage(value, average, i, usePrevious, maDays);
+}
+
+int CMTM::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange2(this, first, last, low, high);
+}
+
+SignalIntensity CMTM::SignalAt(int i, int *reason) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return zoneLineCross(this, reason, i, days + maDays, 0.3, 0.6, buyIntensity, sellIntensity);
+}
+
+// ---- CDMI ---------------------------------------------------------------------------------------
+
+void CDMI::ResetState() {
+    CTechnique::ResetState();
+    adxRing = {};
+    adxRingBars = {};
+    adxRingPos = -1;
+}
+
+int CDMI::directional(int i, int n, double *plusDi, double *minusDi, double *dx) const {
+    if (i < days || n < 1 || i - n + 1 < 1)
+        return 0;
+    double sPlus = 0, sMinus = 0, sTr = 0;
+    for (int j = i; j > i - n; --j) {
+        const tagKLINEDATA &bar = m_pKData->ElementAt(j);
+        const tagKLINEDATA &prev = m_pKData->ElementAt(j - 1);
+        sPlus += std::max(static_cast<double>(bar.high) - prev.high, 0.0);
+        sMinus += std::max(static_cast<double>(prev.low) - bar.low, 0.0);
+        const double a = std::fabs(static_cast<double>(bar.close) - bar.low);
+        const double b = std::fabs(static_cast<double>(bar.high) - prev.close);
+        const double c = std::fabs(static_cast<double>(bar.low) - prev.close);
+        sTr += std::max({a, b, c});
+    }
+    if (std::fabs(sTr) < kTiny || std::fabs(sPlus + sMinus) < kTiny)
+        return 0;
+    *plusDi = 100 * sPlus / sTr;
+    *minusDi = 100 * sMinus / sTr;
+    *dx = 100 * std::fabs(*plusDi - *minusDi) / (*plusDi + *minusDi);
+    return 1;
+}
+
+// The ring always holds exactly `days` entries: a changed `days` gets a fresh ring.
+void CDMI::ensureRing() {
+    const size_t size = static_cast<size_t>(days);
+    if (adxRing.size() == size && adxRingBars.size() == size)
+        return;
+    adxRing.assign(size, 0.0);
+    adxRingBars.assign(size, -1);
+    adxRingPos = -1;
+}
+
+void CDMI::pushRing(double adx, int bar) {
+    const int size = static_cast<int>(adxRing.size());
+    // A bar computed again replaces its own entry instead of pushing out an older one.
+    for (int k = 0; k < size; ++k) {
+        if (adxRingBars[static_cast<size_t>(k)] == bar) {
+            adxRing[static_cast<size_t>(k)] = adx;
+            return;
+        }
+    }
+    ++adxRingPos;
+    if (adxRingPos < 0 || adxRingPos >= size)
+        adxRingPos = 0;
+    adxRing[static_cast<size_t>(adxRingPos)] = adx;
+    adxRingBars[static_cast<size_t>(adxRingPos)] = bar;
+}
+
+int CDMI::findRing(int bar, double *adx) const {
+    for (size_t k = 0; k < adxRingBars.size(); ++k) {
+        if (adxRingBars[k] == bar) {
+            *adx = adxRing[k];
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CDMI::Compute4(double *plusDi, double *minusDi, double *adx, double *adxr, int i, int usePrevious) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    double l1 = 0, l2 = 0, l3 = 0;
+    double *p1 = plusDi ? plusDi : &l1, *p2 = minusDi ? minusDi : &l2, *p3 = adx ? adx : &l3;
+    if (LoadFromCache(i, p1, p2, p3)) {
+        double cachedAdxr = 0;
+        if (CachedValue(4, i, &cachedAdxr) && adxr)
+            *adxr = cachedAdxr;
+        return 1;
+    }
+    double pdi = 0, mdi = 0, dx = 0;
+    if (!directional(i, days, &pdi, &mdi, &dx))
+        return 0;
+    *p1 = pdi;
+    *p2 = mdi;
+    ensureRing();
+    double a = 0, r = 0;
+    bool hasAdxr = false;
+    if (usePrevious && adx) {
+        a = ((days - 1) * *adx + dx) / days;
+        double old = 0;
+        hasAdxr = findRing(i - days, &old) != 0;
+        r = hasAdxr ? (old + a) / 2 : 0.0; // an incremental walk shows 0 until the ring reaches back
+        pushRing(a, i);
+        if (adxr)
+            *adxr = r;
+    } else {
+        double remembered = 0;
+        const int s = technique::smoothingStart(i, (days - 1.0) / days, (days - 1.0) / days);
+        for (int j = s; j <= i; ++j) {
+            double jp = 0, jm = 0, jdx = 0;
+            if (!directional(j, days, &jp, &jm, &jdx))
+                continue;
+            a = ((days - 1) * a + jdx) / days;
+            if (j == i - days) {
+                remembered = a;
+                hasAdxr = true;
+            }
+            pushRing(a, j);
+        }
+        r = (remembered + a) / 2;
+        if (hasAdxr && adxr)
+            *adxr = r;
+    }
+    *p3 = a;
+    // ADXR is stored only where it has a value of its own.
+    StoreToCache(i, p1, p2, p3, hasAdxr ? &r : nullptr);
+    return 1;
+}
+
+int CDMI::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange4(this, first, last, low, high);
+}
+
+// ---- CROC ---------------------------------------------------------------------------------------
+
+void CROC::LoadDefaultParams() {
+    periodDefaults(days, maDays, buyIntensity, sellIntensity);
+}
+int CROC::ParamsInRange() {
+    return periodInRange(days, maDays, buyIntensity, sellIntensity);
+}
+
+int CROC::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    double v = 0;
+    double *out = value ? value : &v;
+    if (LoadFromCache(i, out))
+        return 1;
+    const double base = m_pKData->GetMainPrice(i - days);
+    const double now = m_pKData->GetMainPrice(i);
+    if (!(base > 0) || !(now > 0))
+        return 0;
+    *out = (now - base) * 100 / base;
+    StoreToCache(i, out);
+    return 1;
+}
+
+int CROC::Compute2(double *value, double *average, int i, int usePrevious) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return ComputeWithAverage(value, average, i, usePrevious, maDays);
+}
+
+int CROC::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange2(this, first, last, low, high);
+}
+
+SignalIntensity CROC::SignalAt(int i, int *reason) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return zoneLineCross(this, reason, i, days + maDays, 0.309, 0.6, buyIntensity, sellIntensity);
+}
+
+// ---- CCCI ---------------------------------------------------------------------------------------
+
+void CCCI::LoadDefaultParams() {
+    days = 14;
+    factor = 0.015;
+    maDays = 10;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CCCI::ParamsInRange() {
+    return daysValid(days) && factor > 0 && daysValid(maDays) && intensityValid(buyIntensity) &&
+           intensityValid(sellIntensity);
+}
+
+namespace {
+double typicalPrice(const tagKLINEDATA &bar) {
+    return (static_cast<double>(bar.high) + bar.low + 2.0 * bar.close) / 4;
+}
+} // namespace
+
+int CCCI::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i + 1 < days)
+        return 0;
+    double v = 0;
+    double *out = value ? value : &v;
+    if (LoadFromCache(i, out))
+        return 1;
+    double ma = 0;
+    for (int j = i - days + 1; j <= i; ++j)
+        ma += typicalPrice(m_pKData->ElementAt(j));
+    ma /= days;
+    double md = 0;
+    for (int j = i - days + 1; j <= i; ++j)
+        md += std::fabs(typicalPrice(m_pKData->ElementAt(j)) - ma);
+    md /= days;
+    if (std::fabs(md) < kTiny)
+        return 0;
+    *out = (typicalPrice(m_pKData->ElementAt(i)) - ma) / (factor * md);
+    StoreToCache(i, out);
+    return 1;
+}
+
+int CCCI::Compute2(double *value, double *average, int i, int usePrevious) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return ComputeWithAverage(value, average, i, usePrevious, maDays);
+}
+
+int CCCI::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange2(this, first, last, low, high);
+}
+
+SignalIntensity CCCI::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    double v = 0;
+    if (!Compute1(&v, i, 0))
+        return 0;
+    const SignalIntensity cross = SignalValueCrossAverage(reason, this, i, buyIntensity, sellIntensity);
+    setReason(reason, REASON_NONE);
+    if (v < -100 && cross == buyIntensity)
+        return give(reason, REASON_GOLDEN_CROSS, buyIntensity);
+    if (v > 100 && cross == sellIntensity)
+        return give(reason, REASON_DEAD_CROSS, sellIntensity);
+    return 0;
+}
+
+// ---- CCV ----------------------------------------------------------------------------------------
+
+void CCV::LoadDefaultParams() {
+    periodDefaults(days, shiftDays, buyIntensity, sellIntensity);
+}
+int CCV::ParamsInRange() {
+    return periodInRange(days, shiftDays, buyIntensity, sellIntensity);
+}
+
+int CCV::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || days + shiftDays > i + 2)
+        return 0;
+    double v = 0;
+    double *out = value ? value : &v;
+    if (LoadFromCache(i, out))
+        return 1;
+    auto meanRange = [this](int last) {
+        double sum = 0;
+        for (int j = last - days + 1; j <= last; ++j)
+            sum += static_cast<double>(m_pKData->ElementAt(j).high) - m_pKData->ElementAt(j).low;
+        return sum / days;
+    };
+    const double a = meanRange(i);
+    const double b = meanRange(i - shiftDays + 1);
+    if (std::fabs(b) < kTiny)
+        return 0;
+    *out = (a - b) * 100 / b;
+    StoreToCache(i, out);
+    return 1;
+}
+
+int CCV::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+SignalIntensity CCV::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    double x = 0, y = 0, z = 0;
+    if (i < 2 || !Compute1(&x, i - 2, 0) || !Compute1(&y, i - 1, 0) || !Compute1(&z, i, 0))
+        return 0;
+    if (x < 0 && y < 0 && z < 0 && y <= x && z > y)
+        return give(reason, REASON_OVERSOLD, buyIntensity);
+    if (x > 0 && y > 0 && z > 0 && y >= x && z < y)
+        return give(reason, REASON_OVERBOUGHT, sellIntensity);
+    return 0;
+}
+
+// ---- CARBR --------------------------------------------------------------------------------------
+
+void CARBR::LoadDefaultParams() {
+    days = 26;
+    strongBuyIntensity = technique::kDefaultStrongBuy;
+    strongSellIntensity = technique::kDefaultStrongSell;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CARBR::ParamsInRange() {
+    return daysValid(days) && intensityValid(strongBuyIntensity) && intensityValid(strongSellIntensity) &&
+           intensityValid(buyIntensity) && intensityValid(sellIntensity);
+}
+
+int CARBR::Compute2(double *ar, double *br, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    double l1 = 0, l2 = 0;
+    double *pa = ar ? ar : &l1, *pb = br ? br : &l2;
+    if (LoadFromCache(i, pa, pb))
+        return 1;
+    double ho = 0, ol = 0, hc = 0, cl = 0;
+    for (int j = i - days + 1; j <= i; ++j) {
+        const tagKLINEDATA &bar = m_pKData->ElementAt(j);
+        const double prevClose = m_pKData->ElementAt(j - 1).close;
+        ho += static_cast<double>(bar.high) - bar.open;
+        ol += static_cast<double>(bar.open) - bar.low;
+        hc += std::max(bar.high - prevClose, 0.0);
+        cl += std::max(prevClose - bar.low, 0.0);
+    }
+    if (ol < kTiny || cl < kTiny)
+        return 0;
+    *pa = ho * 100 / ol;
+    *pb = hc * 100 / cl;
+    StoreToCache(i, pa, pb);
+    return 1;
+}
+
+int CARBR::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange2(this, first, last, low, high);
+}
+
+SignalIntensity CARBR::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    double ar = 0, br = 0;
+    if (!Compute2(&ar, &br, i, 0))
+        return 0;
+    const SignalIntensity cross = SignalValueCrossAverage(reason, this, i, strongBuyIntensity, strongSellIntensity);
+    setReason(reason, REASON_NONE);
+    if ((ar < 50 || br < 50) && cross == strongBuyIntensity)
+        return give(reason, REASON_GOLDEN_CROSS, strongBuyIntensity);
+    if ((ar > 180 || br > 300) && cross == strongSellIntensity)
+        return give(reason, REASON_DEAD_CROSS, strongSellIntensity);
+    if (ar < 50)
+        return give(reason, REASON_OVERSOLD, buyIntensity);
+    if (ar > 200)
+        return give(reason, REASON_OVERBOUGHT, sellIntensity);
+    return 0;
+}

@@ -1,0 +1,202 @@
+// Oscillators drawn in panes of their own: KDJ, R, RSI, BIAS, MTM, DMI, ROC, CCI, CV and ARBR.
+// Note the names: CCCI is the commodity channel index (id 33), CCI the accumulation index (id 25).
+#pragma once
+
+#include "Quorvex/series/SPDWordArray.h"
+#include "Quorvex/series/Technique.h"
+
+enum KdjJMode : int32_t { KDJ_J_FROM_K = 1 }; // any other value uses J = 3D - 2K
+
+// Stochastic K, D and J (id 26).
+class CKDJ : public CTechnique {
+public:
+    CKDJ() { CKDJ::LoadDefaultParams(); }
+    explicit CKDJ(CKData *kdata) : CTechnique(kdata) { CKDJ::LoadDefaultParams(); }
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute3(double *k, double *d, double *j, int i, int usePrevious) override;
+
+    int days = 9;
+    int kDays = 3;
+    int dDays = 3;
+    int jMode = KDJ_J_FROM_K;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+
+private:
+    int rsv(int j, double *value) const;
+    void step(double rsvValue, double &k, double &d) const;
+    double jValue(double k, double d) const;
+};
+
+// Williams %R (id 27).
+class CR : public CTechnique {
+public:
+    CR() = default;
+    explicit CR(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override { days = 20; }
+    int ParamsInRange() override { return technique::daysValid(days); }
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 20;
+};
+
+// Relative strength, one line per days entry (id 28).
+class CRSI : public CTechnique {
+public:
+    CRSI() { CRSI::LoadDefaultParams(); }
+    explicit CRSI(CKData *kdata) : CTechnique(kdata) { CRSI::LoadDefaultParams(); }
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int ComputeForDays(double *value, int i, int days, int usePrevious) override;
+
+    CSPDWordArray daysList;
+    int buyIntensity = technique::kDefaultBuy;
+    int strongBuyIntensity = technique::kDefaultStrongBuy;
+    int strongSellIntensity = technique::kDefaultStrongSell;
+};
+
+// Bias of the price from its average, in percent (id 29).
+class CBIAS : public CTechnique {
+public:
+    CBIAS() = default;
+    explicit CBIAS(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 10;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Momentum as a ratio centred on 100, and its average (id 30).
+class CMTM : public CTechnique {
+public:
+    CMTM() = default;
+    explicit CMTM(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute2(double *value, double *average, int i, int usePrevious) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 10;
+    int maDays = 10;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Directional movement: +DI, -DI, ADX and ADXR (id 31). Keeps a ring of the last `days` ADX
+// values with their bars, so a forward walk finds the ADX of bar i - days for ADXR.
+class CDMI : public CTechnique {
+public:
+    CDMI() = default;
+    explicit CDMI(CKData *kdata) : CTechnique(kdata) {}
+    ~CDMI() override = default;
+    void ResetState() override;
+    void LoadDefaultParams() override { days = 7; }
+    int ParamsInRange() override { return technique::daysValid(days); }
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute4(double *plusDi, double *minusDi, double *adx, double *adxr, int i, int usePrevious) override;
+
+    int days = 7;
+
+private:
+    int directional(int i, int n, double *plusDi, double *minusDi, double *dx) const;
+    void ensureRing();
+    void pushRing(double adx, int bar);
+    int findRing(int bar, double *adx) const;
+
+    std::vector<double> adxRing;
+    std::vector<int32_t> adxRingBars;
+    int adxRingPos = -1;
+};
+
+// Rate of change in percent, and its average (id 32).
+class CROC : public CTechnique {
+public:
+    CROC() = default;
+    explicit CROC(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute2(double *value, double *average, int i, int usePrevious) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 10;
+    int maDays = 10;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Commodity channel index over the price (H + L + 2C) / 4, and its average (id 33).
+class CCCI : public CTechnique {
+public:
+    CCCI() = default;
+    explicit CCCI(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute2(double *value, double *average, int i, int usePrevious) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 14;
+    double factor = 0.015;
+    int maDays = 10;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Volatility: change of the mean bar range against an older window, in percent (id 34).
+class CCV : public CTechnique {
+public:
+    CCV() = default;
+    explicit CCV(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 10;
+    int shiftDays = 10;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Popularity (AR) and willingness (BR) (id 35).
+class CARBR : public CTechnique {
+public:
+    CARBR() = default;
+    explicit CARBR(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute2(double *ar, double *br, int i, int usePrevious) override;
+
+    int days = 26;
+    int strongBuyIntensity = technique::kDefaultStrongBuy;
+    int strongSellIntensity = technique::kDefaultStrongSell;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+namespace technique {
+// Low 0 and high 100 for any range; always 1.
+int fixedPercentRange(double *low, double *high);
+// Start bar of a full pass of a smoothed line: as far back as the seed's weight, the running
+// products of the factors, stays at or above 0.001; never below bar 0.
+int smoothingStart(int i, double f1, double f2);
+} // namespace technique

@@ -1,0 +1,389 @@
+// Price-pane indicators: MA, BBI, BOLL, P/V, SAR and the price range of CKLine.
+#include "Quorvex/series/PriceTechniques.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Quorvex/series/KData.h"
+#include "Quorvex/series/TechniqueRoutines.h"
+
+using technique::daysValid;
+using technique::intensityValid;
+
+namespace {
+
+void setReason(int *reason, int value) {
+    if (reason)
+        *reason = value;
+}
+
+double mainPrice(const CKData &k, int i) {
+    return k.GetMainPrice(i);
+}
+
+} // namespace
+
+// ---- CKLine -------------------------------------------------------------------------------------
+
+int CKLine::ValueRange(int first, int last, double *low, double *high) {
+    const int count = BarCount();
+    if (!m_pKData || first < 0 || first >= count || last < 0 || last >= count)
+        return 0;
+    double lo = -1.0, hi = 1.0;
+    for (int k = first; k <= last; ++k) {
+        const tagKLINEDATA &bar = m_pKData->ElementAt(k);
+        lo = k == first ? bar.low : std::min(lo, static_cast<double>(bar.low));
+        hi = k == first ? bar.high : std::max(hi, static_cast<double>(bar.high));
+    }
+    lo = std::max(0.0, lo - std::fabs(lo) * 0.01);
+    hi += std::fabs(hi) * 0.01;
+    if (hi - lo < 0.03)
+        hi = lo + 0.03;
+    if (low)
+        *low = lo;
+    if (high)
+        *high = hi;
+    return 1;
+}
+
+// ---- CMA ----------------------------------------------------------------------------------------
+
+CMA::CMA() {
+    CMA::LoadDefaultParams();
+}
+
+CMA::CMA(CKData *kdata) : CTechnique(kdata) {
+    CMA::LoadDefaultParams();
+}
+
+void CMA::LoadDefaultParams() {
+    maType = MA_SIMPLE;
+    technique::setDaysList(daysList, {5, 10, 20});
+    strongBuyIntensity = technique::kDefaultStrongBuy;
+    strongSellIntensity = technique::kDefaultStrongSell;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CMA::ParamsInRange() {
+    return technique::daysListValid(daysList) && (maType == MA_SIMPLE || maType == MA_EXPONENTIAL) &&
+           intensityValid(strongBuyIntensity) && intensityValid(strongSellIntensity) && intensityValid(buyIntensity) &&
+           intensityValid(sellIntensity);
+}
+
+void CMA::CopyParams(const CMA &other) {
+    maType = other.maType;
+    daysList.SetSize(other.daysList.GetSize());
+    for (int k = 0; k < other.daysList.GetSize(); ++k)
+        daysList.SetAt(k, other.daysList.GetAt(k));
+    strongBuyIntensity = other.strongBuyIntensity;
+    strongSellIntensity = other.strongSellIntensity;
+    buyIntensity = other.buyIntensity;
+    sellIntensity = other.sellIntensity;
+}
+
+SignalIntensity CMA::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    const SignalIntensity cross = SignalDaysCross(reason, this, daysList, i, strongBuyIntensity, strongSellIntensity);
+    if (cross != 0)
+        return cross;
+    return SignalDaysAlignment(reason, this, daysList, i, buyIntensity, sellIntensity);
+}
+
+int CMA::ValueRange(int first, int last, double *low, double *high) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return LineRangeForDays(this, first, last, low, high, daysList);
+}
+
+int CMA::ComputeForDays(double *value, int i, int days, int usePrevious) {
+    if (!BeginCompute(i) || days <= 0 || days > i + 1)
+        return 0;
+    if (maType == MA_SIMPLE) {
+        double v = 0;
+        if (!m_pKData->GetSimpleAverage(i, &v, days))
+            return 0;
+        if (value)
+            *value = v;
+        return 1;
+    }
+    const double n = days;
+    if (usePrevious && value) {
+        *value = i == 0 ? mainPrice(*m_pKData, 0) : (2 * mainPrice(*m_pKData, i) + (n - 1) * *value) / (n + 1);
+        return 1;
+    }
+    double e = mainPrice(*m_pKData, 0);
+    for (int k = 1; k <= i; ++k)
+        e = (2 * mainPrice(*m_pKData, k) + (n - 1) * e) / (n + 1);
+    if (value)
+        *value = e;
+    return 1;
+}
+
+// ---- CBBI ---------------------------------------------------------------------------------------
+
+void CBBI::LoadDefaultParams() {
+    days1 = 3;
+    days2 = 6;
+    days3 = 12;
+    days4 = 24;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CBBI::ParamsInRange() {
+    return daysValid(days1) && daysValid(days2) && daysValid(days3) && daysValid(days4) &&
+           intensityValid(buyIntensity) && intensityValid(sellIntensity);
+}
+
+int CBBI::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i))
+        return 0;
+    double v = 0;
+    double *out = value ? value : &v;
+    if (LoadFromCache(i, out))
+        return 1;
+    double a1 = 0, a2 = 0, a3 = 0, a4 = 0;
+    if (!m_pKData->GetSimpleAverage(i, &a1, days1) || !m_pKData->GetSimpleAverage(i, &a2, days2) ||
+        !m_pKData->GetSimpleAverage(i, &a3, days3) || !m_pKData->GetSimpleAverage(i, &a4, days4))
+        return 0;
+    *out = (a1 + a2 + a3 + a4) * 0.25;
+    StoreToCache(i, out);
+    return 1;
+}
+
+int CBBI::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+SignalIntensity CBBI::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (i <= 0)
+        return 0;
+    double lowLevel = 0, highLevel = 0, b0 = 0, b1 = 0;
+    if (!GetPriceZoneLevels(reason, i, this, 0, 0.4, 0.6, &lowLevel, &highLevel))
+        return 0;
+    if (!Compute1(&b0, i - 1, 0) || !Compute1(&b1, i, 0))
+        return 0;
+    const tagKLINEDATA &prev = m_pKData->ElementAt(i - 1);
+    const tagKLINEDATA &bar = m_pKData->ElementAt(i);
+    if (bar.close < lowLevel && prev.low < b0 && bar.low > b1) {
+        setReason(reason, REASON_GOLDEN_CROSS);
+        return buyIntensity;
+    }
+    if (bar.close > highLevel && prev.high > b0 && bar.high < b1) {
+        setReason(reason, REASON_DEAD_CROSS);
+        return sellIntensity;
+    }
+    return 0;
+}
+
+// ---- CBOLL --------------------------------------------------------------------------------------
+
+void CBOLL::LoadDefaultParams() {
+    upperMultiplier = 2.0;
+    lowerMultiplier = 2.0;
+    days = 20;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CBOLL::ParamsInRange() {
+    return upperMultiplier > 0 && lowerMultiplier > 0 && daysValid(days) && intensityValid(buyIntensity) &&
+           intensityValid(sellIntensity);
+}
+
+int CBOLL::Compute3(double *middle, double *upper, double *lower, int i, int) {
+    if (!BeginCompute(i) || days < 2)
+        return 0;
+    double m = 0, u = 0, l = 0;
+    double *pm = middle ? middle : &m, *pu = upper ? upper : &u, *pl = lower ? lower : &l;
+    if (LoadFromCache(i, pm, pu, pl))
+        return 1;
+    double mean = 0;
+    if (!m_pKData->GetSimpleAverage(i, &mean, days))
+        return 0;
+    double squares = 0;
+    for (int k = i - days + 1; k <= i; ++k) {
+        const double d = mainPrice(*m_pKData, k) - mean;
+        squares += d * d;
+    }
+    // Bands a multiple of the population standard deviation of the window.
+    const double deviation = std::sqrt(squares / days);
+    *pm = mean;
+    *pu = mean + upperMultiplier * deviation;
+    *pl = mean - lowerMultiplier * deviation;
+    StoreToCache(i, pm, pu, pl);
+    return 1;
+}
+
+int CBOLL::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange3(this, first, last, low, high);
+}
+
+SignalIntensity CBOLL::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    double m = 0, u = 0, l = 0;
+    if (!Compute3(&m, &u, &l, i, 0))
+        return 0;
+    const double close = m_pKData->ElementAt(i).close;
+    if (close < l) {
+        setReason(reason, REASON_BELOW_LOWER_BAND);
+        return buyIntensity;
+    }
+    if (close > u) {
+        setReason(reason, REASON_ABOVE_UPPER_BAND);
+        return sellIntensity;
+    }
+    return 0;
+}
+
+// ---- CPV ----------------------------------------------------------------------------------------
+
+int CPV::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i))
+        return 0;
+    double v = 0;
+    double *out = value ? value : &v;
+    if (LoadFromCache(i, out))
+        return 1;
+    const tagKLINEDATA &bar = m_pKData->ElementAt(i);
+    if (!(bar.volume > 0.0001) || !(bar.amount > 0.0001))
+        return 0;
+    double x = static_cast<double>(bar.amount) / bar.volume;
+    int scalings = 0;
+    for (; scalings < 10 && x < bar.low; ++scalings)
+        x *= 10;
+    for (; scalings < 20 && x > bar.high; ++scalings)
+        x /= 10;
+    if (x < bar.low)
+        x = (static_cast<double>(bar.open) + bar.high + bar.low + bar.close) / 4;
+    *out = x;
+    StoreToCache(i, out);
+    return 1;
+}
+
+int CPV::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+// ---- CSAR ---------------------------------------------------------------------------------------
+
+void CSAR::LoadDefaultParams() {
+    days = 4;
+    startTrend = 1;
+    step = 0.02;
+    maximum = 0.2;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CSAR::ParamsInRange() {
+    return daysValid(days) && startTrend >= 0 && step > 0 && maximum > 0 && intensityValid(buyIntensity) &&
+           intensityValid(sellIntensity);
+}
+
+// One SAR step for bar j from the previous bar's SAR (null when there is none).
+int CSAR::sarStep(int j, const double *previous, double *result) {
+    if (days > j + 1)
+        return 0;
+    const CKData &k = *m_pKData;
+    if (previous && j > 0 && turned == 0) {
+        const tagKLINEDATA &prev = k.ElementAt(j - 1);
+        const tagKLINEDATA &bar = k.ElementAt(j);
+        double s = *previous;
+        if (trend) {
+            s = s + af * (prev.high - s);
+            if (prev.high > highestHigh) {
+                highestHigh = prev.high;
+                af = std::min(af + step, maximum);
+            }
+            if (bar.low < s)
+                turned = 1;
+        } else {
+            s = s - af * (s - prev.low);
+            if (prev.low < lowestLow) {
+                lowestLow = prev.low;
+                af = std::min(af + step, maximum);
+            }
+            if (bar.high > s)
+                turned = 1;
+        }
+        *result = s;
+        m_nStateBar = j;
+        return 1;
+    }
+    highestHigh = k.ElementAt(j).high;
+    lowestLow = k.ElementAt(j).low;
+    for (int b = j - 1; b > j - days; --b) {
+        const tagKLINEDATA &bar = k.ElementAt(b);
+        if (bar.high > highestHigh)
+            highestHigh = bar.high;
+        else if (bar.low < lowestLow)
+            lowestLow = bar.low;
+    }
+    if (!previous)
+        trend = startTrend ? 1 : 0;
+    else if (turned)
+        trend = trend ? 0 : 1;
+    af = step;
+    turned = 0;
+    *result = trend ? lowestLow : highestHigh;
+    m_nStateBar = j;
+    return 1;
+}
+
+int CSAR::fullPass(int i, double *result) {
+    bool any = false;
+    double sar = 0;
+    for (int j = 0; j <= i; ++j) {
+        double next = 0;
+        if (!sarStep(j, any ? &sar : nullptr, &next))
+            continue;
+        sar = next;
+        any = true;
+        StoreToCache(j, &sar);
+    }
+    if (any)
+        *result = sar;
+    return any ? 1 : 0;
+}
+
+int CSAR::Compute1(double *value, int i, int usePrevious) {
+    if (!BeginCompute(i))
+        return 0;
+    double v = 0;
+    double *out = value ? value : &v;
+    if (LoadFromCache(i, out))
+        return 1;
+    // The step form needs the working state that bar i-1's step left; otherwise walk from bar 0.
+    if (usePrevious && value && i > 0 && m_nStateBar == i - 1) {
+        const double previous = *value;
+        if (!sarStep(i, &previous, out))
+            return 0;
+        StoreToCache(i, out);
+        return 1;
+    }
+    return fullPass(i, out);
+}
+
+int CSAR::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+SignalIntensity CSAR::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    // Recomputed from bar 0 so the turn flag belongs to bar i; the remembered intensity stays.
+    ClearCache();
+    double v = 0;
+    if (!Compute1(&v, i, 0) || !turned)
+        return 0;
+    if (!trend) {
+        setReason(reason, REASON_UP_TREND);
+        return buyIntensity;
+    }
+    setReason(reason, REASON_DOWN_TREND);
+    return sellIntensity;
+}

@@ -1,0 +1,135 @@
+// The indicators drawn over the price pane (MA, BBI, BOLL, P/V, SAR, DJ, CW) and CKLine, which
+// gives the price range of a series for scaling that pane.
+#pragma once
+
+#include "Quorvex/series/SPDWordArray.h"
+#include "Quorvex/series/SPWideString.h"
+#include "Quorvex/series/Technique.h"
+
+// Price range of a series: lows and highs widened by 1 %, never below 0.
+class CKLine : public CTechnique {
+public:
+    CKLine() = default;
+    explicit CKLine(CKData *kdata) : CTechnique(kdata) {}
+    int ParamsInRange() override { return 1; }
+    int ValueRange(int first, int last, double *low, double *high) override;
+};
+
+enum MaType : int32_t { MA_SIMPLE = 1, MA_EXPONENTIAL = 2 };
+
+// Moving averages, one line per entry of the days list (id 1).
+class CMA : public CTechnique {
+public:
+    CMA();
+    explicit CMA(CKData *kdata);
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int ComputeForDays(double *value, int i, int days, int usePrevious) override;
+    // The user's averages on another series.
+    void CopyParams(const CMA &other);
+
+    int maType = MA_SIMPLE;
+    CSPDWordArray daysList;
+    int strongBuyIntensity = technique::kDefaultStrongBuy;
+    int strongSellIntensity = technique::kDefaultStrongSell;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Bull and bear index: the mean of four simple averages (id 2).
+class CBBI : public CTechnique {
+public:
+    CBBI() { CBBI::LoadDefaultParams(); }
+    explicit CBBI(CKData *kdata) : CTechnique(kdata) { CBBI::LoadDefaultParams(); }
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days1 = 3, days2 = 6, days3 = 12, days4 = 24;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Bollinger bands: middle average and bands a multiple of the standard deviation away (id 3).
+class CBOLL : public CTechnique {
+public:
+    CBOLL() { CBOLL::LoadDefaultParams(); }
+    explicit CBOLL(CKData *kdata) : CTechnique(kdata) { CBOLL::LoadDefaultParams(); }
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute3(double *middle, double *upper, double *lower, int i, int usePrevious) override;
+
+    double upperMultiplier = 2.0;
+    double lowerMultiplier = 2.0;
+    int days = 20;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Average traded price of a bar: amount over volume, scaled by tens into the bar's range (id 4).
+class CPV : public CTechnique {
+public:
+    CPV() = default;
+    explicit CPV(CKData *kdata) : CTechnique(kdata) {}
+    int ParamsInRange() override { return 1; }
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+};
+
+// Stop and reverse (id 5). Carries the working state of the last step it made.
+class CSAR : public CTechnique {
+public:
+    CSAR() { CSAR::LoadDefaultParams(); }
+    explicit CSAR(CKData *kdata) : CTechnique(kdata) { CSAR::LoadDefaultParams(); }
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 4;
+    int startTrend = 1;
+    double step = 0.02;
+    double maximum = 0.2;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+    // Working state left by the last step.
+    int trend = 1;
+    int turned = 0;
+    double af = 0.02;
+    double highestHigh = -1.0;
+    double lowestLow = -1.0;
+
+private:
+    int sarStep(int j, const double *previous, double *result);
+    int fullPass(int i, double *result);
+    int m_nStateBar = -1; // the bar whose step left the working state
+};
+
+// Overlay of other products' prices (id 6): only its two texts, drawn by the chart.
+class CDJ : public CTechnique {
+public:
+    CDJ() = default;
+    explicit CDJ(CKData *kdata) : CTechnique(kdata) {}
+    int ParamsInRange() override { return text1.GetLength() > 0 && text2.GetLength() > 0 ? 1 : 0; }
+
+    CSPWideString text1;
+    CSPWideString text2;
+};
+
+// Holding distribution (id 7): only its width, drawn by the chart.
+class CCW : public CTechnique {
+public:
+    CCW() = default;
+    explicit CCW(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override { width = 1.5; }
+    int ParamsInRange() override { return width > 0 ? 1 : 0; }
+
+    double width = 1.5;
+};

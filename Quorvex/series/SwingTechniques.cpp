@@ -1,0 +1,546 @@
+// MACD, PSY, CR and the two-line swing oscillators.
+#include "Quorvex/series/SwingTechniques.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Quorvex/series/KData.h"
+#include "Quorvex/series/TechniqueRoutines.h"
+
+using technique::daysValid;
+using technique::intensityValid;
+
+namespace {
+
+constexpr double kTiny = 0.0001;
+constexpr int kZoneBars = 120;
+
+void setReason(int *reason, int value) {
+    if (reason)
+        *reason = value;
+}
+
+SignalIntensity give(int *reason, int why, SignalIntensity s) {
+    setReason(reason, why);
+    return s;
+}
+
+double mainPrice(const CKData &kdata, int k) {
+    return kdata.GetMainPrice(k);
+}
+
+bool intensitiesValid(int buy, int sell) {
+    return intensityValid(buy) && intensityValid(sell);
+}
+
+// Single-line Compute1 shape: bounds, cache, compute, store.
+template <typename Body> int cachedLine(CTechnique &t, double *value, int i, Body body) {
+    double v = 0;
+    double *out = value ? value : &v;
+    if (t.LoadFromCache(i, out))
+        return 1;
+    if (!body(*out))
+        return 0;
+    t.StoreToCache(i, out);
+    return 1;
+}
+
+// OSC of bar i over n bars: the price over its simple average.
+int oscillator(const CKData &kdata, int i, int n, double *value) {
+    double s = 0;
+    if (n > i + 1 || !kdata.GetSimpleAverage(i, &s, n) || s < kTiny)
+        return 0;
+    *value = mainPrice(kdata, i) / s;
+    return 1;
+}
+
+int averageDifference(const CKData &kdata, int i, int shortDays, int longDays, double *value) {
+    double a = 0, b = 0;
+    if (!kdata.GetSimpleAverage(i, &a, shortDays) || !kdata.GetSimpleAverage(i, &b, longDays))
+        return 0;
+    *value = a - b;
+    return 1;
+}
+
+} // namespace
+
+namespace technique {
+
+int rateOfChange(const CKData &kdata, int i, int days, double *value) {
+    if (i < days || days < 1 || i >= kdata.GetSize())
+        return 0;
+    const double base = mainPrice(kdata, i - days), now = mainPrice(kdata, i);
+    if (!(base > 0) || !(now > 0))
+        return 0;
+    *value = (now - base) * 100 / base;
+    return 1;
+}
+
+} // namespace technique
+
+// ---- CMACD --------------------------------------------------------------------------------------
+
+void CMACD::LoadDefaultParams() {
+    shortDays = 12;
+    longDays = 26;
+    deaDays = 9;
+    strongBuyIntensity = technique::kDefaultStrongBuy;
+    strongSellIntensity = technique::kDefaultStrongSell;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CMACD::ParamsInRange() {
+    return daysValid(shortDays) && daysValid(longDays) && daysValid(deaDays) &&
+           intensitiesValid(strongBuyIntensity, strongSellIntensity) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CMACD::computeMacd(Input x, double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious) {
+    if (!BeginCompute(i) || shortDays > i + 1 || longDays > i + 1 || deaDays > i + 1)
+        return 0;
+    double l1 = 0, l2 = 0, l3 = 0, l4 = 0;
+    double *p1 = emaShort ? emaShort : &l1, *p2 = emaLong ? emaLong : &l2, *p3 = dif ? dif : &l3, *p4 = dea ? dea : &l4;
+    if (LoadFromCache(i, p1, p2, p3, p4))
+        return 1;
+    const double s = shortDays, l = longDays, d = deaDays;
+    double es = 0, el = 0, df = 0, de = 0;
+    auto step = [&](int k) {
+        es = ((s - 1) * es + 2 * x(*m_pKData, k)) / (s + 1);
+        el = ((l - 1) * el + 2 * x(*m_pKData, k)) / (l + 1);
+        df = es - el;
+        de = ((d - 1) * de + 2 * df) / (d + 1);
+    };
+    if (usePrevious && emaShort && emaLong && dea) {
+        es = *emaShort;
+        el = *emaLong;
+        de = *dea;
+        step(i);
+    } else {
+        const double rs = (s - 1) / (s + 1), rl = (l - 1) / (l + 1);
+        double ws = 1, wl = 1;
+        int k = i;
+        while (k > 0) {
+            ws *= rs;
+            wl *= rl;
+            if (ws < 0.001 && wl < 0.001)
+                break;
+            --k;
+        }
+        es = el = x(*m_pKData, k);
+        df = de = 0;
+        for (int j = k + 1; j <= i; ++j)
+            step(j);
+    }
+    *p1 = es;
+    *p2 = el;
+    *p3 = df;
+    *p4 = de;
+    StoreToCache(i, p1, p2, p3, p4);
+    return 1;
+}
+
+int CMACD::Compute4(double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious) {
+    return computeMacd(mainPrice, emaShort, emaLong, dif, dea, i, usePrevious);
+}
+
+int CMACD::ValueRange(int first, int last, double *low, double *high) {
+    const int count = BarCount();
+    if (first < 0 || first >= count || last < 0 || last >= count)
+        return 0;
+    double lo = 0, hi = 0, v[4] = {};
+    bool found = false;
+    for (int k = first; k <= last; ++k) {
+        if (!Compute4(&v[0], &v[1], &v[2], &v[3], k, found ? 1 : 0))
+            continue;
+        const double values[3] = {v[2], v[3], 2 * (v[2] - v[3])};
+        for (double x : values) {
+            lo = found ? std::min(lo, x) : x;
+            hi = found ? std::max(hi, x) : x;
+            found = true;
+        }
+    }
+    lo -= std::fabs(lo) * 0.02;
+    hi += std::fabs(hi) * 0.02;
+    if (std::fabs(lo) < kTiny)
+        lo = -0.01;
+    if (std::fabs(hi) < kTiny)
+        hi = 0.01;
+    if (hi - lo < 0.03)
+        hi = lo + 0.05;
+    if (low)
+        *low = lo;
+    if (high)
+        *high = hi;
+    return 1;
+}
+
+SignalIntensity CMACD::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    FillCacheRange(0, -1, 0);
+    double low = 0, high = 0;
+    const int minimum = std::max({shortDays, longDays, deaDays});
+    if (!GetValueZoneLevels(reason, i, this, minimum, kZoneBars, 0.309, 0.682, &low, &high))
+        return 0;
+    double es = 0, el = 0, dif = 0, dea = 0;
+    if (!Compute4(&es, &el, &dif, &dea, i, 0))
+        return 0;
+    if (IsBottomDivergence(this, i, 3, 4))
+        return give(reason, REASON_BOTTOM_DIVERGENCE, strongBuyIntensity);
+    if (IsTopDivergence(this, i, 3, 4))
+        return give(reason, REASON_TOP_DIVERGENCE, strongSellIntensity);
+    if (dif < low && dea < low && IsGoldenCross(this, i, 3, 4))
+        return give(reason, REASON_GOLDEN_CROSS, buyIntensity);
+    if (dif > high && dea > high && IsDeadCross(this, i, 3, 4))
+        return give(reason, REASON_DEAD_CROSS, sellIntensity);
+    return 0;
+}
+
+// ---- CPSY ---------------------------------------------------------------------------------------
+
+void CPSY::LoadDefaultParams() {
+    days = 12;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CPSY::ParamsInRange() {
+    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CPSY::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        int rising = 0;
+        for (int k = i - days + 1; k <= i; ++k)
+            rising += m_pKData->GetMainPrice(k) > m_pKData->GetMainPrice(k - 1) ? 1 : 0;
+        out = 100.0 * rising / days;
+        return 1;
+    });
+}
+
+int CPSY::ValueRange(int, int, double *low, double *high) {
+    if (low)
+        *low = 0;
+    if (high)
+        *high = 100;
+    return 1;
+}
+
+SignalIntensity CPSY::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    double before = 0, now = 0;
+    if (i < 1 || !Compute1(&before, i - 1, 0) || !Compute1(&now, i, 0))
+        return 0;
+    if (now < 30 && now >= before)
+        return give(reason, REASON_OVERSOLD, buyIntensity);
+    if (now > 70 && now <= before)
+        return give(reason, REASON_OVERBOUGHT, sellIntensity);
+    return 0;
+}
+
+// ---- CCR ----------------------------------------------------------------------------------------
+
+void CCR::LoadDefaultParams() {
+    days = 26;
+    maDays1 = 10;
+    maDays2 = 20;
+    maDays3 = 40;
+    maDays4 = 62;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CCR::ParamsInRange() {
+    return daysValid(days) && daysValid(maDays1) && daysValid(maDays2) && daysValid(maDays3) && daysValid(maDays4) &&
+           intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CCR::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double up = 0, down = 0;
+        for (int k = i; k > i - days; --k) {
+            const tagKLINEDATA &prev = m_pKData->ElementAt(k - 1);
+            const tagKLINEDATA &bar = m_pKData->ElementAt(k);
+            const double mid = (static_cast<double>(prev.open) + prev.high + prev.low + prev.close) / 4;
+            up += std::max(0.0, bar.high - mid);
+            down += std::max(0.0, mid - bar.low);
+        }
+        if (down < kTiny)
+            return 0;
+        out = 100 * up / down;
+        return 1;
+    });
+}
+
+int CCR::Compute5(double *cr, double *ma1, double *ma2, double *ma3, double *ma4, int i, int) {
+    if (!BeginCompute(i))
+        return 0;
+    const int windows[4] = {maDays1, maDays2, maDays3, maDays4};
+    const int longest = *std::max_element(windows, windows + 4);
+    if (days + longest > i + 1)
+        return 0;
+    double l[5] = {};
+    double *outs[5] = {cr ? cr : &l[0], ma1 ? ma1 : &l[1], ma2 ? ma2 : &l[2], ma3 ? ma3 : &l[3], ma4 ? ma4 : &l[4]};
+    if (LoadFromCache(i, outs[0], outs[1], outs[2], outs[3], outs[4]))
+        return 1;
+    double sums[4] = {};
+    double own = 0;
+    bool hasOwn = false;
+    int found = 0;
+    for (int k = i; k >= days && found < longest; --k) {
+        double v = 0;
+        if (!Compute1(&v, k, 0))
+            continue;
+        if (k == i) {
+            own = v;
+            hasOwn = true;
+        }
+        for (int w = 0; w < 4; ++w)
+            if (found < windows[w])
+                sums[w] += v;
+        ++found;
+    }
+    if (found < longest)
+        return 0;
+    *outs[0] = own;
+    for (int w = 0; w < 4; ++w)
+        *outs[w + 1] = sums[w] / windows[w];
+    // A bar without a CR of its own keeps its averages but never caches a CR of 0.
+    StoreToCache(i, hasOwn ? outs[0] : nullptr, outs[1], outs[2], outs[3], outs[4]);
+    return 1;
+}
+
+int CCR::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange5(this, first, last, low, high);
+}
+
+SignalIntensity CCR::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    double v = 0;
+    if (!Compute1(&v, i, 0))
+        return 0;
+    if (v < 40)
+        return give(reason, REASON_OVERSOLD, buyIntensity);
+    if (v > 300)
+        return give(reason, REASON_OVERBOUGHT, sellIntensity);
+    return 0;
+}
+
+// ---- two-line oscillators -----------------------------------------------------------------------
+
+int CAveragedTechnique::Compute2(double *value, double *average, int i, int usePrevious) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return ComputeWithAverage(value, average, i, usePrevious, maDays);
+}
+
+int CAveragedTechnique::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange2(this, first, last, low, high);
+}
+
+SignalIntensity CAveragedTechnique::zoneCrossSignal(int *reason, int i, int minimum, double lowFraction,
+                                                    double highFraction) {
+    setReason(reason, REASON_NONE);
+    double low = 0, high = 0, v = 0;
+    if (!GetValueZoneLevels(reason, i, this, minimum, kZoneBars, lowFraction, highFraction, &low, &high))
+        return 0;
+    if (!Compute1(&v, i, 0))
+        return 0;
+    const SignalIntensity cross = SignalValueCrossAverage(reason, this, i, buyIntensity, sellIntensity);
+    setReason(reason, REASON_NONE);
+    if (v < low && cross == buyIntensity)
+        return give(reason, REASON_GOLDEN_CROSS, buyIntensity);
+    if (v > high && cross == sellIntensity)
+        return give(reason, REASON_DEAD_CROSS, sellIntensity);
+    return 0;
+}
+
+void COSC::LoadDefaultParams() {
+    days = 10;
+    maDays = 6;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int COSC::ParamsInRange() {
+    return daysValid(days) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int COSC::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i))
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) { return oscillator(*m_pKData, i, days, &out); });
+}
+
+SignalIntensity COSC::SignalAt(int i, int *reason) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return zoneCrossSignal(reason, i, days + maDays, 0.3, 0.6);
+}
+
+void CUOS::LoadDefaultParams() {
+    days1 = 7;
+    days2 = 14;
+    days3 = 28;
+    maDays = 6;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CUOS::ParamsInRange() {
+    return daysValid(days1) && daysValid(days2) && daysValid(days3) && daysValid(maDays) &&
+           intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CUOS::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i))
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double a = 0, b = 0, c = 0;
+        if (!oscillator(*m_pKData, i, days1, &a) || !oscillator(*m_pKData, i, days2, &b) ||
+            !oscillator(*m_pKData, i, days3, &c))
+            return 0;
+        out = (a + b + c) / 3;
+        return 1;
+    });
+}
+
+SignalIntensity CUOS::SignalAt(int i, int *reason) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return zoneCrossSignal(reason, i, std::max({days1, days2, days3}) + maDays, 0.4, 0.6);
+}
+
+void CMAOSC::LoadDefaultParams() {
+    shortDays = 6;
+    longDays = 12;
+    maDays = 6;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CMAOSC::ParamsInRange() {
+    return daysValid(shortDays) && daysValid(longDays) && daysValid(maDays) &&
+           intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CMAOSC::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i))
+        return 0;
+    return cachedLine(*this, value, i,
+                      [&](double &out) { return averageDifference(*m_pKData, i, shortDays, longDays, &out); });
+}
+
+SignalIntensity CMAOSC::SignalAt(int i, int *reason) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return zoneCrossSignal(reason, i, std::max(shortDays, longDays) + maDays, 0.4, 0.5);
+}
+
+// ---- C36BIAS ------------------------------------------------------------------------------------
+
+void C36BIAS::LoadDefaultParams() {
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int C36BIAS::ParamsInRange() {
+    return intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int C36BIAS::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i))
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) { return averageDifference(*m_pKData, i, 3, 6, &out); });
+}
+
+int C36BIAS::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+SignalIntensity C36BIAS::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    double low = 0, high = 0, v = 0;
+    if (!GetValueZoneLevels(reason, i, this, 6, 40, 0.02, 0.98, &low, &high) || !Compute1(&v, i, 0))
+        return 0;
+    if (v < low)
+        return give(reason, REASON_OVERSOLD, buyIntensity);
+    if (v > high)
+        return give(reason, REASON_OVERBOUGHT, sellIntensity);
+    return 0;
+}
+
+// ---- CDPO ---------------------------------------------------------------------------------------
+
+void CDPO::LoadDefaultParams() {
+    days = 10;
+    maDays = 6;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CDPO::ParamsInRange() {
+    return daysValid(days) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CDPO::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i - 3 * days + 2 < 0)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double mean = 0;
+        if (!m_pKData->GetSimpleAverage(i - days + 1, &mean, 2 * days))
+            return 0;
+        out = mainPrice(*m_pKData, i) - mean;
+        return 1;
+    });
+}
+
+SignalIntensity CDPO::SignalAt(int i, int *reason) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return zoneCrossSignal(reason, i, 3 * days + maDays, 0.2, 0.7);
+}
+
+// ---- CKST ---------------------------------------------------------------------------------------
+
+void CKST::LoadDefaultParams() {
+    technique::setDaysList(daysList, {9, 12, 18, 24});
+    maDays = 6;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CKST::ParamsInRange() {
+    return technique::daysListValid(daysList) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CKST::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || static_cast<uint32_t>(i) < MaxDays(daysList))
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double sum = 0, weights = 0;
+        for (int e = 0; e < daysList.GetSize(); ++e) {
+            double roc = 0;
+            if (!technique::rateOfChange(*m_pKData, i, static_cast<int>(daysList.GetAt(e)), &roc))
+                return 0;
+            sum += (e + 1) * roc;
+            weights += e + 1;
+        }
+        out = sum / weights;
+        return 1;
+    });
+}
+
+SignalIntensity CKST::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    if (i <= 1)
+        return 0;
+    return zoneCrossSignal(reason, i, static_cast<int>(MaxDays(daysList)) + maDays, 0.2, 0.6);
+}

@@ -1,0 +1,181 @@
+// MACD, MIKE and PSY, and the swing oscillators CR, OSC, UOS, MAOSC, 3-6BIAS, DPO and KST.
+// Note the names: CCR is the CR indicator (id 36); CR is Williams %R (id 27).
+#pragma once
+
+#include "Quorvex/series/SPDWordArray.h"
+#include "Quorvex/series/Technique.h"
+
+// Short and long exponential averages, their difference DIF and its average DEA (id 8).
+// CVMACD replaces the price the averages are taken of by overriding Compute4.
+class CMACD : public CTechnique {
+public:
+    CMACD() = default;
+    explicit CMACD(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute4(double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious) override;
+
+    int shortDays = 12;
+    int longDays = 26;
+    int deaDays = 9;
+    int strongBuyIntensity = technique::kDefaultStrongBuy;
+    int strongSellIntensity = technique::kDefaultStrongSell;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+
+protected:
+    // The MACD lines over any per-bar input x(k): the step form from the previous bar's values
+    // when asked, else a full pass from the bar where the seed's weight falls below 0.001.
+    using Input = double (*)(const CKData &kdata, int k);
+    int computeMacd(Input x, double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious);
+};
+
+// Mike's support and resistance (id 9): parameters only; the pane draws nothing for it.
+class CMIKE : public CTechnique {
+public:
+    CMIKE() = default;
+    explicit CMIKE(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override { days = 12; }
+    int ParamsInRange() override { return technique::daysValid(days); }
+
+    int days = 12;
+};
+
+// Psychological line: the share of rising bars in percent (id 10).
+class CPSY : public CTechnique {
+public:
+    CPSY() = default;
+    explicit CPSY(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 12;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// CR energy: buying against selling pressure around the previous bar's mean price (id 36).
+class CCR : public CTechnique {
+public:
+    CCR() = default;
+    explicit CCR(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute5(double *cr, double *ma1, double *ma2, double *ma3, double *ma4, int i, int usePrevious) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 26;
+    int maDays1 = 10, maDays2 = 20, maDays3 = 40, maDays4 = 62;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Base of the two-line oscillators: Compute2 is the value with its `maDays` average.
+class CAveragedTechnique : public CTechnique {
+public:
+    CAveragedTechnique() = default;
+    explicit CAveragedTechnique(CKData *kdata) : CTechnique(kdata) {}
+    int Compute2(double *value, double *average, int i, int usePrevious) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+
+    int maDays = 6;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+
+protected:
+    // Value in the low zone of its 120-bar range crossing its average upward buys; the mirror sells.
+    SignalIntensity zoneCrossSignal(int *reason, int i, int minimum, double lowFraction, double highFraction);
+};
+
+// Price over its average, as a ratio (id 37).
+class COSC : public CAveragedTechnique {
+public:
+    COSC() = default;
+    explicit COSC(CKData *kdata) : CAveragedTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 10;
+};
+
+// Ultimate oscillator: the mean of three OSC values (id 38).
+class CUOS : public CAveragedTechnique {
+public:
+    CUOS() = default;
+    explicit CUOS(CKData *kdata) : CAveragedTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days1 = 7, days2 = 14, days3 = 28;
+};
+
+// Difference of a short and a long simple average (id 39).
+class CMAOSC : public CAveragedTechnique {
+public:
+    CMAOSC() = default;
+    explicit CMAOSC(CKData *kdata) : CAveragedTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int shortDays = 6;
+    int longDays = 12;
+};
+
+// The 3-bar average less the 6-bar average (id 40).
+class C36BIAS : public CTechnique {
+public:
+    C36BIAS() = default;
+    explicit C36BIAS(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Detrended price: the price less an average that ends days-1 bars earlier (id 41).
+class CDPO : public CAveragedTechnique {
+public:
+    CDPO() = default;
+    explicit CDPO(CKData *kdata) : CAveragedTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 10;
+};
+
+// Know-sure-thing: rates of change over the days list, weighted 1, 2, 3, ... (id 42).
+class CKST : public CAveragedTechnique {
+public:
+    CKST() { CKST::LoadDefaultParams(); }
+    explicit CKST(CKData *kdata) : CAveragedTechnique(kdata) { CKST::LoadDefaultParams(); }
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    CSPDWordArray daysList;
+};
+
+namespace technique {
+// Rate of change of the main price over `days` bars in percent, as ROC computes it.
+int rateOfChange(const CKData &kdata, int i, int days, double *value);
+} // namespace technique

@@ -1,0 +1,245 @@
+// Base indicator: the cache, the intensity memory and the default bodies of the Compute slots.
+#include "Quorvex/series/Technique.h"
+
+#include "Quorvex/series/KData.h"
+#include "Quorvex/series/SPDWordArray.h"
+
+namespace technique {
+
+bool daysListValid(const CSPDWordArray &list) {
+    if (list.GetSize() <= 0)
+        return false;
+    for (int k = 0; k < list.GetSize(); ++k) {
+        const uint32_t d = list.GetAt(k);
+        if (d < 1 || d > static_cast<uint32_t>(kMaxDays))
+            return false;
+    }
+    return true;
+}
+
+void setDaysList(CSPDWordArray &list, std::initializer_list<uint32_t> days) {
+    list.SetSize(static_cast<int>(days.size()));
+    int k = 0;
+    for (uint32_t d : days)
+        list.SetAt(k++, d);
+}
+
+} // namespace technique
+
+CTechnique::CTechnique() = default;
+
+CTechnique::CTechnique(CKData *kdata) : m_pKData(kdata) {}
+
+CTechnique::~CTechnique() = default;
+
+void CTechnique::ResetState() {
+    ClearCache();
+    CTechnique::ForgetLastIntensity();
+}
+
+void CTechnique::ClearCache() {
+    for (int n = 0; n < technique::kCacheLines; ++n) {
+        m_values[n] = {};
+        m_flags[n] = {};
+    }
+    m_nCacheLength = 0;
+    m_nFirstIndex = -1;
+}
+
+void CTechnique::ForgetLastIntensity() {
+    m_nLastIntensity = 0;
+    m_nLastReason = REASON_NONE;
+}
+
+int CTechnique::FillCacheRange(int first, int last, int reset) {
+    if (!m_pKData)
+        return 0;
+    if (last == -1)
+        last = m_pKData->GetSize() - 1;
+    if (first < 0 || first > last || last >= m_pKData->GetSize())
+        return 0;
+    if (reset)
+        ResetState();
+    return ValueRange(first, last, nullptr, nullptr);
+}
+
+SignalIntensity CTechnique::SignalAt(int, int *reason) {
+    if (reason)
+        *reason = REASON_NONE;
+    return 0;
+}
+
+SignalIntensity CTechnique::IntensityAt(int i, int *reason, int traceBack) {
+    int r = REASON_NONE;
+    const SignalIntensity s = SignalAt(i, &r);
+    if (s != 0) {
+        m_nLastIntensity = s;
+        m_nLastReason = r;
+        if (reason)
+            *reason = r;
+        return s;
+    }
+    m_nLastIntensity = technique::decayOnce(m_nLastIntensity);
+    if (traceBack && m_nLastIntensity == 0)
+        m_nLastIntensity = IntensityByTraceBack(i, &m_nLastReason);
+    if (reason)
+        *reason = m_nLastReason;
+    return m_nLastIntensity;
+}
+
+SignalIntensity CTechnique::IntensityByTraceBack(int i, int *reason) {
+    if (reason)
+        *reason = REASON_NONE;
+    if (i < 0)
+        return 0;
+    for (int k = i; k >= 0; --k) {
+        int r = REASON_NONE;
+        SignalIntensity s = SignalAt(k, &r);
+        if (s == 0)
+            continue;
+        for (int step = k + 1; step <= i && (s > 1 || s < -1); ++step)
+            s = technique::decayOnce(s);
+        if (reason)
+            *reason = r;
+        return s;
+    }
+    return 0;
+}
+
+int CTechnique::ValueRange(int, int, double *, double *) {
+    return 0;
+}
+int CTechnique::Compute5(double *, double *, double *, double *, double *, int, int) {
+    return 0;
+}
+int CTechnique::Compute4(double *, double *, double *, double *, int, int) {
+    return 0;
+}
+int CTechnique::Compute3(double *, double *, double *, int, int) {
+    return 0;
+}
+int CTechnique::Compute2(double *, double *, int, int) {
+    return 0;
+}
+int CTechnique::Compute1(double *, int, int) {
+    return 0;
+}
+int CTechnique::ComputeForDays(double *, int, int, int) {
+    return 0;
+}
+
+int CTechnique::ComputeWithAverage(double *value, double *average, int i, int, int days) {
+    if (!BeginCompute(i))
+        return 0;
+    if (days <= 0 || days > i + 1)
+        return 0;
+    double v = 0, a = 0;
+    double *pv = value ? value : &v;
+    double *pa = average ? average : &a;
+    if (LoadFromCache(i, pv, pa))
+        return 1;
+    double sum = 0, own = 0;
+    int found = 0;
+    bool hasOwn = false;
+    for (int k = i; k >= 0 && found < days; --k) {
+        double x = 0;
+        if (!Compute1(&x, k, 0))
+            continue;
+        if (k == i) {
+            own = x;
+            hasOwn = true;
+        }
+        sum += x;
+        ++found;
+    }
+    if (found < days)
+        return 0;
+    *pv = own;
+    *pa = sum / days;
+    // A bar without its own value keeps its average but is never cached as a valid 0.
+    StoreToCache(i, hasOwn ? pv : nullptr, pa);
+    return 1;
+}
+
+int CTechnique::LoadFromCache(int i, double *v1, double *v2, double *v3, double *v4, double *v5) {
+    if (m_nCacheLength < 1 || m_nFirstIndex < 0)
+        return 0;
+    const int k = i - m_nFirstIndex;
+    if (k < 0 || k >= m_nCacheLength)
+        return 0;
+    double *outs[technique::kCacheLines] = {v1, v2, v3, v4, v5};
+    for (int n = 0; n < technique::kCacheLines; ++n) {
+        if (!outs[n])
+            continue;
+        if (m_values[n].empty() || m_flags[n].empty() || m_flags[n][static_cast<size_t>(k)] == 0)
+            return 0;
+    }
+    for (int n = 0; n < technique::kCacheLines; ++n)
+        if (outs[n])
+            *outs[n] = m_values[n][static_cast<size_t>(k)];
+    return 1;
+}
+
+int CTechnique::StoreToCache(int i, const double *v1, const double *v2, const double *v3, const double *v4,
+                             const double *v5) {
+    if (!m_pKData || i < 0 || i >= m_pKData->GetSize())
+        return 0;
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    if (m_nCacheLength < 1 || m_nFirstIndex < 0) {
+        m_nCacheLength = m_pKData->GetSize();
+        if (m_nCacheLength > 0)
+            m_nFirstIndex = 0;
+    }
+    if (m_nCacheLength < 1 || m_nFirstIndex < 0)
+        return 0;
+    const double *ins[technique::kCacheLines] = {v1, v2, v3, v4, v5};
+    const size_t length = static_cast<size_t>(m_nCacheLength);
+    for (int n = 0; n < technique::kCacheLines; ++n) {
+        if (!ins[n])
+            continue;
+        if (m_values[n].empty())
+            m_values[n].assign(length, 0.0);
+        if (m_flags[n].empty())
+            m_flags[n].assign(length, 0);
+    }
+    const int k = i - m_nFirstIndex;
+    if (k < 0 || k >= m_nCacheLength)
+        return 0;
+    for (int n = 0; n < technique::kCacheLines; ++n) {
+        if (!ins[n])
+            continue;
+        m_values[n][static_cast<size_t>(k)] = *ins[n];
+        m_flags[n][static_cast<size_t>(k)] = 1;
+    }
+    return 1;
+}
+
+int CTechnique::CachedValue(int line, int i, double *value) const {
+    if (line < 1 || line > technique::kCacheLines || m_nCacheLength < 1 || m_nFirstIndex < 0)
+        return 0;
+    const int k = i - m_nFirstIndex;
+    const auto &values = m_values[line - 1];
+    const auto &flags = m_flags[line - 1];
+    if (k < 0 || k >= m_nCacheLength || values.empty() || flags.empty() || flags[static_cast<size_t>(k)] == 0)
+        return 0;
+    if (value)
+        *value = values[static_cast<size_t>(k)];
+    return 1;
+}
+
+bool CTechnique::HasCacheLine(int line) const {
+    return line >= 1 && line <= technique::kCacheLines && !m_values[line - 1].empty() && !m_flags[line - 1].empty();
+}
+
+int CTechnique::BeginCompute(int i) {
+    if (!m_pKData || i < 0 || i >= m_pKData->GetSize())
+        return 0;
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return 1;
+}
+
+int CTechnique::BarCount() const {
+    return m_pKData ? m_pKData->GetSize() : 0;
+}

@@ -1,0 +1,348 @@
+// Shared indicator routines: ranges, zones, crossings, extremes and signal patterns.
+#include "Quorvex/series/TechniqueRoutines.h"
+
+#include <cmath>
+
+#include "Quorvex/series/KData.h"
+#include "Quorvex/series/SPDWordArray.h"
+
+namespace {
+
+constexpr int kExtremeWindow = 114; // bars before i that an extreme is measured against
+constexpr int kExtremeNearest = 5;  // the window's own extreme must lie 5..30 bars back
+constexpr int kExtremeFarthest = 30;
+constexpr int kPriceZoneBars = 120;
+
+void setReason(int *reason, int value) {
+    if (reason)
+        *reason = value;
+}
+
+// Tracks low and high over the values of a pass and widens them at the end.
+struct RangeTracker {
+    double low = 0;
+    double high = 0;
+    bool found = false;
+
+    void add(const double *values, int count) {
+        for (int n = 0; n < count; ++n) {
+            const double v = values[n];
+            if (!found) {
+                low = high = v;
+                found = true;
+            } else if (v < low) {
+                low = v;
+            } else if (v > high) {
+                high = v;
+            }
+        }
+    }
+
+    int finish(double *lowOut, double *highOut) {
+        low -= std::fabs(low) * 0.02;
+        high += std::fabs(high) * 0.02;
+        if (high - low < 0.03)
+            high = low + 0.05;
+        if (lowOut)
+            *lowOut = low;
+        if (highOut)
+            *highOut = high;
+        return found ? 1 : 0;
+    }
+};
+
+int computeLines(CTechnique *t, int lines, double *v, int k, int usePrevious) {
+    switch (lines) {
+    case 1:
+        return t->Compute1(&v[0], k, usePrevious);
+    case 2:
+        return t->Compute2(&v[0], &v[1], k, usePrevious);
+    case 3:
+        return t->Compute3(&v[0], &v[1], &v[2], k, usePrevious);
+    case 4:
+        return t->Compute4(&v[0], &v[1], &v[2], &v[3], k, usePrevious);
+    default:
+        return t->Compute5(&v[0], &v[1], &v[2], &v[3], &v[4], k, usePrevious);
+    }
+}
+
+int lineRange(CTechnique *t, int lines, int first, int last, double *low, double *high) {
+    if (first < 0 || last < 0 || first > last || !t)
+        return 0;
+    RangeTracker range;
+    double v[technique::kCacheLines] = {};
+    for (int k = first; k <= last; ++k) {
+        if (!computeLines(t, lines, v, k, range.found ? 1 : 0))
+            continue;
+        range.add(v, lines);
+    }
+    return range.finish(low, high);
+}
+
+// One line of the cache at bar i: at or beyond every value of the 114 bars before it, with the
+// window's own extreme 5..30 bars back. Every bar of the window must hold a stored value.
+bool lineAtExtreme(const CTechnique *t, int i, int form, int line) {
+    double v = 0;
+    if (!t->CachedValue(line, i, &v))
+        return false;
+    double kept = 0;
+    int keptIndex = -1;
+    for (int j = i - 1; j >= i - kExtremeWindow; --j) {
+        double vj = 0;
+        if (!t->CachedValue(line, j, &vj))
+            return false;
+        if (form == EXTREME_TOP ? v < vj : v > vj)
+            return false;
+        if (keptIndex < 0 || (form == EXTREME_TOP ? vj > kept : vj < kept)) {
+            kept = vj;
+            keptIndex = j;
+        }
+    }
+    return keptIndex >= i - kExtremeFarthest && keptIndex <= i - kExtremeNearest;
+}
+
+int divergence(CTechnique *t, int i, int form, int lineA, int lineB) {
+    if (!t || !t->GetKData() || i < 0 || i >= t->GetKData()->GetSize())
+        return 0;
+    if (!t->ParamsInRange())
+        t->LoadDefaultParams();
+    if (!t->GetKData()->IsAtExtreme(i, form))
+        return 0;
+    return IsLineAtExtreme(t, i, form, lineA, lineB) ? 0 : 1;
+}
+
+struct CrossValues {
+    double x0, x1, y0, y1;
+};
+
+bool readCross(const CTechnique *t, int i, int lineX, int lineY, CrossValues &c) {
+    if (!t || i < 1 || i >= t->CacheLength())
+        return false;
+    return t->CachedValue(lineX, i - 1, &c.x0) && t->CachedValue(lineX, i, &c.x1) &&
+           t->CachedValue(lineY, i - 1, &c.y0) && t->CachedValue(lineY, i, &c.y1);
+}
+
+struct PairValues {
+    double s0, s1, l0, l1;
+};
+
+bool readPair(CTechnique *t, const CSPDWordArray &list, int k, int i, PairValues &p) {
+    const uint32_t a = list.GetAt(k - 1), b = list.GetAt(k);
+    const int s = static_cast<int>(a < b ? a : b);
+    const int l = static_cast<int>(a < b ? b : a);
+    return t->ComputeForDays(&p.s0, i - 1, s, 0) && t->ComputeForDays(&p.s1, i, s, 0) &&
+           t->ComputeForDays(&p.l0, i - 1, l, 0) && t->ComputeForDays(&p.l1, i, l, 0);
+}
+
+// Direction of the line of entry k between bars i-1 and i: +1 rising, -1 falling, 0 flat;
+// `ok` false when either bar has no value.
+int lineDirection(CTechnique *t, const CSPDWordArray &list, int k, int i, bool &ok) {
+    double v0 = 0, v1 = 0;
+    const int d = static_cast<int>(list.GetAt(k));
+    ok = t->ComputeForDays(&v0, i - 1, d, 0) && t->ComputeForDays(&v1, i, d, 0);
+    return v1 > v0 ? 1 : (v1 < v0 ? -1 : 0);
+}
+
+} // namespace
+
+int LineRange1(CTechnique *t, int first, int last, double *low, double *high) {
+    return lineRange(t, 1, first, last, low, high);
+}
+int LineRange2(CTechnique *t, int first, int last, double *low, double *high) {
+    return lineRange(t, 2, first, last, low, high);
+}
+int LineRange3(CTechnique *t, int first, int last, double *low, double *high) {
+    return lineRange(t, 3, first, last, low, high);
+}
+int LineRange4(CTechnique *t, int first, int last, double *low, double *high) {
+    return lineRange(t, 4, first, last, low, high);
+}
+int LineRange5(CTechnique *t, int first, int last, double *low, double *high) {
+    return lineRange(t, 5, first, last, low, high);
+}
+
+int LineRangeForDays(CTechnique *t, int first, int last, double *low, double *high, const CSPDWordArray &daysList) {
+    if (first < 0 || last < 0 || first > last || !t)
+        return 0;
+    RangeTracker range;
+    for (int e = 0; e < daysList.GetSize(); ++e) {
+        const int days = static_cast<int>(daysList.GetAt(e));
+        bool lineStarted = false;
+        double v = 0;
+        for (int k = first; k <= last; ++k) {
+            if (!t->ComputeForDays(&v, k, days, lineStarted ? 1 : 0))
+                continue;
+            lineStarted = true;
+            range.add(&v, 1);
+        }
+    }
+    return range.finish(low, high);
+}
+
+uint32_t MaxDays(const CSPDWordArray &daysList) {
+    uint32_t most = 0;
+    for (int k = 0; k < daysList.GetSize(); ++k)
+        if (daysList.GetAt(k) > most)
+            most = daysList.GetAt(k);
+    return most;
+}
+
+int GetValueZoneLevels(int *reason, int i, CTechnique *t, int m, int w, double a, double b, double *levelA,
+                       double *levelB) {
+    setReason(reason, REASON_NONE);
+    if (!t || i < m + w || i - w + 1 < 0)
+        return 0;
+    double low = 0, high = 0;
+    if (!t->ValueRange(i - w + 1, i, &low, &high))
+        return 0;
+    if (levelA)
+        *levelA = low + (high - low) * a;
+    if (levelB)
+        *levelB = low + (high - low) * b;
+    return 1;
+}
+
+int GetPriceZoneLevels(int *reason, int i, CTechnique *t, int m, double a, double b, double *levelA, double *levelB) {
+    setReason(reason, REASON_NONE);
+    if (!t || !t->GetKData() || i < m + kPriceZoneBars)
+        return 0;
+    float low = 0, high = 0;
+    if (!t->GetKData()->GetLowHigh(i - kPriceZoneBars + 1, i, &low, &high))
+        return 0;
+    if (levelA)
+        *levelA = low + (static_cast<double>(high) - low) * a;
+    if (levelB)
+        *levelB = low + (static_cast<double>(high) - low) * b;
+    return 1;
+}
+
+int IsLineAtExtreme(CTechnique *t, int i, int form, int lineA, int lineB) {
+    if (!t || (lineA == 0 && lineB == 0) || t->CacheLength() < 1 || t->CacheFirstIndex() < 0)
+        return 0;
+    if (i < kExtremeWindow || i >= t->CacheLength())
+        return 0;
+    if (lineA != 0 && !lineAtExtreme(t, i, form, lineA))
+        return 0;
+    if (lineB != 0 && !lineAtExtreme(t, i, form, lineB))
+        return 0;
+    return 1;
+}
+
+int IsBottomDivergence(CTechnique *t, int i, int lineA, int lineB) {
+    return divergence(t, i, EXTREME_BOTTOM, lineA, lineB);
+}
+
+int IsTopDivergence(CTechnique *t, int i, int lineA, int lineB) {
+    return divergence(t, i, EXTREME_TOP, lineA, lineB);
+}
+
+int IsGoldenCross(CTechnique *t, int i, int lineX, int lineY) {
+    CrossValues c{};
+    if (!readCross(t, i, lineX, lineY, c))
+        return 0;
+    return c.x0 <= c.y0 && c.x1 > c.y1 && c.x0 <= c.x1 && c.y0 <= c.y1 ? 1 : 0;
+}
+
+int IsDeadCross(CTechnique *t, int i, int lineX, int lineY) {
+    CrossValues c{};
+    if (!readCross(t, i, lineX, lineY, c))
+        return 0;
+    return c.x0 >= c.y0 && c.x1 < c.y1 && c.x0 >= c.x1 && c.y0 >= c.y1 ? 1 : 0;
+}
+
+SignalIntensity SignalValueCrossAverage(int *reason, CTechnique *t, int i, SignalIntensity buy, SignalIntensity sell) {
+    setReason(reason, REASON_NONE);
+    if (!t || i <= 0)
+        return 0;
+    double v0 = 0, a0 = 0, v1 = 0, a1 = 0;
+    if (!t->Compute2(&v0, &a0, i - 1, 0) || !t->Compute2(&v1, &a1, i, 0))
+        return 0;
+    if (v0 <= a0 && v1 > a1 && v1 >= v0 && a1 >= a0) {
+        setReason(reason, REASON_GOLDEN_CROSS);
+        return buy;
+    }
+    if (v0 >= a0 && v1 < a1 && v1 <= v0 && a1 <= a0) {
+        setReason(reason, REASON_DEAD_CROSS);
+        return sell;
+    }
+    return 0;
+}
+
+SignalIntensity SignalValueTrend(int *reason, CTechnique *t, int i, SignalIntensity buy, SignalIntensity sell) {
+    setReason(reason, REASON_NONE);
+    if (!t || i <= 0)
+        return 0;
+    double v0 = 0, v1 = 0;
+    if (!t->Compute1(&v0, i - 1, 0) || !t->Compute1(&v1, i, 0))
+        return 0;
+    if (v1 > v0) {
+        setReason(reason, REASON_UP_TREND);
+        return buy;
+    }
+    if (v1 < v0) {
+        setReason(reason, REASON_DOWN_TREND);
+        return sell;
+    }
+    return 0;
+}
+
+SignalIntensity SignalDaysCross(int *reason, CTechnique *t, const CSPDWordArray &list, int i, SignalIntensity buy,
+                                SignalIntensity sell) {
+    setReason(reason, REASON_NONE);
+    const int count = list.GetSize();
+    if (!t || i <= 0 || count < 2)
+        return 0;
+    for (int k = 1; k < count; ++k) {
+        PairValues p{};
+        if (!readPair(t, list, k, i, p))
+            return 0;
+        const bool up = p.s0 <= p.l0 && p.s1 > p.l1 && p.s1 >= p.s0 && p.l1 >= p.l0;
+        const bool down = !up && p.s0 >= p.l0 && p.s1 < p.l1 && p.s1 <= p.s0 && p.l1 <= p.l0;
+        if (!up && !down)
+            continue;
+        // A cross counts when it is the last pair or some later line does not run against it.
+        bool confirmed = k == count - 1;
+        for (int later = k + 1; later < count && !confirmed; ++later) {
+            bool ok = false;
+            const int direction = lineDirection(t, list, later, i, ok);
+            if (!ok)
+                return 0;
+            confirmed = up ? direction >= 0 : direction <= 0;
+        }
+        if (!confirmed)
+            continue;
+        setReason(reason, up ? REASON_GOLDEN_CROSS : REASON_DEAD_CROSS);
+        return up ? buy : sell;
+    }
+    return 0;
+}
+
+SignalIntensity SignalDaysAlignment(int *reason, CTechnique *t, const CSPDWordArray &list, int i, SignalIntensity buy,
+                                    SignalIntensity sell) {
+    setReason(reason, REASON_NONE);
+    const int count = list.GetSize();
+    if (!t || i <= 0 || count < 2)
+        return 0;
+    SignalIntensity running = 0;
+    for (int k = 1; k < count; ++k) {
+        PairValues p{};
+        if (!readPair(t, list, k, i, p))
+            return 0;
+        const bool first = k == 1;
+        if (p.s1 >= p.s0 && p.l1 >= p.l0 && p.s1 > p.l1 && p.s1 - p.l1 >= p.s0 - p.l0) {
+            if (first || running > 0) {
+                running = buy;
+                setReason(reason, REASON_UP_TREND);
+            }
+        } else if (p.s1 <= p.s0 && p.l1 <= p.l0 && p.s1 < p.l1 && p.s1 - p.l1 <= p.s0 - p.l0) {
+            if (first || running < 0) {
+                running = sell;
+                setReason(reason, REASON_DOWN_TREND);
+            }
+        } else {
+            setReason(reason, REASON_NONE);
+            return 0;
+        }
+    }
+    return running;
+}
