@@ -1,0 +1,148 @@
+// Start-up, language switching and shutdown of the application object.
+#include "Quorvex/shell/QuorvexApp.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QSettings>
+#include <string>
+
+#include "Quorvex/res/MessageTable.h"
+#include "Quorvex/res/ProgramResources.h"
+#include "Quorvex/shell/ProgramText.h"
+#include "platform/core/DebugTrace.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Utf16.h"
+#include "platform/ui/DialogBuilder.h"
+#include "platform/ui/Fonts.h"
+
+namespace {
+
+constexpr size_t kResStringMax = 2047;
+
+LOGFONTW displayFont() {
+    LOGFONTW font{};
+    font.lfHeight = 15;
+    font.lfWeight = 30; // as the program has always set it (not 300)
+    font.lfCharSet = 1;
+    platform::copyField(font.lfFaceName, u"SimSun");
+    return font;
+}
+
+} // namespace
+
+CQuorvexApp::CQuorvexApp() : m_generalSettings(DefaultGeneralSettings()) {
+    SetDisplayDefaults();
+}
+
+CQuorvexApp::~CQuorvexApp() {
+    // Nothing may reach a window once the application is gone.
+    if (m_bridge)
+        m_bridge->close();
+    m_session.SetGui(nullptr);
+}
+
+void CQuorvexApp::SetDisplayDefaults() {
+    m_gridFont = displayFont();
+    m_tickerFont = displayFont();
+    const COLORREF colours[DISPLAY_COLOUR_COUNT] = {0x000000, 0x000000, 0x000000, 0xFFFFFF, 0x80FFFF, 0x80FFFF};
+    std::copy(std::begin(colours), std::end(colours), m_colours);
+}
+
+// The profile entries (login profiles) live in an INI file of the per-user config folder under
+// the key the program has always used.
+void CQuorvexApp::SetUpProfileStore(QApplication &) {
+    QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvex"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString(platform::userConfigFolder().string()));
+}
+
+void CQuorvexApp::WireSession() {
+    m_sessionGui = std::make_unique<CSessionGuiBridge>(*m_bridge);
+    m_session.SetGui(m_sessionGui.get());
+#ifdef QUORVEX_APP_HAS_DATA_STORE
+    store::StoreServices services;
+    services.texts = this;
+    m_store.Attach(services);
+#endif
+}
+
+bool CQuorvexApp::InitInstance(QApplication &app, const AppStartHooks &hooks) {
+    // Steps 1-4 (common controls, OLE and its control container) have no counterpart here; the
+    // face names the templates use are mapped before the first widget instead.
+    platform::ui::installFontSubstitutions();
+    SetUpProfileStore(app);
+    m_bridge = std::make_unique<platform::ui::GuiBridge>();
+    platform::ui::GuiBridge::setInstance(m_bridge.get());
+    WireSession();
+    // Step 6, the document templates, joins with the window manager.
+    m_programResources = ProgramResourceTable();
+    platform::ui::resources().setProgram(m_programResources);
+    LoadResourceDll(LANG_SIMPLIFIED_CHINESE);
+    if (hooks.createMainFrame) {
+        m_mainFrame = hooks.createMainFrame(*this);
+        if (!m_mainFrame)
+            return false;
+        m_sessionGui->SetMessageBoxParent(m_mainFrame.get());
+        m_mainFrame->show();
+    }
+    m_generalSettings = DefaultGeneralSettings();
+    SetDisplayDefaults();
+    if (m_mainFrame && hooks.sendLoginCommand)
+        hooks.sendLoginCommand(*m_mainFrame);
+    return true;
+}
+
+int CQuorvexApp::ExitInstance() {
+    // Workers waiting in a send are let go before the session joins them.
+    if (m_bridge) {
+        m_bridge->clearMainFrame();
+        m_bridge->close();
+    }
+    m_session.CloseSessionNow();
+    m_mainFrame.reset();
+    return 0;
+}
+
+void CQuorvexApp::LoadResourceDll(uint32_t language) {
+    // Only a loaded module counts as "already current": before any module loaded (a missing
+    // 2052 at start-up) every language may still be tried.
+    if (m_languageModule && language == m_language)
+        return;
+    auto module =
+        platform::ui::ResourceModule::load(GetExeFolderFilePath("libQuorvexRes" + std::to_string(language) + ".so"));
+    if (!module || module->language() != language) {
+        DebugTrace("**language module %u not loaded", language);
+        return;
+    }
+    platform::ui::resources().setLanguage(module->table());
+    m_languageModule = std::move(module); // frees the previous module after the switch
+    m_language = language;
+#ifdef QUORVEX_APP_HAS_DATA_STORE
+    m_store.LoadColumnTitles();
+#endif
+}
+
+std::u16string CQuorvexApp::LoadMessageTableString(uint32_t number) {
+    std::u16string text;
+    ::LoadMessageTableString(m_language, kMessageIdBase + number, text);
+    return text;
+}
+
+void CQuorvexApp::OnAppAbout() {
+    auto dialog = platform::ui::createDialog(100, m_mainFrame.get());
+    if (dialog)
+        dialog->exec();
+}
+
+std::u16string LoadResString(uint32_t id) {
+    const char16_t *text = platform::ui::resources().string(id);
+    if (text == nullptr)
+        return {};
+    std::u16string copy(text);
+    if (copy.size() > kResStringMax)
+        copy.resize(kResStringMax);
+    return copy;
+}

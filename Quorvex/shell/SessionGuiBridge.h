@@ -1,0 +1,61 @@
+// The trading session's view of the GUI, over the GUI bridge: the session's sends and posts
+// become the named messages to the main frame (no-ops while none exists), its message boxes
+// and refreshes are posted to the GUI thread, and its progress texts go to the login dialog.
+//
+// What a handler receives: "WM_REG_CAST" wParam the cast kind, lParam a pointer to the
+// session::ByteSpan of the record (0 for a posted cast); "WM_REG_RECVBOOKDATA" wParam a pointer
+// to the tagBOOKDATAKEY, lParam a pointer to the ByteSpan of the data; "WM_REG_ERRORCAST"
+// wParam the push kind, lParam a pointer to the ByteSpan of the body. Pointers are valid only
+// during the handler.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "Quorvex/session/SessionInterfaces.h"
+#include "platform/ui/GuiBridge.h"
+
+class QWidget;
+
+// The login dialog as the session reports to it: a progress text (command 200), on the GUI
+// thread.
+class ILoginProgressTarget {
+public:
+    virtual ~ILoginProgressTarget() = default;
+    virtual void OnProgressText(const std::u16string &text) = 0;
+};
+
+class CSessionGuiBridge : public session::ISessionGui {
+public:
+    explicit CSessionGuiBridge(platform::ui::GuiBridge &bridge) : m_bridge(bridge) {}
+
+    // GUI thread: the login dialog while it exists (null when it closes).
+    void SetLoginDialog(ILoginProgressTarget *dialog, QObject *dialogObject);
+    // GUI thread: what a connection-status refresh runs (the window manager's).
+    void SetConnectionStatusRefresh(std::function<void()> refresh) { m_refreshConnectionStatus = std::move(refresh); }
+    // The owner of the session's message boxes.
+    void SetMessageBoxParent(QWidget *parent) { m_boxParent = parent; }
+
+    bool hasMainFrame() const override;
+    void sendCast(uint32_t castKind, session::ByteSpan data) override;
+    void postCast(uint32_t castKind) override;
+    void sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan data) override;
+    void sendErrorCast(uint32_t pushKind, session::ByteSpan body) override;
+    void postRelogin() override;
+    void postMessageBox(uint32_t stringId) override;
+    void postRefreshConnectionStatus() override;
+    bool hasLoginDialog() const override;
+    std::u16string lastProgressText() const override;
+    void sendProgressText(std::u16string_view text) override;
+
+private:
+    platform::ui::GuiBridge &m_bridge;
+    mutable std::mutex m_mutex;
+    ILoginProgressTarget *m_loginDialog = nullptr;
+    QPointer<QObject> m_loginDialogObject; // read on the GUI thread only
+    std::u16string m_lastProgress;
+    std::function<void()> m_refreshConnectionStatus;
+    QPointer<QWidget> m_boxParent;
+};
