@@ -117,6 +117,8 @@ void serveEvents(EventLoop *loop, const epoll_event *events, int count) {
             continue;
         clearError(&loop->error.info);
         onSocketEvent(loop, obj, events[i].events);
+        // Sends asked for while serving this socket go out before the next socket is read.
+        serveLocalPackets(loop);
     }
 }
 
