@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
+#include <vector>
 
 #include "platform/ui/Menus.h"
 #include "platform/ui/MessageBoxes.h"
@@ -53,4 +54,29 @@ TEST(MessageBoxes, ByIdShowsTheCurrentLanguagesText) {
     EXPECT_EQ(boxes.shown[0].type, uint32_t(MB_OKCANCEL));
     resources().setLanguage(nullptr);
     setMessageBoxes(nullptr);
+}
+
+TEST(Menus, ChartMenusCarryTheChartCommands) {
+    struct Row {
+        uint32_t menu;
+        std::vector<uint32_t> commands;
+    };
+    const Row rows[] = {
+        {19007, {22771, 22772, 22802, 22781, 22798, 22782, 22783, 22784, 22799, 22793, 22794, 22795, 22801, 22803,
+                 22804, 22805, 22806, 22807, 22808, 22809, 22811, 22812, 22813, 22797, 40106, 32846, 40118}},
+        {40120, {40118, 32846}},
+        {19018, {22802, 22781, 22782, 32842}},
+        {40119, {32842}},
+    };
+    for (unsigned language : uitest::kLanguages) {
+        auto module = uitest::loadLanguage(language);
+        for (const Row &row : rows) {
+            const QxResMenu *menu = findMenu(module->table(), row.menu);
+            ASSERT_NE(menu, nullptr) << row.menu;
+            auto popup = createPopupMenu(*menu, 0);
+            ASSERT_NE(popup, nullptr) << row.menu;
+            for (uint32_t command : row.commands)
+                EXPECT_NE(findCommand(*popup, command), nullptr) << language << " menu " << row.menu << " " << command;
+        }
+    }
 }
