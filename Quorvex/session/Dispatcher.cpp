@@ -186,8 +186,10 @@ void CTradeSession::DispatchRecord(NetHandle connection, const uint8_t *record, 
     if (!reader.sub(length, body)) {
         DebugTrace("**Dispatcher: dropped a record whose length word %u does not fit %u bytes", length, size);
         if (type == 0) // the request waiting for this reply learns that it failed
-            if (std::unique_ptr<PendingRequest> pending = TakePendingReply(sequence, connection))
+            if (std::shared_ptr<PendingRequest> pending = FindPendingReply(sequence, connection)) {
                 Complete(pending->waiter, 0);
+                ReleasePending(pending);
+            }
         return;
     }
     const ByteSpan bytes(body.current(), body.size());
@@ -201,13 +203,14 @@ void CTradeSession::DispatchRecord(NetHandle connection, const uint8_t *record, 
 // Replies
 
 void CTradeSession::HandleReply(NetHandle connection, uint16_t error, uint64_t sequence, ByteSpan body) {
-    std::unique_ptr<PendingRequest> pending = TakePendingReply(sequence, connection);
+    std::shared_ptr<PendingRequest> pending = FindPendingReply(sequence, connection);
     if (!pending)
         return; // unknown, already answered, or not from the request's connection
     const uint16_t type = pending->record.type();
     uint32_t status = 0;
     if (type != REQ_GETUSS && !platform::readAt(body.data(), body.size(), 0, status)) {
         Complete(pending->waiter, 0);
+        ReleasePending(pending);
         return;
     }
     if (error != 0)
@@ -226,6 +229,7 @@ void CTradeSession::HandleReply(NetHandle connection, uint16_t error, uint64_t s
         DebugTrace("**Dispatcher: the reply to request 0x%04x does not hold what it says", type);
         Complete(pending->waiter, 0);
     }
+    ReleasePending(pending);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -103,7 +103,7 @@ int CTradeSession::SendRequest(session::RequestRecord record, RequestWait wait,
 
     std::shared_ptr<platform::RequestWaiter> waiter = OpenWait(wait, sequence);
     if (route->pending)
-        AddPending(std::make_unique<PendingRequest>(PendingRequest{std::move(record), handle, waiter}));
+        AddPending(std::make_shared<PendingRequest>(PendingRequest{std::move(record), handle, waiter}));
 
     NetErrorRecord error;
     if (!netIo->Send(netIo, handle, frame, frameSize, &error.info)) {
@@ -160,34 +160,37 @@ void CTradeSession::CompleteWait(RequestWait wait, int result) {
     Complete(waiter, result);
 }
 
-void CTradeSession::AddPending(std::unique_ptr<PendingRequest> pending) {
+void CTradeSession::AddPending(std::shared_ptr<PendingRequest> pending) {
     const uint64_t sequence = pending->record.sequence();
     std::lock_guard lock(pendingLock_);
     pending_[sequence] = std::move(pending);
 }
 
-std::unique_ptr<CTradeSession::PendingRequest> CTradeSession::RemovePending(uint64_t sequence) {
+std::shared_ptr<CTradeSession::PendingRequest> CTradeSession::RemovePending(uint64_t sequence) {
     std::lock_guard lock(pendingLock_);
     auto it = pending_.find(sequence);
     if (it == pending_.end())
         return nullptr;
-    std::unique_ptr<PendingRequest> pending = std::move(it->second);
+    std::shared_ptr<PendingRequest> pending = std::move(it->second);
     pending_.erase(it);
     return pending;
 }
 
-std::unique_ptr<CTradeSession::PendingRequest> CTradeSession::TakePendingReply(uint64_t sequence,
+std::shared_ptr<CTradeSession::PendingRequest> CTradeSession::FindPendingReply(uint64_t sequence,
                                                                                NetHandle connection) {
     std::lock_guard lock(pendingLock_);
     auto it = pending_.find(sequence);
-    if (it == pending_.end())
-        return nullptr;
     // A reply counts only on the connection its request went out on.
-    if (it->second->connection != connection)
+    if (it == pending_.end() || it->second->connection != connection)
         return nullptr;
-    std::unique_ptr<PendingRequest> pending = std::move(it->second);
-    pending_.erase(it);
-    return pending;
+    return it->second;
+}
+
+void CTradeSession::ReleasePending(const std::shared_ptr<PendingRequest> &pending) {
+    std::lock_guard lock(pendingLock_);
+    auto it = pending_.find(pending->record.sequence());
+    if (it != pending_.end() && it->second == pending)
+        pending_.erase(it);
 }
 
 size_t CTradeSession::PendingCount() const {

@@ -48,7 +48,7 @@ void CTradeSession::CloseConnections() {
 }
 
 void CTradeSession::ReleasePendingAndQueue() {
-    std::map<uint64_t, std::unique_ptr<PendingRequest>> pending;
+    std::map<uint64_t, std::shared_ptr<PendingRequest>> pending;
     {
         std::lock_guard lock(pendingLock_);
         pending.swap(pending_);

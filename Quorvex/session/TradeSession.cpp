@@ -104,6 +104,20 @@ int CTradeSession::StartNetEngine() {
     return 1;
 }
 
+int CTradeSession::AttachNetEngine(NetIoInterface *table) {
+    if (!table)
+        return 0;
+    {
+        std::unique_lock engine(engineLock_);
+        if (netIo_.load())
+            return 0;
+        g_boundSession = this;
+        netIo_ = table;
+    }
+    StartDispatcher();
+    return 1;
+}
+
 void CTradeSession::OnNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
     if (CTradeSession *session = g_boundSession.load())
         session->HandleNetNotify(handle, code, result, buffer);

@@ -107,6 +107,9 @@ public:
 
     // --- engine binding ---
     int StartNetEngine();
+    // Binds an engine table made elsewhere (tests, tools) and starts the dispatcher; the close
+    // stops its client role but does not release it. 1 or 0.
+    int AttachNetEngine(NetIoInterface *table);
     // The NetNotifyProc given to the engine: hands everything to the one bound session.
     static void OnNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
     void HandleNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
@@ -287,9 +290,11 @@ private:
     void CloseWait(session::RequestWait wait, const std::shared_ptr<platform::RequestWaiter> &waiter);
     void CompleteWait(session::RequestWait wait, int result);
     static void Complete(const std::shared_ptr<platform::RequestWaiter> &waiter, int result);
-    void AddPending(std::unique_ptr<PendingRequest> pending);
-    std::unique_ptr<PendingRequest> RemovePending(uint64_t sequence);
-    std::unique_ptr<PendingRequest> TakePendingReply(uint64_t sequence, NetHandle connection);
+    void AddPending(std::shared_ptr<PendingRequest> pending);
+    std::shared_ptr<PendingRequest> RemovePending(uint64_t sequence);
+    // The pending request a reply answers (it stays pending until the reply has been handled).
+    std::shared_ptr<PendingRequest> FindPendingReply(uint64_t sequence, NetHandle connection);
+    void ReleasePending(const std::shared_ptr<PendingRequest> &pending);
 
     // Dispatcher.
     void StartDispatcher();
@@ -359,7 +364,7 @@ private:
     std::atomic<NetIoInterface *> netIo_{nullptr};
 
     mutable std::mutex pendingLock_; // the pending requests and the sequence counter
-    std::map<uint64_t, std::unique_ptr<PendingRequest>> pending_;
+    std::map<uint64_t, std::shared_ptr<PendingRequest>> pending_;
     uint64_t sequence_ = 0;
 
     mutable std::mutex receiveLock_; // the received frames (shared with the engine's thread)

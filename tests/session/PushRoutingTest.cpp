@@ -1,0 +1,142 @@
+// Pushes by kind: which are applied or cast, which go to "WM_REG_ERRORCAST" with their error,
+// and which are never applied while their error word is set.
+#include <gtest/gtest.h>
+
+#include "tests/session/SessionTestSupport.h"
+
+namespace {
+
+using namespace session_test;
+
+struct PushRow {
+    uint16_t kind;
+    uint32_t error;
+    std::string gui;   // expected main-frame event ("" none)
+    uint32_t guiKind;  // its cast or push kind
+    bool errorCast;    // also (or only) an error notice
+    std::string store; // expected store call ("" none)
+};
+
+const PushRow kRows[] = {
+    {2, 0, "", 0, false, ""},
+    {3, 0, "cast", 3, false, ""},
+    {3, 36, "", 0, true, ""},
+    {4, 0, "cast", 4, false, ""},
+    {4, 36, "", 0, true, ""},
+    {5, 0, "cast", 5, false, ""},
+    {5, 36, "", 0, true, ""},
+    {6, 0, "", 0, false, ""},
+    {8, 0, "", 0, false, ""},
+    {8, 0x3003, "", 0, true, ""},
+    {9, 0, "", 0, false, "ApplyAdminUserInfo"},
+    {9, 5, "", 0, false, ""},
+    {10, 0, "post", 10, false, ""},
+    {10, 7, "post", 10, false, ""},
+    {11, 0, "cast", 11, false, ""},
+    {12, 0, "cast", 12, false, ""},
+    {12, 36, "", 0, false, ""}, // neither applied nor shown
+    {13, 0, "cast", 13, false, ""},
+    {16, 0, "cast", 16, false, ""},
+    {17, 0, "cast", 17, false, ""},
+    {18, 0, "cast", 18, false, ""},
+    {20, 0, "cast", 20, false, ""},
+    {21, 0, "cast", 21, false, ""},
+    {21, 30, "", 0, true, ""},
+    {22, 0, "cast", 22, false, ""},
+    {24, 0, "cast", 24, false, ""},
+    {26, 0, "cast", 26, false, ""},
+    {26, 1, "", 0, false, ""},
+    {27, 0, "", 0, false, ""},
+    {27, 0x3005, "", 0, true, ""},
+    {28, 0, "cast", 28, false, ""},
+    {29, 0, "cast", 29, false, ""},
+    {31, 0, "", 0, false, ""},
+    {0x8405, 0, "", 0, false, ""},
+};
+
+class PushRouting : public SessionFixture {
+protected:
+    // A push that is always cast, so the test knows the dispatcher has handled what came before.
+    void sync(uint32_t marker) {
+        const std::vector<uint8_t> body = Bytes().u32(0, 0).u32(4, marker).data();
+        engine.deliver(mainConn(), push(PUSH_KIND19, body));
+        ASSERT_TRUE(eventually([&] {
+            const std::vector<GuiEvent> events = gui.events();
+            return !events.empty() && events.back().kind == PUSH_KIND19 && events.back().data == body;
+        }));
+    }
+};
+
+TEST_F(PushRouting, EachKindIsRoutedAsItsTableSays) {
+    uint32_t marker = 1;
+    for (const PushRow &row : kRows) {
+        const std::vector<GuiEvent> before = gui.events();
+        const size_t storeBefore = store.calls().size();
+        const std::vector<uint8_t> body = Bytes().u32(0, row.error).u32(4, 0xABCD).u32(8, row.kind).data();
+        engine.deliver(mainConn(), push(row.kind, body));
+        sync(marker++);
+
+        std::vector<GuiEvent> added = gui.events();
+        added.erase(added.begin(), added.begin() + static_cast<long>(before.size()));
+        added.pop_back(); // the marker
+        size_t expected = (row.gui.empty() ? 0 : 1) + (row.errorCast ? 1 : 0);
+        ASSERT_EQ(added.size(), expected) << "push " << row.kind << " error " << row.error;
+        size_t at = 0;
+        if (row.errorCast) {
+            EXPECT_EQ(added[at].what, "error") << row.kind;
+            EXPECT_EQ(added[at].kind, row.kind);
+            EXPECT_EQ(added[at].data, body); // the notice reads the code from the body
+            ++at;
+        }
+        if (!row.gui.empty()) {
+            EXPECT_EQ(added[at].what, row.gui) << row.kind;
+            EXPECT_EQ(added[at].kind, row.guiKind) << row.kind;
+            if (row.gui == "cast") {
+                const std::vector<uint8_t> expectedData =
+                    row.kind == PUSH_ORDERTEXT ? std::vector<uint8_t>(body.begin() + 4, body.end()) : body;
+                EXPECT_EQ(added[at].data, expectedData) << row.kind;
+            }
+        }
+        const std::vector<StoreCall> calls = store.calls();
+        if (row.store.empty()) {
+            EXPECT_EQ(calls.size(), storeBefore) << row.kind;
+        } else {
+            ASSERT_EQ(calls.size(), storeBefore + 1) << row.kind;
+            EXPECT_EQ(calls.back().what, row.store);
+            EXPECT_EQ(calls.back().data, body);
+        }
+    }
+}
+
+TEST_F(PushRouting, BookDataIsDeliveredWhateverItsFirstWord) {
+    const std::vector<uint8_t> data = {1, 2, 3, 4, 5};
+    Bytes body;
+    body.u32(0, 77).u8(4, BOOKDATA_DEPTH).u16(6, 5).raw(8, data);
+    engine.deliver(priceConn(), push(PUSH_BOOKDATA, body.data()));
+    ASSERT_TRUE(eventually([&] { return gui.count("book") == 1; }));
+    const GuiEvent book = gui.events()[0];
+    EXPECT_EQ(book.key.id, 77u);
+    EXPECT_EQ(book.key.kind, uint32_t{BOOKDATA_DEPTH});
+    EXPECT_EQ(book.key.count, 5u);
+    EXPECT_EQ(book.data, data);
+    EXPECT_EQ(gui.count("error"), 0u);
+}
+
+TEST_F(PushRouting, APushTooShortForItsHeaderIsDropped) {
+    engine.deliver(mainConn(), push(PUSH_BOOKDATA, {1, 2, 3}));
+    engine.deliver(mainConn(), push(CLIENTORDER_TRADE, {0, 0}));
+    sync(1);
+    EXPECT_EQ(gui.events().size(), 1u); // only the marker
+}
+
+TEST_F(PushRouting, NothingIsSentWhileThereIsNoMainFrame) {
+    gui.close();
+    engine.deliver(mainConn(), push(CLIENTORDER_TRADE, Bytes().u32(0, 36).data()));
+    engine.deliver(mainConn(), push(PUSH_MESSAGEBOX, Bytes().u32(0, 0).data()));
+    engine.deliver(mainConn(), push(PUSH_ADMINFIGURES, Bytes().u32(0, 0).data()));
+    // The figures are applied on the dispatcher thread all the same: they show it has run.
+    ASSERT_TRUE(eventually([&] { return store.count("ApplyAdminUserInfo") == 1; }));
+    EXPECT_TRUE(gui.events().empty());
+}
+
+} // namespace
