@@ -203,8 +203,12 @@ void CDbContainer::AppendTicks(CStock &product, const std::vector<tagTICKITEM> &
 
 void CDbContainer::AppendBars(CStock &product, const std::vector<tagKLINEDATA> &bars, int ktype) {
     CKData &minutes = product.GetKData(KTYPE_MIN1);
-    for (const tagKLINEDATA &bar : bars)
-        minutes.Add(bar);
+    // One exact growth for the whole batch: bar by bar, an exactly growing series would be
+    // reallocated for every bar of a long first fetch.
+    const int old = minutes.GetSize();
+    minutes.SetSize(old + static_cast<int>(bars.size()));
+    for (size_t i = 0; i < bars.size(); ++i)
+        minutes[old + static_cast<int>(i)] = bars[i];
     if (ktype == KTYPE_MINN)
         AggregateKData(minutes, product.GetKData(KTYPE_MINN), product.GetMinutesPerBar());
 }
