@@ -69,6 +69,7 @@ std::vector<OrderEvent> AccountBook::place(const NewOrder &request, MarketSimula
     order.open = request.open;
     order.price = request.price;
     order.quantity = request.quantity;
+    order.active = request.active;
     order.condition = request.condition;
     order.initiator = request.initiator;
     order.reference = request.reference;

@@ -92,15 +92,16 @@ struct NewOrder {
     std::u16string initiator;
     std::u16string reference;
     std::string replacesOrderNo; // a modification replaces this working order
+    bool active = true;          // an inactive order works only once it is activated
 };
 
 // Error codes the simulated broker answers with (they are in the client's error table).
 enum BrokerError : uint16_t {
-    kErrorUnknownProduct = 1001,
-    kErrorBadQuantity = 1002,
-    kErrorBadPrice = 1003,
-    kErrorNoSuchOrder = 1004,
-    kErrorNotEnoughCash = 1005,
+    kErrorUnknownProduct = 2,   // "合约找不到"
+    kErrorBadQuantity = 37,     // "不合法的数量"
+    kErrorBadPrice = 6,         // "报单字段错误"
+    kErrorNoSuchOrder = 0x300B, // "找不到原单"
+    kErrorNotEnoughCash = 36,   // "资金不足"
 };
 
 class AccountBook {

@@ -1,0 +1,516 @@
+// The account, bank, statement, password and administrator requests. The data is simple but
+// consistent: figures come from the account's book and the market, the administrator directory is
+// one group "CLIENTS" holding every user without the right "Account Control", bank transfers move
+// cash and are listed by the query, and the statement is built from the day's trades and positions.
+#include "tools/brokersim/BrokerState.h"
+
+#include "tools/brokersim/BrokerWire.h"
+
+#include "Quorvex/session/ReplyRecords.h"
+#include "Quorvex/session/RequestRecords.h"
+#include "Quorvex/session/StoreWire.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brokersim {
+
+namespace {
+
+constexpr char kClientGroup[] = "CLIENTS";
+constexpr uint32_t kDone = 0x3200; // "检查通过"
+
+double feeOf(const ProductSpec &p, uint32_t quantity, double price) {
+    return (p.feeMode == 0 ? quantity * price : double(quantity)) * p.feeRate * p.multiplier;
+}
+
+// Average price of what is open on a position record, and the net open quantity.
+double openPrice(const BrokerPosition &p) {
+    double qty = double(p.previousQty) + (p.isLong ? p.boughtToday : p.soldToday);
+    double cost =
+        p.previousQty * p.previousPrice + (p.isLong ? p.boughtToday * p.boughtAverage : p.soldToday * p.soldAverage);
+    return qty > 0 ? cost / qty : 0.0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Account figures
+
+struct AccountFigures {
+    double positionProfit = 0.0;
+    double margin = 0.0;
+    double fees = 0.0;
+};
+
+static AccountFigures figuresOf(const Broker::Account &acc, const MarketSimulator &market) {
+    AccountFigures f;
+    for (const auto &p : acc.book.positions()) {
+        size_t i = market.find(p.code);
+        if (i == MarketSimulator::npos || p.net() == 0)
+            continue;
+        const ProductSpec &spec = market.spec(i);
+        double last = market.market(i).last;
+        double diff = (last - openPrice(p)) * (p.isLong ? 1.0 : -1.0);
+        f.positionProfit += diff * p.net() * spec.multiplier;
+        f.margin +=
+            (spec.marginMode == 0 ? p.net() * last * spec.marginRate : p.net() * spec.marginRate) * spec.multiplier;
+    }
+    for (const auto &t : acc.book.trades()) {
+        size_t i = market.find(t.code);
+        if (i != MarketSimulator::npos)
+            f.fees += feeOf(market.spec(i), t.quantity, t.price);
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Password, refresh, account view
+
+void Broker::onChangePassword(Request &r) {
+    tagCHANGEPASSWORDBODY b{};
+    if (!r.read(b)) {
+        replyStatus(r, 0x8A000002);
+        return;
+    }
+    Session *s = r.conn.session;
+    Account *acc = account(s->user);
+    std::string oldPassword = platform::toUtf8(platform::fieldView(b.oldPassword));
+    std::string newPassword = platform::toUtf8(platform::fieldView(b.newPassword));
+    bool ok = acc && platform::fieldView(b.userId) == s->userId && secretsEqual(oldPassword, acc->spec.password) &&
+              !newPassword.empty();
+    if (ok) {
+        wipe(acc->spec.password.data(), acc->spec.password.size());
+        acc->spec.password = newPassword; // kept in memory only, for this run
+    }
+    wipe(oldPassword.data(), oldPassword.size());
+    wipe(newPassword.data(), newPassword.size());
+    wipe(&b, sizeof b);
+    replyStatus(r, ok ? 0 : 0x8A010006);
+}
+
+void Broker::onAccountRefresh(Request &r) {
+    tagTWOID8X50BODY b{};
+    if (!r.read(b)) {
+        replyStatus(r, 0x8A000002);
+        return;
+    }
+    std::string id = wire::text8(b.first);
+    Account *acc = mayView(r, id) ? account(id) : nullptr;
+    if (!acc) {
+        replyStatus(r, 0x8A020003);
+        return;
+    }
+    auto body = wire::zeroed<store::AccountRefreshBody>();
+    std::memcpy(body.accountId, b.first, sizeof b.first);
+    body.totalCash = acc->book.cash();
+    body.creditLimit = acc->creditLimit;
+    reply(r, wire::bytesOf(body));
+}
+
+void Broker::onViewUserAccount(Request &r) {
+    tagTWOID50BODY b{};
+    if (!r.read(b)) {
+        replyStatus(r, 0x8A000002);
+        return;
+    }
+    std::string id = wire::text16(b.second);
+    if (!mayView(r, id)) {
+        replyStatus(r, 0x8A020002);
+        return;
+    }
+    r.conn.session->viewing = id == r.conn.session->user ? std::string() : id;
+    replyStatus(r, 0);
+}
+
+void Broker::onLeaveUserAccount(Request &r) {
+    r.conn.session->viewing.clear();
+    replyStatus(r, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statement
+
+std::vector<uint8_t> Broker::statementRecord(const Account &acc, uint32_t firstDate, uint32_t lastDate) const {
+    AccountFigures f = figuresOf(acc, market_);
+    auto head = wire::zeroed<wire::StatementHead>();
+    wire::put8(head.userId, acc.spec.name);
+    wire::put8(head.customerNo, acc.spec.accountCode);
+    wire::put8(head.firstDate, wire::dateText(firstDate ? firstDate : date_));
+    wire::put8(head.lastDate, wire::dateText(lastDate ? lastDate : date_));
+    wire::put16(head.customerName, std::u16string_view(acc.spec.fullName));
+    head.previousEquity = acc.book.cash() - acc.depositsToday;
+    head.deposits = acc.depositsToday;
+    head.positionProfit = f.positionProfit;
+    head.fees = f.fees;
+    head.equity = acc.book.cash() + f.positionProfit - f.fees;
+    head.marginInUse = f.margin;
+    head.available = head.equity - f.margin;
+    head.riskRate = head.equity > 0 ? f.margin / head.equity * 100.0 : 0.0;
+    head.marginToAdd = head.available < 0 ? -head.available : 0.0;
+    std::vector<uint8_t> entries;
+    for (const auto &t : acc.book.trades()) {
+        size_t i = market_.find(t.code);
+        auto e = wire::zeroed<wire::StatementTrade>();
+        wire::put8(e.date, wire::dateText(t.date));
+        wire::put8(e.product, t.code);
+        if (i != MarketSimulator::npos)
+            wire::put16(e.exchange, market_.spec(i).market);
+        e.quantity = t.quantity;
+        e.buy = t.buy ? 1 : 0;
+        e.open = t.open ? 1 : 0;
+        e.price = t.price;
+        e.amount = i != MarketSimulator::npos ? t.price * t.quantity * market_.spec(i).multiplier : 0.0;
+        e.fee = i != MarketSimulator::npos ? feeOf(market_.spec(i), t.quantity, t.price) : 0.0;
+        wire::append(entries, e);
+        ++head.tradeCount;
+    }
+    for (const auto &p : acc.book.positions()) {
+        size_t i = market_.find(p.code);
+        if (p.net() == 0 || i == MarketSimulator::npos)
+            continue;
+        const ProductSpec &spec = market_.spec(i);
+        double last = market_.market(i).last;
+        auto e = wire::zeroed<wire::StatementPosition>();
+        wire::put8(e.product, p.code);
+        e.quantity = p.net();
+        e.buy = p.isLong ? 1 : 0;
+        e.settlement = last;
+        e.previousSettlement = market_.market(i).previousClose;
+        e.openPrice = openPrice(p);
+        e.profit = (last - e.openPrice) * (p.isLong ? 1.0 : -1.0) * p.net() * spec.multiplier;
+        e.margin =
+            (spec.marginMode == 0 ? p.net() * last * spec.marginRate : p.net() * spec.marginRate) * spec.multiplier;
+        wire::append(entries, e);
+        ++head.positionCount;
+    }
+    std::vector<uint8_t> data = wire::bytesOf(head);
+    data.insert(data.end(), entries.begin(), entries.end());
+    return data;
+}
+
+void Broker::onStatement(Request &r) {
+    tagDATERANGEBODY b{};
+    if (!r.read(b))
+        return;
+    std::string id = wire::text8(b.id);
+    Account *acc = mayView(r, id) ? account(id) : nullptr;
+    if (!acc) {
+        auto part = wire::zeroed<tagSTATEMENTPART>();
+        part.error = 0x8A020001;
+        std::memcpy(part.userId, b.id, sizeof part.userId);
+        part.userId[sizeof part.userId - 1] = 0;
+        pushTo(r.conn, FRAME_SESSIONKEY, PUSH_STATEMENT, wire::bytesOf(part), r.out);
+        return;
+    }
+    sendParts(r, PUSH_STATEMENT, statementRecord(*acc, b.firstDate, b.lastDate));
+}
+
+void Broker::onStatementConfirm(Request &) {
+    // Noted; the client expects no answer.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bank
+
+void Broker::onBankTransfer(Request &r) {
+    tagBANKTRANSFERBODY b{};
+    if (!r.read(b)) {
+        replyStatus(r, 0x8A000002);
+        return;
+    }
+    std::string id = wire::text8(b.account);
+    std::string bankCode(platform::fieldView8(b.bankCode));
+    std::string fundPassword(platform::fieldView8(b.fundPassword));
+    Account *acc = id == r.conn.session->user ? account(id) : nullptr;
+    wire::BankTransferReply result{0, kDone, b.amount};
+    const BankSpec *bank = nullptr;
+    if (acc)
+        for (const auto &candidate : acc->spec.banks)
+            if (candidate.code == bankCode)
+                bank = &candidate;
+    if (!acc || !bank || !secretsEqual(fundPassword, acc->spec.password))
+        result.transferStatus = 0x3204; // no right
+    else if (!std::isfinite(b.amount) || b.amount == 0.0 || acc->book.cash() + b.amount < 0.0)
+        result.transferStatus = 0x3202; // not enough money
+    wipe(fundPassword.data(), fundPassword.size());
+    wipe(&b, sizeof b);
+    reply(r, wire::bytesOf(result));
+    if (result.transferStatus != kDone)
+        return;
+    acc->book.adjustCash(result.amount);
+    acc->depositsToday += result.amount;
+    BankTransferRecord record;
+    record.bankCode = bank->code;
+    record.bankName = bank->name;
+    record.direction = result.amount > 0 ? 0 : 1;
+    record.serialNo = "BT" + std::to_string(100000 + acc->transfers.size() + 1);
+    record.amount = std::fabs(result.amount);
+    clockToSim(record.date, record.time);
+    acc->transfers.push_back(record);
+    auto note = wire::zeroed<wire::FundTransferPush>();
+    wire::put8(note.account, acc->spec.name);
+    wire::put8(note.notice, std::u16string_view(u"银期转账完成"));
+    note.status = kDone;
+    note.amount = result.amount;
+    note.totalCash = acc->book.cash();
+    pushTo(r.conn, FRAME_SESSIONKEY, PUSH_FUNDTRANSFER, wire::bytesOf(note), r.out);
+}
+
+void Broker::onBankTransferQuery(Request &r) {
+    tagDATERANGEBODY b{};
+    if (!r.read(b)) {
+        replyStatus(r, 0x8A000002);
+        return;
+    }
+    std::string id = wire::text8(b.id);
+    Account *acc = mayView(r, id) ? account(id) : nullptr;
+    std::vector<uint8_t> body;
+    wire::appendU32(body, 0);
+    std::vector<uint8_t> rows;
+    uint32_t count = 0;
+    if (acc) {
+        for (const auto &t : acc->transfers) {
+            if ((b.firstDate && t.date < b.firstDate) || (b.lastDate && t.date > b.lastDate))
+                continue;
+            auto row = wire::zeroed<store::BankTransferWireRow>();
+            wire::put8(row.bankCode, t.bankCode);
+            wire::put16(row.bankName, std::u16string_view(t.bankName));
+            wire::put16(row.currency, std::u16string_view(u"人民币"));
+            row.direction = t.direction;
+            wire::put8(row.serialNo, t.serialNo);
+            row.amount = t.amount;
+            wire::put8(row.date, wire::dateText(t.date));
+            wire::put8(row.time, wire::timeText(t.time));
+            wire::put16(row.remark, std::u16string_view(t.direction == 0 ? u"银行转期货" : u"期货转银行"));
+            wire::append(rows, row);
+            if (++count == 150)
+                break; // one reply's worth
+        }
+    }
+    wire::appendU32(body, count);
+    body.insert(body.end(), rows.begin(), rows.end());
+    reply(r, body);
+}
+
+void Broker::onShortMessage(Request &) {
+    // The broker has no telephone network; the message is dropped without an answer.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Administrator
+
+void Broker::onAdminGroupUsers(Request &r) {
+    // The administrator's own group: its top groups.
+    std::vector<uint8_t> body;
+    wire::appendU32(body, 0);
+    wire::appendU32(body, 1);
+    auto e = wire::zeroed<tagDIRECTORYENTRY>();
+    wire::put16(e.name, kClientGroup);
+    e.kind = 0;
+    wire::put16(e.description, std::u16string_view(u"全部客户"));
+    wire::append(body, e);
+    reply(r, body);
+}
+
+void Broker::onAdminDirectory(Request &r) {
+    tagID50BODY b{};
+    if (!r.read(b)) {
+        replyStatus(r, 0x8A000002);
+        return;
+    }
+    bool clients = platform::equalsNoCase(platform::fieldView(b.id), u"CLIENTS");
+    std::vector<uint8_t> entries;
+    uint32_t count = 0;
+    for (const auto &[name, acc] : accounts_) {
+        if (!clients || acc->spec.administrator())
+            continue;
+        auto e = wire::zeroed<tagDIRECTORYENTRY>();
+        wire::put16(e.name, name);
+        e.kind = 1;
+        wire::put16(e.description, std::u16string_view(acc->spec.fullName));
+        wire::append(entries, e);
+        ++count;
+    }
+    std::vector<uint8_t> body;
+    wire::appendU32(body, 0);
+    wire::appendU32(body, count);
+    body.insert(body.end(), entries.begin(), entries.end());
+    reply(r, body);
+}
+
+void Broker::onMarginCheckDir(Request &r) {
+    tagMARGINCHECKDIRBODY b{};
+    if (!r.read(b)) {
+        replyStatus(r, 0x8A000002);
+        return;
+    }
+    auto body = wire::zeroed<wire::MarginCheckDirReply>();
+    std::memcpy(body.groupId, b.groupId, sizeof body.groupId);
+    body.groupId[sizeof body.groupId - 1] = 0;
+    reply(r, wire::bytesOf(body));
+}
+
+void Broker::onMarginCheck(Request &r) {
+    replyStatus(r, 0);
+}
+
+void Broker::onAdminUserInfo(Request &r) {
+    tagID8X10BODY b{};
+    if (!r.read(b)) {
+        replyStatus(r, 0x8A000002);
+        return;
+    }
+    Account *acc = account(wire::text8(b.id));
+    if (!acc) {
+        replyStatus(r, 0x8A020002);
+        return;
+    }
+    AccountFigures f = figuresOf(*acc, market_);
+    auto fig = wire::zeroed<wire::AdminFigures>();
+    std::memcpy(fig.userId, b.id, sizeof fig.userId);
+    fig.userId[sizeof fig.userId - 1] = 0;
+    wire::put8(fig.currency, "CNY");
+    fig.cash = acc->book.cash();
+    fig.creditLimit = acc->creditLimit;
+    fig.initialMargin = f.margin;
+    fig.maintenanceMargin = f.margin * 0.75;
+    fig.fee = f.fees;
+    fig.netEquity = fig.cash + f.positionProfit - f.fees;
+    fig.buyingPower = fig.creditLimit + fig.cash + f.positionProfit - f.margin - f.fees;
+    fig.marginLevel = f.margin > 0 ? fig.netEquity / f.margin : 0.0;
+    fig.totalEquity = fig.netEquity;
+    fig.maxMargin = acc->maxMargin;
+    fig.riskLimit = acc->riskLimit;
+    std::vector<uint8_t> positions;
+    for (const auto &p : acc->book.positions()) {
+        if (p.net() == 0)
+            continue;
+        auto e = wire::zeroed<wire::AdminPosition>();
+        wire::put8(e.code, p.code);
+        e.quantity = p.net();
+        e.isShort = p.isLong ? 0 : 1;
+        e.openPrice = openPrice(p);
+        wire::append(positions, e);
+        ++fig.positionCount;
+    }
+    fig.count1 = fig.positionCount;
+    std::vector<uint8_t> body = wire::bytesOf(fig);
+    body.insert(body.end(), positions.begin(), positions.end());
+    reply(r, body);
+}
+
+void Broker::onAdminUserOnline(Request &r) {
+    std::vector<uint8_t> entries;
+    uint32_t count = 0;
+    for (const auto &[name, acc] : accounts_) {
+        if (acc->spec.administrator())
+            continue;
+        auto e = wire::zeroed<wire::OnlineEntry>();
+        wire::put8(e.userId, name);
+        if (Session *s = sessionOfUser(name))
+            if (Connection *c = roleConnection(*s, ROLE_MAIN))
+                wire::put8(e.address, std::u16string_view(c->peer));
+        wire::put8(e.phone, "13800000000");
+        e.riskLimit = acc->riskLimit;
+        wire::append(entries, e);
+        ++count;
+    }
+    std::vector<uint8_t> body;
+    wire::appendU32(body, 0);
+    wire::appendU32(body, count);
+    body.insert(body.end(), entries.begin(), entries.end());
+    reply(r, body);
+}
+
+void Broker::onSetAccountControl(Request &r) {
+    tagACCOUNTCONTROLBODY b{};
+    if (!r.read(b) || b.usageLevel > 3) {
+        replyStatus(r, 0x8A000002);
+        return;
+    }
+    std::string id = wire::text16(b.userId);
+    Account *acc = account(id);
+    if (!acc) {
+        replyStatus(r, 0x8A020008);
+        return;
+    }
+    acc->usageLevel = b.usageLevel;
+    replyStatus(r, 0);
+    auto body = wire::zeroed<store::AccountControlBody>();
+    wire::put8(body.accountId, id);
+    body.creditLimit = acc->creditLimit;
+    body.maxMargin = acc->maxMargin;
+    body.usageLevel = acc->usageLevel;
+    wire::put16(body.userText, std::u16string_view(acc->spec.fullName));
+    body.online = sessionOfUser(id) ? 1 : 0;
+    body.totalCash = acc->book.cash();
+    body.riskLimit = acc->riskLimit;
+    for (auto &s : sessions_)
+        if (s->loggedIn && (s->user == id || s.get() == r.conn.session))
+            push(*s, ROLE_MAIN, PUSH_ACCOUNTCONTROL, wire::bytesOf(body), r.out);
+}
+
+void Broker::onAccountLimit(Request &r) {
+    tagACCOUNTLIMITBODY b{};
+    if (!r.read(b)) {
+        replyStatus(r, 0x8A000002);
+        return;
+    }
+    std::string id = wire::text8(b.account);
+    Account *acc = account(id);
+    wire::AccountLimitReply result{0, 0, kDone, b.limitKind};
+    if (!acc || b.limitKind > 2 || !std::isfinite(b.amount) || b.amount < 0.0)
+        result.limitStatus = 0x3203;
+    else if (b.limitKind == 2 && b.amount > acc->book.cash())
+        result.limitStatus = 0x3202;
+    reply(r, wire::bytesOf(result));
+    if (result.limitStatus != kDone)
+        return;
+    double value = 0.0;
+    if (b.limitKind == 0)
+        value = acc->creditLimit = b.amount;
+    else if (b.limitKind == 1)
+        value = acc->maxMargin = b.amount;
+    else {
+        acc->book.adjustCash(-b.amount);
+        acc->depositsToday -= b.amount;
+        value = acc->book.cash();
+    }
+    auto body = wire::zeroed<wire::CashFigurePush>();
+    wire::put8(body.account, id);
+    body.selector = b.limitKind;
+    body.value = value;
+    for (auto &s : sessions_)
+        if (s->loggedIn && (s->user == id || s->viewing == id))
+            push(*s, ROLE_MAIN, PUSH_CASHFIGURE, wire::bytesOf(body), r.out);
+}
+
+void Broker::onKickUser(Request &r) {
+    tagTWOID8X50BODY b{};
+    if (!r.read(b))
+        return;
+    if (Session *s = sessionOfUser(wire::text8(b.first)))
+        push(*s, ROLE_MAIN, PUSH_FORCELOGOUT, std::vector<uint8_t>(4, 0), r.out);
+}
+
+void Broker::onAdminMessage(Request &r) {
+    platform::ByteReader reader(r.body, r.bodySize);
+    tagADMINMESSAGEHEAD head{};
+    std::u16string text;
+    if (!reader.record(head) || head.charCount == 0 || head.charCount > 4096 || !reader.text16(text, head.charCount))
+        return;
+    Session *s = sessionOfUser(wire::text8(head.recipient));
+    if (!s)
+        return;
+    auto top = wire::zeroed<wire::MessageBoxPush>();
+    std::memcpy(top.sender, head.ownUserId, sizeof top.sender);
+    top.sender[sizeof top.sender - 1] = 0;
+    std::vector<uint8_t> body = wire::bytesOf(top);
+    for (char16_t c : text)
+        wire::append(body, c);
+    wire::append(body, char16_t(0));
+    push(*s, ROLE_MAIN, PUSH_MESSAGEBOX, std::move(body), r.out);
+}
+
+} // namespace brokersim

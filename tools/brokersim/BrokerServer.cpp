@@ -1,0 +1,240 @@
+// The broker on the socket engine (see BrokerServer.h).
+#include "tools/brokersim/BrokerServer.h"
+
+#include "platform/core/DebugTrace.h"
+#include "platform/core/Time.h"
+#include "platform/core/Utf16.h"
+
+#include <dlfcn.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace brokersim {
+
+namespace {
+
+std::mutex slotLock;
+std::array<BrokerServer *, BrokerServer::kSlots> slotOwners{};
+
+} // namespace
+
+BrokerServer::BrokerServer(Broker &broker) : broker_(broker) {}
+
+BrokerServer::~BrokerServer() {
+    stop();
+}
+
+void BrokerServer::notifySlot(size_t slot, NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
+    BrokerServer *owner = nullptr;
+    {
+        std::lock_guard guard(slotLock);
+        owner = slotOwners[slot];
+    }
+    if (owner)
+        owner->onNotify(handle, code, result, buffer);
+}
+
+bool BrokerServer::start(const std::filesystem::path &library, const std::u16string &host,
+                         const std::vector<uint16_t> &ports, std::string &error) {
+    static const NetNotifyProc procs[kSlots] = {&trampoline<0>, &trampoline<1>, &trampoline<2>, &trampoline<3>};
+    {
+        std::lock_guard guard(slotLock);
+        for (size_t i = 0; i < kSlots && slot_ == kSlots; ++i)
+            if (!slotOwners[i]) {
+                slotOwners[i] = this;
+                slot_ = i;
+            }
+    }
+    if (slot_ == kSlots) {
+        error = "no free engine slot in this process";
+        return false;
+    }
+    module_ = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module_) {
+        error = "cannot load " + library.string();
+        stop();
+        return false;
+    }
+    auto query = reinterpret_cast<QueryInterfaceProc>(::dlsym(module_, "QueryInterface"));
+    release_ = reinterpret_cast<ReleaseInterfaceProc>(::dlsym(module_, "ReleaseInterface"));
+    NetErrorRecord record;
+    NetInterfaceParams params{procs[slot_], &record.info};
+    table_ = query && release_ ? query(NETIO_INTERFACE_ID, &params) : nullptr;
+    if (!table_) {
+        error = "the socket engine gave no interface";
+        stop();
+        return false;
+    }
+    std::vector<NetEndpoint> endpoints;
+    for (uint16_t port : ports)
+        endpoints.push_back({host.c_str(), 6, port, 2, 1});
+    endpoints.push_back({nullptr, 0, 0, 0, 0});
+    if (!table_->StartServer(table_, endpoints.data(), &record.info)) {
+        error = "cannot listen on " + platform::toUtf8(host) + " (error " + std::to_string(record.info.code) + ")";
+        stop();
+        return false;
+    }
+    serving_ = true;
+    return true;
+}
+
+void BrokerServer::startMarket(double stepsPerSecond) {
+    if (market_.joinable() || stepsPerSecond <= 0.0)
+        return;
+    marketStop_ = false;
+    market_ = std::thread([this, stepsPerSecond] { marketLoop(stepsPerSecond); });
+}
+
+void BrokerServer::stop() {
+    {
+        std::lock_guard guard(marketLock_);
+        marketStop_ = true;
+    }
+    marketWake_.notify_all();
+    if (market_.joinable())
+        market_.join();
+    if (table_) {
+        if (serving_)
+            table_->CloseServer(table_); // disposes every connection: NM_FREE and NM_CLOSE here
+        serving_ = false;
+        release_(NETIO_INTERFACE_ID, table_);
+        table_ = nullptr;
+    }
+    if (module_) {
+        ::dlclose(module_);
+        module_ = nullptr;
+    }
+    std::lock_guard guard(slotLock);
+    if (slot_ < kSlots && slotOwners[slot_] == this)
+        slotOwners[slot_] = nullptr;
+    slot_ = kSlots;
+}
+
+size_t BrokerServer::connectionCount() const {
+    std::shared_lock guard(handlesLock_);
+    return handles_.size();
+}
+
+// Steps due by the clock, in slices of 10 ms, so that a high rate goes out evenly.
+void BrokerServer::marketLoop(double stepsPerSecond) {
+    const uint64_t start = platform::monotonicMs();
+    uint64_t done = 0;
+    std::unique_lock lock(marketLock_);
+    while (!marketStop_) {
+        marketWake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return marketStop_; });
+        if (marketStop_)
+            break;
+        uint64_t due = uint64_t(double(platform::monotonicMs() - start) * stepsPerSecond / 1000.0);
+        if (due <= done)
+            continue;
+        uint32_t steps = uint32_t(std::min<uint64_t>(due - done, 1000000));
+        done = due;
+        lock.unlock();
+        Outputs out;
+        broker_.advance(steps, out);
+        deliver(out);
+        lock.lock();
+    }
+}
+
+void BrokerServer::deliver(Outputs &out) {
+    std::shared_lock guard(handlesLock_);
+    if (!table_)
+        return;
+    for (Output &o : out) {
+        auto it = handles_.find(o.connection);
+        if (it == handles_.end())
+            continue;
+        if (o.kind == Output::Close) {
+            table_->CloseConnection(table_, it->second);
+            continue;
+        }
+        // The engine keeps the frame until NM_SEND or NM_FREE gives it back; it is freed there.
+        void *frame = std::malloc(o.frame.size());
+        if (!frame)
+            continue;
+        std::memcpy(frame, o.frame.data(), o.frame.size());
+        NetErrorRecord record;
+        if (table_->Send(table_, it->second, frame, uint32_t(o.frame.size()), &record.info))
+            framesSent_.fetch_add(1, std::memory_order_relaxed);
+        else
+            std::free(frame);
+    }
+}
+
+void BrokerServer::onNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
+    const bool ok = result && result->ok;
+    switch (code) {
+    case NM_ACCEPT: {
+        if (!ok || !handle)
+            return;
+        ConnectionId id;
+        {
+            std::unique_lock guard(handlesLock_);
+            id = nextId_++;
+            ids_[handle] = id;
+            handles_[id] = handle;
+        }
+        NetErrorRecord record;
+        const char16_t *peer = table_ ? table_->GetPeerName(table_, handle, &record.info) : nullptr;
+        broker_.connected(id, peer ? std::u16string(peer) : std::u16string());
+        return;
+    }
+    case NM_RECV: {
+        ConnectionId id = 0;
+        {
+            std::shared_lock guard(handlesLock_);
+            auto it = ids_.find(handle);
+            if (it != ids_.end())
+                id = it->second;
+        }
+        if (!ok) {
+            if (table_ && handle)
+                table_->CloseConnection(table_, handle);
+            return;
+        }
+        Outputs out;
+        if (id && buffer && buffer->data)
+            broker_.received(id, static_cast<const uint8_t *>(buffer->data), buffer->size, out);
+        if (buffer && buffer->data && table_)
+            table_->FreeBuffer(table_, buffer->data);
+        deliver(out);
+        return;
+    }
+    case NM_SEND:
+    case NM_FREE:
+        if (buffer)
+            std::free(buffer->data);
+        if (code == NM_SEND && !ok && table_ && handle)
+            table_->CloseConnection(table_, handle);
+        return;
+    case NM_GRACEFULCLOSE:
+    case NM_EXCEPT:
+        if (table_ && handle)
+            table_->CloseConnection(table_, handle);
+        return;
+    case NM_CLOSE: {
+        ConnectionId id = 0;
+        {
+            std::unique_lock guard(handlesLock_);
+            auto it = ids_.find(handle);
+            if (it == ids_.end())
+                return;
+            id = it->second;
+            ids_.erase(it);
+            handles_.erase(id);
+        }
+        Outputs out;
+        broker_.closed(id, out);
+        deliver(out);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace brokersim

@@ -1,0 +1,73 @@
+// The simulated broker on the socket engine's server role: it loads libSorvane.so by full path,
+// listens on the directory, main, trade and price ports of one address, hands every received frame
+// to the Broker and sends what it gives back, and runs the market at a set pace on a thread of its
+// own. The engine's notification carries no context, so each running server takes one of a few
+// fixed callback slots; one process can run as many brokers as there are slots.
+#pragma once
+
+#include "tools/brokersim/Broker.h"
+
+#include "Sorvane/NetIoInterface.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace brokersim {
+
+class BrokerServer {
+public:
+    static constexpr size_t kSlots = 4;
+
+    explicit BrokerServer(Broker &broker);
+    ~BrokerServer();
+    BrokerServer(const BrokerServer &) = delete;
+    BrokerServer &operator=(const BrokerServer &) = delete;
+
+    // Loads the engine from `library` and listens on `host` at each port. False with a message
+    // when the library, a free slot or a port is not to be had.
+    bool start(const std::filesystem::path &library, const std::u16string &host, const std::vector<uint16_t> &ports,
+               std::string &error);
+    // Runs the market: `stepsPerSecond` trades a second, their pushes sent as they happen.
+    void startMarket(double stepsPerSecond);
+    // Stops the market, closes every connection, releases the engine. Safe to call twice.
+    void stop();
+
+    size_t connectionCount() const;
+    uint64_t framesSent() const { return framesSent_.load(); }
+
+private:
+    void onNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
+    void deliver(Outputs &out);
+    void marketLoop(double stepsPerSecond);
+    static void notifySlot(size_t slot, NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
+    template <size_t N> static void trampoline(NetHandle h, NetNotifyCode c, NetResult *r, NetBuffer *b) {
+        notifySlot(N, h, c, r, b);
+    }
+
+    Broker &broker_;
+    void *module_ = nullptr;
+    NetIoInterface *table_ = nullptr;
+    ReleaseInterfaceProc release_ = nullptr;
+    size_t slot_ = kSlots;
+    bool serving_ = false;
+
+    mutable std::shared_mutex handlesLock_; // shared while sending, exclusive to add or remove
+    std::map<NetHandle, ConnectionId> ids_;
+    std::map<ConnectionId, NetHandle> handles_;
+    ConnectionId nextId_ = 1;
+    std::atomic<uint64_t> framesSent_{0};
+
+    std::mutex marketLock_;
+    std::condition_variable marketWake_;
+    bool marketStop_ = false;
+    std::thread market_;
+};
+
+} // namespace brokersim

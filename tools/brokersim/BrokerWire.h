@@ -1,0 +1,246 @@
+// Reply and push bodies the simulated broker writes that the client's record headers do not
+// define as structs (the client reads them field by field at fixed offsets): depth books, minute
+// data, administrator figures, the settlement statement and the small account pushes. Every
+// layout is fixed-width, little-endian, with its offsets checked here and in golden-byte tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brokersim::wire {
+
+// Price depth (book data 2): five levels a side, each column best level first.
+inline constexpr size_t kDepthWireLevels = 5;
+struct DepthWire {
+    double bidPrice[kDepthWireLevels];
+    double askPrice[kDepthWireLevels];
+    uint32_t bidQty[kDepthWireLevels];
+    uint32_t askQty[kDepthWireLevels];
+};
+static_assert(sizeof(DepthWire) == 120);
+static_assert(offsetof(DepthWire, askPrice) == 40 && offsetof(DepthWire, bidQty) == 80 &&
+              offsetof(DepthWire, askQty) == 100);
+
+// Long price depth (book data 3): this head, then bidCount and askCount levels.
+struct LongDepthHead {
+    char code[32]; // 8-bit
+    uint32_t bidCount;
+    uint32_t askCount;
+};
+static_assert(sizeof(LongDepthHead) == 40 && offsetof(LongDepthHead, bidCount) == 32 &&
+              offsetof(LongDepthHead, askCount) == 36);
+struct LongDepthLevel {
+    double price;
+    uint32_t quantity;
+    uint32_t orders;
+};
+static_assert(sizeof(LongDepthLevel) == 16 && offsetof(LongDepthLevel, quantity) == 8);
+
+// Minute data (book data 4): this head, two zero bytes, then the zlib stream at offset 58.
+struct MinuteHead {
+    char code[32]; // 8-bit
+    uint32_t date; // YYYYMMDD
+    uint32_t firstTime;
+    uint32_t lastTime; // HHMMSS
+    uint32_t points;
+    uint32_t rawLength; // points x 24
+    uint32_t compressedLength;
+};
+static_assert(sizeof(MinuteHead) == 56 && offsetof(MinuteHead, compressedLength) == 52);
+inline constexpr size_t kMinuteWireDataOffset = 58;
+
+// Push 11: a message for a message box; the UTF-16 text with its terminator follows at 58.
+struct __attribute__((packed)) MessageBoxPush {
+    uint32_t error;
+    char sender[50]; // 8-bit
+    uint8_t reserved[4];
+};
+static_assert(sizeof(MessageBoxPush) == 58);
+
+// Push 12: one cash figure of an account.
+struct CashFigurePush {
+    uint32_t error;
+    uint32_t reserved1;
+    char account[52]; // 8-bit
+    uint8_t reserved2[20];
+    uint32_t selector; // 0 credit limit, 1 maximum margin, 2 total cash
+    uint8_t reserved3[12];
+    double value;
+};
+static_assert(sizeof(CashFigurePush) == 104 && offsetof(CashFigurePush, account) == 8 &&
+              offsetof(CashFigurePush, selector) == 80 && offsetof(CashFigurePush, value) == 96);
+
+// Push 17: a user's login state.
+struct AdminUserPush {
+    uint32_t error;
+    char userId[50]; // 8-bit
+    char address[50];
+    uint32_t offline; // 0 online
+};
+static_assert(sizeof(AdminUserPush) == 108 && offsetof(AdminUserPush, address) == 54 &&
+              offsetof(AdminUserPush, offline) == 104);
+
+// Push 23: the outcome of a bank transfer.
+struct FundTransferPush {
+    uint32_t error;
+    uint32_t reserved1;
+    char account[36]; // 8-bit
+    char notice[48];  // 8-bit
+    uint32_t status;  // 0x3200 done
+    double amount;
+    double totalCash;
+};
+static_assert(sizeof(FundTransferPush) == 112 && offsetof(FundTransferPush, notice) == 44 &&
+              offsetof(FundTransferPush, status) == 92 && offsetof(FundTransferPush, amount) == 96 &&
+              offsetof(FundTransferPush, totalCash) == 104);
+
+// Push 24: an administrator value of a user.
+struct AdminUserValuePush {
+    uint32_t error;
+    uint32_t reserved;
+    char userId[12]; // 8-bit
+    uint32_t value;
+};
+static_assert(sizeof(AdminUserValuePush) == 24 && offsetof(AdminUserValuePush, value) == 20);
+
+// Push 25 and the margin-check directory reply (which starts at the group): a group's value.
+struct AdminGroupValuePush {
+    uint32_t error;
+    uint32_t reserved;
+    char groupId[24]; // 8-bit
+    uint32_t value;
+};
+static_assert(sizeof(AdminGroupValuePush) == 36 && offsetof(AdminGroupValuePush, value) == 32);
+struct MarginCheckDirReply {
+    uint32_t status;
+    char groupId[24]; // 8-bit
+    uint32_t value;
+};
+static_assert(sizeof(MarginCheckDirReply) == 32 && offsetof(MarginCheckDirReply, value) == 28);
+
+// Push 26: a product's trading state (7 forces the log-out).
+struct ProductStatePush {
+    uint32_t error;
+    char code[52]; // 8-bit
+    uint32_t state;
+};
+static_assert(sizeof(ProductStatePush) == 60 && offsetof(ProductStatePush, state) == 56);
+
+// Replies of the bank transfer and the account limits.
+struct BankTransferReply {
+    uint32_t status;
+    uint32_t transferStatus; // 0x3200 done
+    double amount;
+};
+static_assert(sizeof(BankTransferReply) == 16 && offsetof(BankTransferReply, amount) == 8);
+struct AccountLimitReply {
+    uint32_t status;
+    uint32_t reserved;
+    uint32_t limitStatus; // 0x3200 done
+    uint32_t limitKind;
+};
+static_assert(sizeof(AccountLimitReply) == 16 && offsetof(AccountLimitReply, limitStatus) == 8);
+
+// Push 9 and the reply to the administrator figures request: one user's figures, then
+// positionCount entries.
+struct AdminFigures {
+    uint32_t status;
+    uint32_t reserved1;
+    char userId[10];   // 8-bit
+    char currency[22]; // 8-bit
+    double marginLevel, marginCall, buyingPower, initialMargin, maintenanceMargin, cash, creditLimit, netEquity, basePL;
+    double fee, totalEquity, marketValue, maxMargin;
+    double riskLimit;
+    uint32_t marginCallFlag;
+    uint32_t count1;
+    uint32_t count2;
+    uint32_t positionCount;
+};
+static_assert(sizeof(AdminFigures) == 168 && offsetof(AdminFigures, userId) == 8 &&
+              offsetof(AdminFigures, currency) == 18 && offsetof(AdminFigures, marginLevel) == 40 &&
+              offsetof(AdminFigures, basePL) == 104 && offsetof(AdminFigures, fee) == 112 &&
+              offsetof(AdminFigures, maxMargin) == 136 && offsetof(AdminFigures, riskLimit) == 144 &&
+              offsetof(AdminFigures, marginCallFlag) == 152 && offsetof(AdminFigures, count1) == 156 &&
+              offsetof(AdminFigures, positionCount) == 164);
+struct AdminPosition {
+    char code[16]; // 8-bit
+    uint32_t quantity;
+    uint32_t isShort;
+    double openPrice;
+};
+static_assert(sizeof(AdminPosition) == 32 && offsetof(AdminPosition, openPrice) == 24);
+
+// One entry of the online reply (status, count, then these).
+struct OnlineEntry {
+    char userId[50];  // 8-bit
+    char address[50]; // 8-bit
+    char phone[28];   // 8-bit
+    double riskLimit;
+};
+static_assert(sizeof(OnlineEntry) == 136 && offsetof(OnlineEntry, address) == 50 &&
+              offsetof(OnlineEntry, phone) == 100 && offsetof(OnlineEntry, riskLimit) == 128);
+
+// The settlement statement as its parts join (push 30): this head, then the entries.
+struct StatementHead {
+    char userId[50];     // 8-bit
+    char customerNo[24]; // 8-bit
+    char firstDate[16];  // 8-bit
+    char lastDate[16];   // 8-bit
+    char16_t customerName[23];
+    double previousEquity, deposits, positionProfit, closingProfit, fees, equity, marginInUse, available, riskRate,
+        marginToAdd, pledged;
+    uint32_t tradeCount;
+    uint32_t closingCount;
+    uint32_t positionCount;
+    uint32_t reserved;
+};
+static_assert(sizeof(StatementHead) == 256 && offsetof(StatementHead, customerNo) == 50 &&
+              offsetof(StatementHead, firstDate) == 74 && offsetof(StatementHead, lastDate) == 90 &&
+              offsetof(StatementHead, customerName) == 106 && offsetof(StatementHead, previousEquity) == 152 &&
+              offsetof(StatementHead, pledged) == 232 && offsetof(StatementHead, tradeCount) == 240 &&
+              offsetof(StatementHead, closingCount) == 244 && offsetof(StatementHead, positionCount) == 248);
+struct StatementTrade {
+    char date[16];    // 8-bit
+    char product[50]; // 8-bit
+    char16_t exchange[9];
+    uint32_t quantity;
+    uint32_t buy;
+    uint32_t open;
+    double price;
+    double amount;
+    double fee;
+};
+static_assert(sizeof(StatementTrade) == 120 && offsetof(StatementTrade, exchange) == 66 &&
+              offsetof(StatementTrade, quantity) == 84 && offsetof(StatementTrade, price) == 96 &&
+              offsetof(StatementTrade, fee) == 112);
+struct StatementClosing {
+    char openDate[16];  // 8-bit
+    char tradeDate[16]; // 8-bit
+    char product[52];   // 8-bit
+    uint32_t quantity;
+    uint32_t buy;
+    uint32_t reserved;
+    double closePrice;
+    double openPrice;
+    double previousSettlement;
+    double profit;
+    double floatingProfit;
+};
+static_assert(sizeof(StatementClosing) == 136 && offsetof(StatementClosing, product) == 32 &&
+              offsetof(StatementClosing, quantity) == 84 && offsetof(StatementClosing, closePrice) == 96 &&
+              offsetof(StatementClosing, floatingProfit) == 128);
+struct StatementPosition {
+    char product[52]; // 8-bit
+    uint32_t quantity;
+    uint32_t buy; // the position's side (1 long)
+    uint32_t reserved;
+    double settlement;
+    double previousSettlement;
+    double openPrice;
+    double profit;
+    double margin;
+};
+static_assert(sizeof(StatementPosition) == 104 && offsetof(StatementPosition, quantity) == 52 &&
+              offsetof(StatementPosition, settlement) == 64 && offsetof(StatementPosition, margin) == 96);
+
+} // namespace brokersim::wire
