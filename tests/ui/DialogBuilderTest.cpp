@@ -103,3 +103,28 @@ TEST(DialogBuilder, MissingTemplateBuildsNothing) {
     EXPECT_EQ(createDialog(164), nullptr);
     set.setLanguage(saved);
 }
+
+TEST(Fonts, WindowsFaceNamesMapToTheInstalledFonts) {
+    struct Row {
+        const char *face;
+        int index;
+        const char *substitute;
+    };
+    const Row rows[] = {
+        {"SimSun", 0, "AR PL UMing CN"}, {"宋体", 1, "WenQuanYi Zen Hei"},    {"新宋体", 0, "WenQuanYi Zen Hei Mono"},
+        {"KaiTi", 0, "AR PL UKai CN"},   {"楷体_GB2312", 0, "AR PL UKai CN"},
+    };
+    for (const Row &row : rows) {
+        // Qt keeps substitute names in lower case.
+        const QString found = QFont::substitutes(QString::fromUtf8(row.face)).value(row.index);
+        EXPECT_EQ(found.compare(QString::fromUtf8(row.substitute), Qt::CaseInsensitive), 0) << row.face;
+    }
+}
+
+TEST(Fonts, TheSongFaceGivesTheDialogBaseUnitsTheLayoutsWereMadeFor) {
+    QFont font(QStringLiteral("SimSun"));
+    font.setPointSize(9);
+    const DialogUnits units(font);
+    EXPECT_EQ(units.baseX(), 6);
+    EXPECT_EQ(units.baseY(), 12);
+}
