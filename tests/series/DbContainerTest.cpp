@@ -261,6 +261,8 @@ TEST_F(DbContainerTest, NMinuteSeriesIsRebuiltAfterEachDelivery) {
     const CKData &n = product.GetKData(KTYPE_MINN);
     ASSERT_EQ(n.GetSize(), 3);
     EXPECT_EQ(n[2].close, 16.0f);
+    // The batch grew the 1-minute series in one step, to exactly its size.
+    EXPECT_EQ(product.GetKData(KTYPE_MIN1).GetCapacity(), 7);
     EXPECT_EQ(n[0].volume, 6.0f);
 }
 

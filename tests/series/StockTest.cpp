@@ -72,6 +72,17 @@ TEST(StockBaseInfo, EmptyOrTooLongCodesClearTheRecord) {
     EXPECT_EQ(info.CodeView(), u"");
 }
 
+TEST(StockBaseInfo, CopiesAreWhole) {
+    CStockBaseInfo info;
+    info.SetCode(u"IF0901");
+    info.SetName(u"n");
+    CStockBaseInfo copy;
+    copy = info;
+    EXPECT_EQ(copy.GetType(), STOCKTYPE_CODE_SET);
+    EXPECT_EQ(copy.CodeView(), u"IF0901");
+    EXPECT_EQ(std::u16string(copy.GetName()), u"n");
+}
+
 TEST(StockBaseInfo, NameIsCutTo31Characters) {
     CStockBaseInfo info;
     const std::u16string name(40, u'n');
