@@ -46,7 +46,7 @@ SocketObj *prepareConnection(ClientContext *context, const NetEndpoint *endpoint
         ::close(fd);
         return nullptr;
     }
-    obj->loop = context->loops[0].get();
+    obj->loop.store(context->loops[0].get());
     sorvane::linkConnection(context, obj);
     sorvane::ResolvedAddress resolved;
     if (!sorvane::resolveHost(endpoint->host, endpoint->family, endpoint->port, resolved)) {
@@ -66,6 +66,13 @@ void dropConnection(ClientContext *context, SocketObj *obj, BufferObj *op) {
     obj->sendSlot.store(kSlotIdle);
     sorvane::unlinkConnection(context, obj);
     FreeSocketObj(context, obj);
+}
+
+// The blocking connect waits as long as a send may (10 s by default); a send time-out of 0 means
+// none, and then the connect still gives up after the default.
+uint32_t connectTimeoutMs(ClientContext *context) {
+    uint32_t ms = context->sendTimeoutMs.load();
+    return ms ? ms : NETOPT_DEFAULT_SENDTIMEOUT_MS;
 }
 
 void copyHost(SocketObj *obj, const char16_t *host) {
@@ -107,7 +114,7 @@ NetHandle Connect(NetIoInterface *table, const NetEndpoint *endpoint, NetErrorIn
     SocketObj *obj = prepareConnection(context, endpoint, address, error);
     if (!obj)
         return nullptr;
-    if (int code = sorvane::connectWithTimeout(obj->socket.load(), address, context->sendTimeoutMs.load())) {
+    if (int code = sorvane::connectWithTimeout(obj->socket.load(), address, connectTimeoutMs(context))) {
         sorvane::fillError(error, SORVANE_LINE, static_cast<uint32_t>(code));
         dropConnection(context, obj, nullptr);
         return nullptr;
@@ -122,7 +129,7 @@ NetHandle Connect(NetIoInterface *table, const NetEndpoint *endpoint, NetErrorIn
     op->operation = kOpReceive;
     op->owner = obj;
     obj->recvSlot.store(op);
-    sorvane::postPacket(obj->loop, PacketKind::Adopt, obj);
+    sorvane::postPacket(obj->loop.load(), PacketKind::Adopt, obj);
     return obj;
 }
 
@@ -160,7 +167,7 @@ int ConnectAsync(NetIoInterface *table, const NetEndpoint *endpoint, NetErrorInf
         dropConnection(context, obj, op);
         return 0;
     }
-    sorvane::postPacket(obj->loop, PacketKind::AdoptConnect, obj);
+    sorvane::postPacket(obj->loop.load(), PacketKind::AdoptConnect, obj);
     return 1;
 }
 

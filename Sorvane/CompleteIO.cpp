@@ -37,10 +37,12 @@ const char16_t *GetPeerName(NetIoInterface *table, NetHandle handle, NetErrorInf
 int CloseConnection(NetIoInterface *table, NetHandle handle) {
     if (!table || !handle || handle->socket.load() < 0)
         return 1;
+    uint32_t generation = handle->generation.load();
+    EventLoop *loop = handle->loop.load();
     bool expected = false;
     if (!handle->closePosted.compare_exchange_strong(expected, true))
         return 1;
-    sorvane::postPacket(handle->loop, PacketKind::Close, handle);
+    sorvane::postPacket(loop, PacketKind::Close, handle, generation);
     return 1;
 }
 
@@ -80,6 +82,9 @@ int Send(NetIoInterface *table, NetHandle handle, void *frame, uint32_t size, Ne
         sorvane::fillLocation(error, SORVANE_LINE);
         return 0;
     }
+    // Taken before the frame is queued: once it is, the connection may be disposed at any moment.
+    uint32_t generation = obj->generation.load();
+    EventLoop *loop = obj->loop.load();
     BufferObj *op = AllocBufferObj(obj->context);
     if (!op) {
         sorvane::fillError(error, SORVANE_LINE, ENOMEM);
@@ -97,7 +102,7 @@ int Send(NetIoInterface *table, NetHandle handle, void *frame, uint32_t size, Ne
         return 0;
     }
     if (obj->sendSlot.load() == kSlotIdle)
-        sorvane::postPacket(obj->loop, PacketKind::SendKick, obj);
+        sorvane::postPacket(loop, PacketKind::SendKick, obj, generation);
     return 1;
 }
 

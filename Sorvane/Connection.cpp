@@ -425,7 +425,7 @@ int UpdateCloseState(SocketObj *obj) {
 void DisposeConnection(SocketObj *obj) {
     disposeInOrder(obj);
     EventLoop *loop = sorvane::tCurrentLoop;
-    if (loop && obj->loop == loop)
+    if (loop && obj->loop.load() == loop)
         loop->deferredFree.push_back(obj); // an event of this turn may still name it
     else
         FreeSocketObj(obj->context, obj);

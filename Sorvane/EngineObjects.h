@@ -75,8 +75,10 @@ struct SocketObj {
     // The largest length L (exclusive) this connection accepts, taken when it was created.
     uint32_t maxMsgLen = NETOPT_DEFAULT_MAXMSGLEN;
     RoleContext *context = nullptr; // fixed for the object's life
-    EventLoop *loop = nullptr;      // the loop that serves this connection
-    bool readPending = false;       // loop thread only: more to read in the next turn
+    // The loop that serves this connection; kept when the object is pooled, so that a late call
+    // on a stale handle still finds a live loop (which then ignores its packet).
+    std::atomic<EventLoop *> loop{nullptr};
+    bool readPending = false; // loop thread only: more to read in the next turn
 };
 
 // What another thread asks an event loop to do.

@@ -150,7 +150,11 @@ void closeLoop(EventLoop *loop) {
 }
 
 void postPacket(EventLoop *loop, PacketKind kind, SocketObj *obj) {
-    PostedPacket packet{kind, obj, obj ? obj->generation.load() : 0};
+    postPacket(loop, kind, obj, obj ? obj->generation.load() : 0);
+}
+
+void postPacket(EventLoop *loop, PacketKind kind, SocketObj *obj, uint32_t generation) {
+    PostedPacket packet{kind, obj, generation};
     if (tCurrentLoop == loop) {
         loop->localQueue.push_back(packet);
         return;

@@ -15,6 +15,8 @@ int openLoop(EventLoop *loop, RoleContext *context);
 void closeLoop(EventLoop *loop);
 // Queues a packet for the loop. On the loop's own thread it is served after the current event.
 void postPacket(EventLoop *loop, PacketKind kind, SocketObj *obj);
+// The same for the connection's life that `generation` names.
+void postPacket(EventLoop *loop, PacketKind kind, SocketObj *obj, uint32_t generation);
 // Drops every packet still queued (after the thread ended).
 void discardPackets(EventLoop *loop);
 // The thread body: serves events and packets until the exit packet.

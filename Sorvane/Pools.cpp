@@ -24,7 +24,6 @@ void clearSocketObj(SocketObj *obj) {
     obj->prev = nullptr;
     obj->userData.store(0);
     obj->closePosted.store(false);
-    obj->loop = nullptr;
     obj->readPending = false;
 }
 

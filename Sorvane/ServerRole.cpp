@@ -81,12 +81,12 @@ void onAccepted(ServerContext *context, int fd, const sockaddr_in &peer) {
         return;
     }
     writePeerAddress(obj, peer);
-    obj->loop = nextWorker(context);
+    obj->loop.store(nextWorker(context));
     op->operation = kOpReceive;
     op->owner = obj;
     obj->recvSlot.store(op);
     sorvane::linkConnection(context, obj);
-    sorvane::postPacket(obj->loop, PacketKind::Adopt, obj);
+    sorvane::postPacket(obj->loop.load(), PacketKind::Adopt, obj);
 }
 
 bool outOfResources(int code) {

@@ -80,13 +80,13 @@ TEST(ClientClose, DoubleCloseConnectionInsideTheCallbackPostsOneClose) {
     Client c;
     ASSERT_TRUE(c.start());
     // On the client thread the first request cannot have been served before the second.
-    c.recorder.hook = [&](const Event &e, NetBuffer *) {
+    c.recorder.setHook([&](const Event &e, NetBuffer *) {
         if (e.code == NM_GRACEFULCLOSE) {
             c.engine->CloseConnection(c.engine.get(), e.handle);
             c.engine->CloseConnection(c.engine.get(), e.handle);
         }
         return false;
-    };
+    });
     RawSocket peer;
     NetHandle handle = c.connect(peer);
     ASSERT_NE(handle, nullptr);
@@ -134,7 +134,7 @@ TEST(ClientClose, SendAfterCloseIsRefusedAndTheFrameStaysTheCallers) {
     RawSocket peer;
     NetHandle handle = c.connect(peer);
     ASSERT_NE(handle, nullptr);
-    c.recorder.hook = [&](const Event &e, NetBuffer *) {
+    c.recorder.setHook([&](const Event &e, NetBuffer *) {
         if (e.code == NM_CLOSE) {
             uint8_t frame[9] = {5};
             NetErrorRecord error;
@@ -144,7 +144,7 @@ TEST(ClientClose, SendAfterCloseIsRefusedAndTheFrameStaysTheCallers) {
             EXPECT_NE(error.info.line, 0u);
         }
         return false;
-    };
+    });
     c.engine->CloseConnection(c.engine.get(), handle);
     ASSERT_TRUE(c.recorder.waitFor([&] { return c.recorder.count(NM_CLOSE, handle) == 1; }));
     EXPECT_EQ(c.recorder.count(NM_FREE), 0u);

@@ -127,15 +127,15 @@ TEST(ClientFraming, ReceivedBufferBelongsToTheUserAndIsFreedWithFreeBuffer) {
     Connected c;
     ASSERT_TRUE(c.open());
     void *kept = nullptr;
-    c.recorder.hook = [&](const Event &e, NetBuffer *buffer) {
+    c.recorder.setHook([&](const Event &e, NetBuffer *buffer) {
         if (e.code != NM_RECV || !buffer->data)
             return false;
         kept = buffer->data;
         return true;
-    };
+    });
     ASSERT_TRUE(c.peer.writeAll(wireMessage(20, 4)));
     ASSERT_TRUE(c.recorder.waitFor([&] { return c.recorder.count(NM_RECV) == 1; }));
-    c.recorder.hook = nullptr;
+    c.recorder.setHook(nullptr);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(static_cast<uint8_t *>(kept)[0], 20);
     c.engine->FreeBuffer(c.engine.get(), kept);

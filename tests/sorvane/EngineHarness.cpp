@@ -34,6 +34,11 @@ Recorder::~Recorder() {
     gRecorder.store(nullptr);
 }
 
+void Recorder::setHook(Hook hook) {
+    std::lock_guard<std::mutex> guard(hookLock_);
+    hook_ = std::move(hook);
+}
+
 void Recorder::callback(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
     Recorder *self = gRecorder.load();
     if (!self)
@@ -53,7 +58,12 @@ void Recorder::callback(NetHandle handle, NetNotifyCode code, NetResult *result,
             event.bytes.assign(static_cast<uint8_t *>(buffer->data),
                                static_cast<uint8_t *>(buffer->data) + buffer->size);
     }
-    bool taken = self->hook && self->hook(event, buffer);
+    Hook hook;
+    {
+        std::lock_guard<std::mutex> guard(self->hookLock_);
+        hook = self->hook_;
+    }
+    bool taken = hook && hook(event, buffer);
     if (code == NM_RECV && buffer && buffer->data && !taken)
         std::free(buffer->data); // what FreeBuffer does
     if ((code == NM_SEND || code == NM_FREE) && buffer)

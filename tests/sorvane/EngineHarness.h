@@ -43,7 +43,8 @@ public:
     static void callback(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
 
     // Runs inside the callback before recording; returns true when it took the NM_RECV buffer.
-    std::function<bool(const Event &, NetBuffer *)> hook;
+    using Hook = std::function<bool(const Event &, NetBuffer *)>;
+    void setHook(Hook hook);
     NetIoInterface *table = nullptr; // for FreeBuffer and the hook
 
     // A frame of `bodyLength` bytes after its length word, filled from `seed`.
@@ -66,6 +67,8 @@ private:
     void record(Event event);
     void frameBack(void *data);
 
+    std::mutex hookLock_;
+    Hook hook_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Event> events_;

@@ -15,12 +15,12 @@ namespace {
 
 // Echoes every received message back on its connection, without copying it.
 void echoEverything(Recorder &recorder) {
-    recorder.hook = [&recorder](const Event &e, NetBuffer *buffer) {
+    recorder.setHook([&recorder](const Event &e, NetBuffer *buffer) {
         if (e.code != NM_RECV || !buffer || !buffer->data)
             return false;
         recorder.sendReceived(e.handle, buffer);
         return true;
-    };
+    });
 }
 
 std::vector<NetHandle> acceptedHandles(const Recorder &recorder) {
@@ -187,12 +187,12 @@ TEST(ServerRole, ClientRoleAndServerRoleTalkThroughOneTable) {
     ASSERT_TRUE(recorder.waitFor([&] { return recorder.countOk(NM_ACCEPT, 1) == 1; }));
     NetHandle server = acceptedHandles(recorder)[0];
     // Only the server side echoes.
-    recorder.hook = [&recorder, server](const Event &e, NetBuffer *buffer) {
+    recorder.setHook([&recorder, server](const Event &e, NetBuffer *buffer) {
         if (e.code != NM_RECV || !buffer || !buffer->data || e.handle != server)
             return false;
         recorder.sendReceived(e.handle, buffer);
         return true;
-    };
+    });
     ASSERT_EQ(recorder.send(client, Recorder::makeFrame(1000, 9)), 1);
     ASSERT_TRUE(recorder.waitFor([&] { return recorder.count(NM_RECV, client) == 1; }));
     engine->CloseConnection(engine.get(), client);

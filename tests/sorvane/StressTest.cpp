@@ -28,7 +28,7 @@ TEST(Stress, SixtyFourConnectionsWithRandomSizesAndClosesLoseNoFrame) {
 
     // The server echoes, and now and then closes instead; either side closes what the peer closed
     // or what failed, as a user of the engine must.
-    recorder.hook = [&](const Event &e, NetBuffer *buffer) {
+    recorder.setHook([&](const Event &e, NetBuffer *buffer) {
         bool isClient = false;
         {
             std::lock_guard<std::mutex> guard(clientsLock);
@@ -46,7 +46,7 @@ TEST(Stress, SixtyFourConnectionsWithRandomSizesAndClosesLoseNoFrame) {
         }
         recorder.sendReceived(e.handle, buffer);
         return true;
-    };
+    });
 
     uint16_t port = freePort("127.0.0.1");
     NetEndpoint list[] = {endpoint(u"127.0.0.1", port), NetEndpoint{}};
