@@ -363,13 +363,13 @@ TEST_F(DbContainerTest, StopWakesTheWorkerOutOfItsWaitEveryCycle) {
     source.addTick(u"IF0901", tick(0));
     for (int cycle = 0; cycle < 200; ++cycle) {
         const uint64_t wakes = pump.GetStopWakes();
+        const uint64_t waits = pump.GetWaitsEntered();
         start();
         if (cycle % 2 == 0) {
             pump.SetRequest(&product, KTYPE_TICK);
             // Wait until the worker sits in its wait (it fetched first).
             const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
-            while (pump.GetWaitsEntered() <= static_cast<uint64_t>(cycle / 2) &&
-                   std::chrono::steady_clock::now() < deadline)
+            while (pump.GetWaitsEntered() == waits && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
         }
         pump.Stop();
