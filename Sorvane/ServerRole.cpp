@@ -9,6 +9,7 @@
 #include "Sorvane/EventLoop.h"
 #include "Sorvane/Pools.h"
 #include "Sorvane/SocketSetup.h"
+#include "platform/core/Time.h"
 #include "platform/core/Utf16.h"
 
 #include <arpa/inet.h>
@@ -138,30 +139,41 @@ void acceptWaiting(ServerContext *context, ListenObj *listen) {
     }
 }
 
+void reportAcceptThreadFailure(ServerContext *context, uint32_t line, int code) {
+    sorvane::fillError(&context->acceptError.info, line, static_cast<uint32_t>(code));
+    SORVANE_TRACE("**[Server]NM_EXCEPT, ErrorCode: 0x%x\n", static_cast<unsigned>(code));
+    NetResult result = failedResult(context);
+    sorvane::notify(context, nullptr, NM_EXCEPT, &result, nullptr);
+}
+
 void acceptThread(ServerContext *context) {
     epoll_event events[16];
-    bool paused = false;
+    uint64_t resumeAt = 0; // when paused listening sockets take connections again; 0: none paused
     for (;;) {
-        int count = ::epoll_wait(context->acceptEpollFd, events, 16, paused ? kAcceptPauseMs : -1);
+        int timeout = -1;
+        if (resumeAt) {
+            uint64_t now = platform::monotonicMs();
+            if (now >= resumeAt) {
+                resumeListening(context);
+                resumeAt = 0;
+            } else {
+                timeout = static_cast<int>(resumeAt - now);
+            }
+        }
+        int count = ::epoll_wait(context->acceptEpollFd, events, 16, timeout);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
-            sorvane::fillError(&context->acceptError.info, SORVANE_LINE, static_cast<uint32_t>(errno));
-            SORVANE_TRACE("**[Server]NM_EXCEPT, ErrorCode: 0x%x\n", context->acceptError.info.code);
-            NetResult result = failedResult(context);
-            sorvane::notify(context, nullptr, NM_EXCEPT, &result, nullptr);
+            reportAcceptThreadFailure(context, SORVANE_LINE, errno);
             return;
-        }
-        if (count == 0 && paused) {
-            resumeListening(context);
-            paused = false;
         }
         for (int i = 0; i < count; ++i) {
             if (events[i].data.ptr == nullptr)
                 return; // the stop event
             auto *listen = static_cast<ListenObj *>(events[i].data.ptr);
             acceptWaiting(context, listen);
-            paused = paused || listen->paused;
+            if (listen->paused && !resumeAt)
+                resumeAt = platform::monotonicMs() + kAcceptPauseMs;
         }
     }
 }
