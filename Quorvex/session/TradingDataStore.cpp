@@ -58,6 +58,7 @@ void CTradingDataStore::clearLocked() {
     depthBookIndex_.clear();
     productParams.clear();
     paramIndex_.clear();
+    markFiguresDirtyLocked();
     positionSummary.reset();
     positionSummaryCount = 0;
     positionSummaryCapacity_ = 0;
@@ -134,4 +135,5 @@ void CTradingDataStore::clearAccountPartLocked() {
     trades.clear();
     tradeNumbers_.clear();
     summaryDirty_ = true;
+    markFiguresDirtyLocked();
 }

@@ -254,6 +254,9 @@ private:
 
     // Account.
     void recalculateAccountLocked();
+    void markFiguresDirtyLocked() { positionCalcDirty_ = orderFiguresDirty_ = true; }
+    void refreshPositionCalcLocked();
+    void refreshOrderFiguresLocked();
     void clearAccountPartLocked();
     int startSwitch(std::u16string_view accountId);
     bool isOwnAccountLocked() const;
@@ -276,6 +279,18 @@ private:
     bool summaryDirty_ = true;
     std::vector<tagPOSITIONSUMMARYROW> summaryBuilt_;
     bool summaryShuffled_ = false;
+    // What the recalculation needs per position record, found once rather than per quote.
+    struct PositionCalc {
+        tagPOSITIONRECORD *record;
+        const tagPRODUCTPARAM *param;
+        const tagPRODUCTRECORD *product;
+    };
+    std::vector<PositionCalc> positionCalc_;
+    bool positionCalcDirty_ = true;
+    // The working orders' margin and fees do not depend on prices: kept until the orders change.
+    bool orderFiguresDirty_ = true;
+    double orderMargin_ = 0;
+    double orderFee_ = 0;
 };
 
 // The chart data pumps' data sources (DbFetchCallback), served by the store registered with

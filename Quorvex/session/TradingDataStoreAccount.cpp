@@ -80,18 +80,50 @@ Figures positionFigures(const tagPOSITIONRECORD &r) {
 
 void CTradingDataStore::RecalculateAccount() {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
+    markFiguresDirtyLocked(); // the caller may have changed figures itself
     recalculateAccountLocked();
+}
+
+void CTradingDataStore::refreshPositionCalcLocked() {
+    if (!positionCalcDirty_)
+        return;
+    positionCalc_.clear();
+    for (const auto &r : positions) {
+        const std::u16string_view code = fieldView(r->code);
+        positionCalc_.push_back({r.get(), findParamLocked(code), findProductLocked(code)});
+    }
+    positionCalcDirty_ = false;
+}
+
+void CTradingDataStore::refreshOrderFiguresLocked() {
+    if (!orderFiguresDirty_)
+        return;
+    orderMargin_ = orderFee_ = 0;
+    for (const auto &o : orders) {
+        if (o->openFlag != 1)
+            continue;
+        const tagPRODUCTPARAM *m = findParamLocked(fieldView(o->code));
+        if (!m)
+            continue;
+        const double q = o->buyOutstanding != 0 ? o->buyOutstanding : o->sellOutstanding;
+        orderMargin_ += (m->marginMode == 0 ? q * o->price * m->marginRate : q * m->marginRate) * m->multiplier;
+        const double both = static_cast<double>(o->buyOutstanding) + o->sellOutstanding;
+        orderFee_ += (m->feeMode == 0 ? both * o->price : both) * m->feeRate * m->multiplier;
+    }
+    orderFiguresDirty_ = false;
 }
 
 void CTradingDataStore::recalculateAccountLocked() {
     buildPositionSummaryLocked();
+    refreshPositionCalcLocked();
+    refreshOrderFiguresLocked();
     double commodityPL = 0, closedPL = 0, initialMargin = 0, fee = 0;
-    for (const auto &rp : positions) {
-        tagPOSITIONRECORD &r = *rp;
-        const tagPRODUCTPARAM *m = findParamLocked(fieldView(r.code));
+    for (const PositionCalc &calc : positionCalc_) {
+        tagPOSITIONRECORD &r = *calc.record;
+        const tagPRODUCTPARAM *m = calc.param;
         if (!m)
             continue; // keeps its values and counts for nothing
-        const tagPRODUCTRECORD *product = findProductLocked(fieldView(r.code));
+        const tagPRODUCTRECORD *product = calc.product;
         const Figures f = positionFigures(r);
         const bool priced = r.marketPrice != 0.0 && product && product->tradingState != 0;
         r.profitLoss = (priced ? f.total : f.closed) * m->multiplier;
@@ -107,17 +139,8 @@ void CTradingDataStore::recalculateAccountLocked() {
         const double S = std::fabs(static_cast<double>(r.daySellQty));
         fee += (m->feeMode == 0 ? B * r.dayBuyPrice + S * r.daySellPrice : B + S) * m->feeRate * m->multiplier;
     }
-    for (const auto &o : orders) {
-        if (o->openFlag != 1)
-            continue;
-        const tagPRODUCTPARAM *m = findParamLocked(fieldView(o->code));
-        if (!m)
-            continue;
-        const double q = o->buyOutstanding != 0 ? o->buyOutstanding : o->sellOutstanding;
-        initialMargin += (m->marginMode == 0 ? q * o->price * m->marginRate : q * m->marginRate) * m->multiplier;
-        const double both = static_cast<double>(o->buyOutstanding) + o->sellOutstanding;
-        fee += (m->feeMode == 0 ? both * o->price : both) * m->feeRate * m->multiplier;
-    }
+    initialMargin += orderMargin_;
+    fee += orderFee_;
     account.commodityPL = commodityPL;
     account.closedPL = closedPL;
     account.initialMargin = initialMargin;
@@ -243,6 +266,7 @@ int CTradingDataStore::ApplyReqexParams(const void *body, size_t size) {
                                  entries[i]))
             return 0;
     withLock([&](store::Outbox &) {
+        markFiguresDirtyLocked();
         for (const auto &e : entries) {
             const std::u16string code = gbkFieldText(e.code);
             tagPRODUCTPARAM *m = findParamLocked(code) ? paramIndex_.find(code)->second : nullptr;

@@ -166,6 +166,7 @@ void CTradingDataStore::applyOrderPushLocked(uint32_t kind, tagORDERPUSH &push, 
 }
 
 void CTradingDataStore::applyOrderReceivedLocked(tagORDERPUSH &p, store::Outbox &out) {
+    orderFiguresDirty_ = true;
     out.call(noticeCall(p, store::TRADE_NOTICE_ACCEPTED));
     if (findOrderLocked(fieldView8(p.orderId)))
         return;
@@ -244,6 +245,7 @@ int CTradingDataStore::addTradeFromPushLocked(tagORDERPUSH &p, store::Outbox &) 
 }
 
 void CTradingDataStore::applyTradeLocked(const tagORDERPUSH &t, store::Outbox &out) {
+    orderFiguresDirty_ = true;
     out.call(noticeCall(t, store::TRADE_NOTICE_TRADE));
     const std::u16string tradeNumber = gbkFieldText(t.tradeExtOrderNo);
     if (tradeBookedLocked(tradeNumber))
@@ -284,6 +286,7 @@ void CTradingDataStore::applyTradeLocked(const tagORDERPUSH &t, store::Outbox &o
 }
 
 void CTradingDataStore::applyOrderStatusLocked(const tagORDERPUSH &s, store::Outbox &out) {
+    orderFiguresDirty_ = true;
     if (tagORDERRECORD *order = findOrderLocked(fieldView8(s.orderId))) {
         if (order->buyOutstanding != 0)
             order->buyOutstanding = reduced(order->buyOutstanding, s.quantity);
@@ -319,6 +322,7 @@ int CTradingDataStore::UpdateOrderFromPush(const void *body, size_t size) {
         return 0;
     withLock([&](store::Outbox &out) {
         const std::string_view id = fieldView8(b.orderId);
+        orderFiguresDirty_ = true;
         for (auto &order : orders) {
             if (fieldView8(order->orderId) != id)
                 continue;
@@ -349,6 +353,7 @@ int CTradingDataStore::ApplyOrderParts(const void *list, size_t size) {
     if (!readOrderList(list, size, head, groups))
         return 0; // a list that does not hold what it says is not applied at all
     withLock([&](store::Outbox &out) {
+        orderFiguresDirty_ = true;
         account.totalCash = head.totalCash;
         account.creditLimit = head.creditLimit;
         account.marginCall = head.marginCall;

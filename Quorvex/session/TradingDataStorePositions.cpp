@@ -168,6 +168,7 @@ void CTradingDataStore::appendPositionLocked(std::unique_ptr<tagPOSITIONRECORD> 
     positionIndex_[std::u16string(fieldView(record->code))].push_back(record.get());
     positions.push_back(std::move(record));
     summaryDirty_ = true;
+    positionCalcDirty_ = true;
 }
 
 void CTradingDataStore::RebuildOpenCost(std::u16string_view code) {
@@ -268,10 +269,13 @@ void CTradingDataStore::buildPositionSummaryLocked() {
     });
 
     std::vector<tagPOSITIONSUMMARYROW> rows;
+    store::CodeMap<std::vector<size_t>> rowsOfCode; // rows in the order they were added
     auto findRow = [&](std::u16string_view code, auto fits) -> tagPOSITIONSUMMARYROW * {
-        for (auto &row : rows)
-            if (fieldView(row.code) == code && fits(row))
-                return &row;
+        auto it = rowsOfCode.find(code);
+        if (it != rowsOfCode.end())
+            for (size_t i : it->second)
+                if (fits(rows[i]))
+                    return &rows[i];
         return nullptr;
     };
     auto previousOf = [&](std::u16string_view code, uint32_t side) -> uint32_t {
@@ -289,6 +293,7 @@ void CTradingDataStore::buildPositionSummaryLocked() {
         row.total = total;
         row.today = today;
         row.previous = previous;
+        rowsOfCode[std::u16string(code)].push_back(rows.size());
         rows.push_back(row);
     };
     for (const auto &r : positions) {

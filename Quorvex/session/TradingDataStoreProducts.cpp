@@ -78,6 +78,7 @@ tagPRODUCTRECORD *CTradingDataStore::addProductLocked(std::u16string_view code, 
         copyValidInfo(*record, *entry);
     tagPRODUCTRECORD *product = record.get();
     products.push_back(std::move(record));
+    positionCalcDirty_ = true;
     productIndex_.emplace(key, product);
     out.call([key](const store::StoreServices &s) {
         if (s.session) {

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,42 @@ void QuotesWithProductsSubscribed(benchmark::State &state) {
 }
 BENCHMARK(QuotesWithProductsSubscribed);
 
-} // namespace
+// 100 products held (a long and a short record each) with parameters; every quote is for a held
+// product, so each one runs the account recalculation.
+void QuotesWithPositionsRecalculated(benchmark::State &state) {
+    CTradingDataStore store;
+    const int products = 1000, held = 100;
+    for (int i = 0; i < products; ++i)
+        store.AddProduct(codeOf(i));
+    std::vector<uint8_t> params(8 + held * 168, 0);
+    const uint32_t count = held;
+    std::memcpy(params.data() + 4, &count, 4);
+    for (int i = 0; i < held; ++i) {
+        const std::string code = "P" + std::to_string(10000 + i);
+        const double multiplier = 10, rate = 0.1;
+        std::memcpy(params.data() + 8 + i * 168, code.data(), code.size());
+        std::memcpy(params.data() + 8 + i * 168 + 72, &multiplier, 8);
+        std::memcpy(params.data() + 8 + i * 168 + 112, &rate, 8);
+    }
+    store.ApplyReqexParams(params.data(), params.size());
+    for (int i = 0; i < held; ++i) {
+        tagTRADERECORD t = {};
+        platform::copyField(t.code, codeOf(i));
+        store.UpdatePosition(1, t, 3, 0, 100.0);
+    }
+    auto quotes = quotesFor(held);
+    for (auto &q : quotes) {
+        q.tradingState = 2;
+        q.lastQty = 0; // no ticker entries: this measures the pricing and the recalculation
+    }
+    size_t n = 0;
+    for (auto _ : state) {
+        tagPRODUCTRECORD &q = quotes[n++ % quotes.size()];
+        q.last += (n & 1) ? 0.5 : -0.5;
+        store.ApplyQuote(q);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(QuotesWithPositionsRecalculated);
 
-BENCHMARK_MAIN();
+} // namespace

@@ -244,8 +244,9 @@ inline std::vector<uint8_t> minuteData(const std::vector<Tick> &ticks) {
 
 // A product record as the main frame builds it from a quote.
 inline tagPRODUCTRECORD quote(const std::u16string &code, double last, uint32_t lastQty, uint32_t bidQty = 1,
-                              uint32_t askQty = 1) {
+                              uint32_t askQty = 1, uint32_t tradingState = 2) {
     tagPRODUCTRECORD q = {};
+    q.tradingState = tradingState;
     platform::copyField(q.code, code);
     q.last = last;
     q.lastQty = lastQty;
