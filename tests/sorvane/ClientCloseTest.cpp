@@ -302,3 +302,30 @@ TEST(ClientConnect, UserDataStartsAtZeroAndPeerNameIsTheHostText) {
     EXPECT_EQ(c.engine->GetUserData(c.engine.get(), handle), 0xdeadbeefu);
     EXPECT_EQ(std::u16string(c.engine->GetPeerName(c.engine.get(), handle, nullptr)), u"127.0.0.1");
 }
+
+TEST(ClientClose, ResetByThePeerFailsTheReceiveAndThenTheSend) {
+    Client c;
+    ASSERT_TRUE(c.start());
+    RawSocket peer;
+    NetHandle handle = c.connect(peer);
+    ASSERT_NE(handle, nullptr);
+    linger reset{1, 0};
+    ::setsockopt(peer.fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    peer.close(); // a reset, not a close
+    ASSERT_TRUE(c.recorder.waitFor([&] { return c.recorder.countOk(NM_RECV, 0) == 1; }));
+    EXPECT_EQ(c.recorder.events()[0].errorCode, static_cast<uint32_t>(ECONNRESET));
+    EXPECT_EQ(c.recorder.count(NM_GRACEFULCLOSE), 0u);
+
+    void *frame = Recorder::makeFrame(50, 5);
+    ASSERT_EQ(c.recorder.send(handle, frame), 1); // the socket is still open until the user closes it
+    ASSERT_TRUE(c.recorder.waitFor([&] { return c.recorder.countOk(NM_SEND, 0) == 1; }));
+    for (const Event &e : c.recorder.events())
+        if (e.code == NM_SEND) {
+            EXPECT_EQ(e.handle, handle);
+            EXPECT_EQ(e.data, frame);
+            EXPECT_NE(e.errorCode, 0u);
+        }
+    c.engine->CloseConnection(c.engine.get(), handle);
+    ASSERT_TRUE(c.recorder.waitFor([&] { return c.recorder.count(NM_CLOSE, handle) == 1; }));
+    EXPECT_EQ(c.recorder.outstandingFrames(), 0u);
+}
