@@ -142,3 +142,17 @@ TEST_F(QuorvexAppTest, AMainFrameThatCannotBeMadeEndsStartUp) {
     EXPECT_FALSE(app.InitInstance(application(), hooks));
     app.ExitInstance();
 }
+
+TEST(LoadResString, LongTextsAreCutTo2047Characters) {
+    static const std::u16string longText(3000, u'x');
+    static const QxResString strings[] = {{5, longText.c_str()}};
+    QxResourceTable table{};
+    table.version = kQxResourceVersion;
+    table.strings = strings;
+    table.stringCount = 1;
+    platform::ui::ResourceSet &set = platform::ui::resources();
+    set.setLanguage(&table);
+    EXPECT_EQ(LoadResString(5).size(), 2047u);
+    EXPECT_EQ(LoadResString(6), u"");
+    set.setLanguage(nullptr);
+}

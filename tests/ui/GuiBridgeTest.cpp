@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -143,4 +145,22 @@ TEST(GuiBridge, RegisteredNamesAreTheProgramsOwn) {
     EXPECT_STREQ(registeredMessageName(RegisteredMessage::HitCaptionButton),
                  "WMU_HITCAPBUTTON--{46CB2AA1-EB38-48ab-A4EC-D7C1D5D15648}");
     EXPECT_STREQ(registeredMessageName(RegisteredMessage::GridRButtonUp), "WDG_RBUTTONUP");
+}
+
+TEST(GuiBridge, SendsAreServedWhileAModalDialogRuns) {
+    GuiBridge bridge;
+    QDialog dialog;
+    std::atomic<bool> served{false};
+    // A safety net only: the worker's own send ends the dialog when the bridge works.
+    QTimer::singleShot(60000, &dialog, &QDialog::reject);
+    std::thread worker([&] {
+        bridge.send([&] {
+            served = true;
+            dialog.accept();
+        });
+    });
+    const int result = dialog.exec();
+    worker.join();
+    EXPECT_TRUE(served);
+    EXPECT_EQ(result, QDialog::Accepted);
 }
