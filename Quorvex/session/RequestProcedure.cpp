@@ -193,6 +193,11 @@ void CTradeSession::ReleasePending(const std::shared_ptr<PendingRequest> &pendin
         pending_.erase(it);
 }
 
+uint64_t CTradeSession::SequenceCounter() const {
+    std::lock_guard lock(pendingLock_);
+    return sequence_;
+}
+
 size_t CTradeSession::PendingCount() const {
     std::lock_guard lock(pendingLock_);
     return pending_.size();

@@ -132,10 +132,17 @@ public:
     int SendRequest(session::RequestRecord record, session::RequestWait wait,
                     std::optional<session::Connection> connection = std::nullopt, bool *sent = nullptr);
     static int DispatchThreadProc(CTradeSession *session);
+    // The dispatcher's handling of one decoded record (header and body) that arrived on
+    // `connection`, on the calling thread. The dispatcher thread runs it for every frame it
+    // decodes; the fuzzer calls it directly.
+    void DispatchRecord(NetHandle connection, const uint8_t *record, uint32_t size);
     bool DispatcherRunning() const { return dispatcherRunning_.load(); }
+    std::thread::id DispatcherThreadId() const { return dispatcherId_; }
     void ReportServerError(uint32_t source, uint32_t code, uint32_t type, session::ByteSpan body);
     void ApplyRights(std::u16string_view requestedId, uint32_t count, session::ByteSpan entries);
     size_t PendingCount() const;
+    // The last sequence number used (0 after a close).
+    uint64_t SequenceCounter() const;
     size_t QueuedFrameCount() const;
 
     // --- login identity and what the login replies fill in ---
@@ -302,7 +309,6 @@ private:
     void RunDispatcher();
     bool TakeReceivedFrame(ReceivedFrame &frame);
     void DispatchFrame(const ReceivedFrame &frame);
-    void DispatchRecord(NetHandle connection, const uint8_t *record, uint32_t size);
     void HandleReply(NetHandle connection, uint16_t error, uint64_t sequence, session::ByteSpan body);
     void HandlePush(uint16_t kind, session::ByteSpan body);
     void HandleOrderListPart(session::ByteSpan body);
