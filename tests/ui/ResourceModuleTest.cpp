@@ -112,3 +112,21 @@ TEST(ResourceModule, LanguageModuleComesFirstThenTheProgram) {
     EXPECT_EQ(std::u16string(set.string(100)), u"program");
     EXPECT_EQ(set.string(99999), nullptr);
 }
+
+TEST(ResourceModule, EveryStringTheProgramNamesExistsInEveryLanguage) {
+    struct Range {
+        uint32_t first;
+        uint32_t last;
+    };
+    const Range ranges[] = {{181, 181}, {500, 521}, {601, 618}, {620, 626}, {628, 629}, {632, 640}, {642, 673},
+                            {676, 676}, {678, 691}, {696, 707}, {712, 712}, {714, 715}, {725, 729}, {731, 745},
+                            {747, 752}, {754, 758}, {775, 779}, {782, 782}, {787, 792}, {797, 808}, {810, 820}};
+    for (unsigned language : uitest::kLanguages) {
+        auto module = uitest::loadLanguage(language);
+        for (const Range &range : ranges)
+            for (uint32_t id = range.first; id <= range.last; ++id) {
+                const char16_t *text = findString(module->table(), id);
+                EXPECT_TRUE(text != nullptr && text[0] != 0) << language << " string " << id;
+            }
+    }
+}
