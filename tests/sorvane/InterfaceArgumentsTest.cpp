@@ -245,3 +245,18 @@ TEST(Arguments, SendSizeMustBeTheFirstWordPlusFour) {
     }
     EXPECT_EQ(recorder.count(NM_SEND) + recorder.count(NM_FREE), 0u);
 }
+
+TEST(InterfaceId, ReleaseStopsRolesLeftRunning) {
+    size_t threadsBefore = threadCount();
+    Recorder recorder;
+    NetErrorRecord error;
+    NetInterfaceParams params{Recorder::callback, &error.info};
+    NetIoInterface *table = QueryInterface(NETIO_INTERFACE_ID, &params);
+    ASSERT_NE(table, nullptr);
+    NetEndpoint none[] = {NetEndpoint{}};
+    ASSERT_EQ(table->StartClient(table, nullptr), 1);
+    ASSERT_EQ(table->StartServer(table, none, nullptr), 1);
+    EXPECT_EQ(threadCount(), threadsBefore + 6);
+    EXPECT_NE(ReleaseInterface(NETIO_INTERFACE_ID, table), 0);
+    EXPECT_EQ(threadCount(), threadsBefore);
+}
