@@ -35,6 +35,7 @@ protected:
         broker = std::make_unique<Broker>(std::move(scenario), brokerKey(), options);
         transport = std::make_unique<DirectTransport>(*broker, 1);
         client = std::make_unique<MiniClient>(*transport);
+        client->patience = std::chrono::milliseconds(0);
     }
     void loggedIn(const std::u16string &user = u"trader", const std::u16string &password = u"secret1") {
         if (!broker)

@@ -174,18 +174,15 @@ void DirectTransport::route(Outputs &out) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Engine transport: one live instance at a time receives the engine's notifications.
+// Engine transport: the notifications of every instance come to one function, which finds the
+// instance and the role by the connection handle.
 
 namespace {
 std::mutex engineLock;
-EngineTransport *engineOwner = nullptr;
+std::map<NetHandle, std::pair<EngineTransport *, int>> engineHandles;
 } // namespace
 
 EngineTransport::EngineTransport() {
-    {
-        std::lock_guard guard(engineLock);
-        engineOwner = this;
-    }
     module_ = ::dlopen((binFolder() / "libSorvane.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module_)
         return;
@@ -205,10 +202,13 @@ EngineTransport::~EngineTransport() {
         table_->StopClient(table_);
         release_(NETIO_INTERFACE_ID, table_);
     }
+    {
+        std::lock_guard guard(engineLock);
+        for (auto it = engineHandles.begin(); it != engineHandles.end();)
+            it = it->second.first == this ? engineHandles.erase(it) : std::next(it);
+    }
     if (module_)
         ::dlclose(module_);
-    std::lock_guard guard(engineLock);
-    engineOwner = nullptr;
 }
 
 bool EngineTransport::connect(int role, const std::u16string &host, uint16_t port) {
@@ -219,15 +219,16 @@ bool EngineTransport::connect(int role, const std::u16string &host, uint16_t por
     NetHandle handle = table_->Connect(table_, &endpoint, &record.info);
     if (!handle)
         return false;
-    std::lock_guard guard(lock_);
+    std::lock_guard guard(engineLock);
     handles_[role] = handle;
+    engineHandles[handle] = {this, role};
     return true;
 }
 
 bool EngineTransport::send(int role, const uint8_t *frame, size_t size) {
     NetHandle handle = nullptr;
     {
-        std::lock_guard guard(lock_);
+        std::lock_guard guard(engineLock);
         auto it = handles_.find(role);
         if (it == handles_.end())
             return false;
@@ -244,7 +245,7 @@ bool EngineTransport::send(int role, const uint8_t *frame, size_t size) {
 }
 
 void EngineTransport::close(int role) {
-    std::lock_guard guard(lock_);
+    std::lock_guard guard(engineLock);
     auto it = handles_.find(role);
     if (it == handles_.end())
         return;
@@ -254,23 +255,25 @@ void EngineTransport::close(int role) {
 
 void EngineTransport::notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
     EngineTransport *self = nullptr;
-    {
-        std::lock_guard guard(engineLock);
-        self = engineOwner;
-    }
-    if (!self)
-        return;
     int role = -1;
     {
-        std::lock_guard guard(self->lock_);
-        for (auto &[r, h] : self->handles_)
-            if (h == handle)
-                role = r;
+        std::lock_guard guard(engineLock);
+        auto it = engineHandles.find(handle);
+        if (it != engineHandles.end()) {
+            self = it->second.first;
+            role = it->second.second;
+        }
+        if (code == NM_CLOSE && it != engineHandles.end())
+            engineHandles.erase(it);
     }
     switch (code) {
     case NM_RECV:
+        if (!self) {
+            // Not ours any more: nothing to hand it to (the buffer goes with the engine's table).
+            break;
+        }
         if (result && result->ok && buffer && buffer->data) {
-            if (role >= 0 && self->client)
+            if (self->client)
                 self->client->deliver(role, static_cast<const uint8_t *>(buffer->data), buffer->size);
             self->table_->FreeBuffer(self->table_, buffer->data);
         } else if (handle) {
@@ -284,9 +287,9 @@ void EngineTransport::notify(NetHandle handle, NetNotifyCode code, NetResult *re
         break;
     case NM_GRACEFULCLOSE:
     case NM_EXCEPT:
-        if (handle)
+        if (self && handle)
             self->table_->CloseConnection(self->table_, handle);
-        if (role >= 0 && self->client)
+        if (self && self->client)
             self->client->deliverClose(role);
         break;
     default:

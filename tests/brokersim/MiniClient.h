@@ -107,8 +107,7 @@ private:
     void *module_ = nullptr;
     NetIoInterface *table_ = nullptr;
     ReleaseInterfaceProc release_ = nullptr;
-    std::mutex lock_;
-    std::map<int, NetHandle> handles_;
+    std::map<int, NetHandle> handles_; // guarded by the transports' common lock
 };
 
 // The program folder of the build (libSorvane.so, brokersim).
@@ -136,10 +135,14 @@ public:
     template <class T> uint64_t request(int role, uint16_t type, const T &body, uint32_t mode) {
         return request(role, type, &body, sizeof body, mode);
     }
-    std::optional<Record> waitReply(uint64_t sequence, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // How long a wait lasts by default: over the engine a few seconds at most, directly nothing
+    // (the broker has answered before the request call returns).
+    std::chrono::milliseconds patience{10000};
+    std::optional<Record> waitReply(uint64_t sequence) { return waitReply(sequence, patience); }
+    std::optional<Record> waitReply(uint64_t sequence, std::chrono::milliseconds limit);
     // The n-th push of `kind` on `role` (from 0), waiting for it.
-    std::optional<Record> waitPush(int role, uint16_t kind, size_t n = 0,
-                                   std::chrono::milliseconds limit = std::chrono::seconds(10));
+    std::optional<Record> waitPush(int role, uint16_t kind, size_t n = 0) { return waitPush(role, kind, n, patience); }
+    std::optional<Record> waitPush(int role, uint16_t kind, size_t n, std::chrono::milliseconds limit);
     std::vector<Record> pushes(int role, uint16_t kind) const;
     size_t undecodable() const;
     bool closed(int role) const;

@@ -1,0 +1,87 @@
+// The broker on the socket engine: two instances on their own loopback addresses at once, each
+// serving a full login over real connections, an order with its pushes and a running quote stream.
+#include "tests/brokersim/MiniClient.h"
+
+#include "Quorvex/session/RequestRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace brokersim_test {
+namespace {
+
+using namespace brokersim;
+
+struct Instance {
+    std::unique_ptr<Broker> broker;
+    std::unique_ptr<BrokerServer> server;
+    std::string error;
+
+    bool start(const std::u16string &address) {
+        BrokerOptions options;
+        options.address = address;
+        options.warmupSteps = 20;
+        broker = std::make_unique<Broker>(testScenario(), brokerKey(), options);
+        server = std::make_unique<BrokerServer>(*broker);
+        return server->start(binFolder() / "libSorvane.so", address, {9912, 9913, 9914, 9915}, error);
+    }
+};
+
+TEST(BrokerNetwork, TwoInstancesOnTheirOwnAddressesServeLoginsAtOnce) {
+    Instance a, b;
+    ASSERT_TRUE(a.start(u"127.0.0.2")) << a.error;
+    ASSERT_TRUE(b.start(u"127.0.0.3")) << b.error;
+    EngineTransport transportA, transportB;
+    ASSERT_TRUE(transportA.ready() && transportB.ready());
+    MiniClient clientA(transportA), clientB(transportB);
+    LoginResult ra, rb;
+    std::thread loginA([&] { ra = clientA.login(u"127.0.0.2", u"trader", u"secret1"); });
+    std::thread loginB([&] { rb = clientB.login(u"127.0.0.3", u"admin", u"secret2"); });
+    loginA.join();
+    loginB.join();
+    EXPECT_TRUE(ra.ok) << ra.failedAt;
+    EXPECT_TRUE(rb.ok) << rb.failedAt;
+    EXPECT_EQ(ra.productCount, 2u);
+    EXPECT_EQ(a.server->connectionCount(), 3u); // main, trade, price (the directory was closed)
+    EXPECT_EQ(b.server->connectionCount(), 3u);
+}
+
+TEST(BrokerNetwork, OrderAndQuoteStreamOverTheEngine) {
+    Instance a;
+    ASSERT_TRUE(a.start(u"127.0.0.2")) << a.error;
+    EngineTransport transport;
+    MiniClient client(transport);
+    LoginResult r = client.login(u"127.0.0.2", u"trader", u"secret1");
+    ASSERT_TRUE(r.ok) << r.failedAt;
+
+    ProductMarket m = a.broker->marketOf("AA");
+    tagORDERREQUEST o{};
+    setText(o.account, u"trader");
+    setText(o.code, "AA");
+    setText(o.condition, "L");
+    o.quantity = 1;
+    o.openClose = 1;
+    o.price = m.asks[0].price;
+    o.active = 1;
+    o.side = 1;
+    ASSERT_TRUE(client.request(TRADE, REQ_NEWORDER, o, FRAME_SESSIONKEY));
+    ASSERT_TRUE(client.waitPush(TRADE, CLIENTORDER_ORDERRECEIVE));
+    auto trade = client.waitPush(TRADE, CLIENTORDER_TRADE);
+    ASSERT_TRUE(trade);
+    EXPECT_EQ(trade->u32(44), 1u);
+
+    tagSUBSCRIBEBODY sub{};
+    setText(sub.code, "AA");
+    sub.kind = SUBSCRIBE_QUOTE;
+    ASSERT_TRUE(client.waitReply(client.request(PRICE, REQ_SUBSCRIBE, sub, FRAME_PLAIN)));
+    setText(sub.code, "BB");
+    ASSERT_TRUE(client.waitReply(client.request(PRICE, REQ_SUBSCRIBE, sub, FRAME_PLAIN)));
+    a.server->startMarket(500);
+    EXPECT_TRUE(client.waitPush(PRICE, PUSH_BOOKDATA, 9));
+    a.server->stop();
+    EXPECT_EQ(client.undecodable(), 0u);
+}
+
+} // namespace
+} // namespace brokersim_test
