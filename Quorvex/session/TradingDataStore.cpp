@@ -134,6 +134,8 @@ void CTradingDataStore::clearAccountPartLocked() {
     orders.clear();
     trades.clear();
     tradeNumbers_.clear();
+    tradesByTime_.clear();
+    tradesByTimeDirty_ = true;
     summaryDirty_ = true;
     markFiguresDirtyLocked();
 }

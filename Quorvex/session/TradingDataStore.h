@@ -249,6 +249,14 @@ private:
     void appendPositionLocked(std::unique_ptr<tagPOSITIONRECORD> record);
     void rebuildOpenCostLocked(std::u16string_view code);
     void buildPositionSummaryLocked();
+    void rebuildSummaryRowsLocked();
+    template <class Fits> tagPOSITIONSUMMARYROW *findSummaryRowLocked(std::u16string_view code, Fits fits);
+    void addSummaryRowLocked(std::u16string_view code, uint32_t side, uint32_t total, uint32_t today,
+                             uint32_t previous);
+    void addTradeToSummaryLocked(const tagTRADERECORD &trade);
+    uint32_t previousQuantityLocked(std::u16string_view code, uint32_t side) const;
+    void summaryTakesTradeLocked(const tagTRADERECORD *trade);
+    static bool tradeEarlier(const tagTRADERECORD *a, const tagTRADERECORD *b);
     uint32_t sumOrderQuantityLocked(std::u16string_view code, uint32_t side) const;
     const tagPRODUCTPARAM *findParamLocked(std::u16string_view code) const;
 
@@ -279,6 +287,9 @@ private:
     bool summaryDirty_ = true;
     std::vector<tagPOSITIONSUMMARYROW> summaryBuilt_;
     bool summaryShuffled_ = false;
+    store::CodeMap<std::vector<size_t>> summaryRowsOfCode_;
+    std::vector<const tagTRADERECORD *> tradesByTime_; // stable, by time text
+    bool tradesByTimeDirty_ = true;
     // What the recalculation needs per position record, found once rather than per quote.
     struct PositionCalc {
         tagPOSITIONRECORD *record;

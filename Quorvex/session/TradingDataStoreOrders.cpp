@@ -466,8 +466,9 @@ void CTradingDataStore::bookTradeLocked(std::unique_ptr<tagTRADERECORD> trade) {
     const std::u16string_view number = fieldView(trade->extOrderNo);
     if (!number.empty())
         tradeNumbers_.emplace(std::u16string(number), 1);
+    const tagTRADERECORD *booked = trade.get();
     trades.push_back(std::move(trade));
-    summaryDirty_ = true;
+    summaryTakesTradeLocked(booked);
 }
 
 void CTradingDataStore::accountTouchedLocked(store::Outbox &out) {
@@ -557,4 +558,5 @@ void CTradingDataStore::SortOrders(uint32_t column, uint32_t flag) {
 void CTradingDataStore::SortTrades(uint32_t column, uint32_t flag) {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     store::sortByColumn(trades, tradeColumns(), column, flag, true);
+    tradesByTimeDirty_ = summaryDirty_ = true; // equal times follow the new order
 }

@@ -114,7 +114,6 @@ void CTradingDataStore::updatePositionLocked(uint32_t o, std::u16string_view cod
             }
             settle(*r);
         }
-        summaryDirty_ = true;
         return;
     }
     if (o == 0)
@@ -166,8 +165,9 @@ void CTradingDataStore::setPreviousDayLocked(std::u16string_view code, uint32_t 
 
 void CTradingDataStore::appendPositionLocked(std::unique_ptr<tagPOSITIONRECORD> record) {
     positionIndex_[std::u16string(fieldView(record->code))].push_back(record.get());
+    if (record->prevQty != 0)
+        summaryDirty_ = true;
     positions.push_back(std::move(record));
-    summaryDirty_ = true;
     positionCalcDirty_ = true;
 }
 
@@ -250,87 +250,116 @@ void CTradingDataStore::BuildPositionSummary() {
     buildPositionSummaryLocked();
 }
 
-// Rebuilt from the positions and the trades in time order. Only a change of those (or a sort of
-// the rows) makes it differ from the last build, so a price change leaves it as it is.
+// Rebuilt from the positions and the trades in time order. A trade that comes last in time is
+// added to the rows as one more step; anything else (a previous-day position, a sort of the
+// trades, an earlier trade) rebuilds them. A price change leaves them as they are.
 void CTradingDataStore::buildPositionSummaryLocked() {
-    if (!summaryDirty_) {
-        if (summaryShuffled_) {
-            std::copy(summaryBuilt_.begin(), summaryBuilt_.end(), positionSummary.get());
-            summaryShuffled_ = false;
-        }
+    if (summaryDirty_)
+        rebuildSummaryRowsLocked();
+    else if (!summaryShuffled_)
         return;
-    }
-    std::vector<const tagTRADERECORD *> byTime;
-    byTime.reserve(trades.size());
-    for (const auto &t : trades)
-        byTime.push_back(t.get());
-    std::stable_sort(byTime.begin(), byTime.end(), [](const tagTRADERECORD *a, const tagTRADERECORD *b) {
-        return fieldView(a->timeText) < fieldView(b->timeText);
-    });
+    // Sized for what there is to show: a held product in no group appears too.
+    reservePositionSummaryLocked(static_cast<uint32_t>(summaryBuilt_.size()));
+    std::copy(summaryBuilt_.begin(), summaryBuilt_.end(), positionSummary.get());
+    positionSummaryCount = static_cast<uint32_t>(summaryBuilt_.size());
+    summaryShuffled_ = false;
+}
 
-    std::vector<tagPOSITIONSUMMARYROW> rows;
-    store::CodeMap<std::vector<size_t>> rowsOfCode; // rows in the order they were added
-    auto findRow = [&](std::u16string_view code, auto fits) -> tagPOSITIONSUMMARYROW * {
-        auto it = rowsOfCode.find(code);
-        if (it != rowsOfCode.end())
-            for (size_t i : it->second)
-                if (fits(rows[i]))
-                    return &rows[i];
-        return nullptr;
-    };
-    auto previousOf = [&](std::u16string_view code, uint32_t side) -> uint32_t {
-        auto it = positionIndex_.find(code);
-        if (it != positionIndex_.end())
-            for (const tagPOSITIONRECORD *r : it->second)
-                if (r->side == side)
-                    return magnitude(r->prevQty);
-        return 0;
-    };
-    auto addRow = [&](std::u16string_view code, uint32_t side, uint32_t total, uint32_t today, uint32_t previous) {
-        tagPOSITIONSUMMARYROW row = {};
-        copyField(row.code, code);
-        row.side = side;
-        row.total = total;
-        row.today = today;
-        row.previous = previous;
-        rowsOfCode[std::u16string(code)].push_back(rows.size());
-        rows.push_back(row);
-    };
+void CTradingDataStore::rebuildSummaryRowsLocked() {
+    if (tradesByTimeDirty_) {
+        tradesByTime_.clear();
+        for (const auto &t : trades)
+            tradesByTime_.push_back(t.get());
+        std::stable_sort(tradesByTime_.begin(), tradesByTime_.end(), tradeEarlier);
+        tradesByTimeDirty_ = false;
+    }
+    summaryBuilt_.clear();
+    summaryRowsOfCode_.clear();
     for (const auto &r : positions) {
         const std::u16string_view code = fieldView(r->code);
-        if (r->prevQty != 0 && !findRow(code, [&](const auto &row) { return row.side == r->side; }))
-            addRow(code, r->side, 0, 0, magnitude(r->prevQty));
+        if (r->prevQty != 0 && !findSummaryRowLocked(code, [&](const auto &row) { return row.side == r->side; }))
+            addSummaryRowLocked(code, r->side, 0, 0, magnitude(r->prevQty));
     }
-    for (const tagTRADERECORD *t : byTime) {
-        const std::u16string_view code = fieldView(t->code);
-        const uint32_t side = t->buyQty != 0 ? 1 : 0;
-        const uint32_t q = magnitude(side == 1 ? t->buyQty : t->sellQty);
-        const bool opening = t->openFlag != 0;
-        tagPOSITIONSUMMARYROW *row =
-            findRow(code, [&](const auto &candidate) { return opening == (candidate.side == side); });
-        if (!row) {
-            if (opening)
-                addRow(code, side, q, q, previousOf(code, side));
-            continue;
-        }
-        row->total = sumCapped(row->total, q);
-        if (opening) {
-            row->today = sumCapped(row->today, q);
-        } else if (q > row->today) {
-            const uint32_t fromPrevious = q - row->today;
-            row->previous = row->previous > fromPrevious ? row->previous - fromPrevious : 0;
-            row->today = 0;
-        } else {
-            row->today -= q;
-        }
-    }
-    // Sized for what there is to show: a held product in no group appears too.
-    reservePositionSummaryLocked(static_cast<uint32_t>(rows.size()));
-    std::copy(rows.begin(), rows.end(), positionSummary.get());
-    positionSummaryCount = static_cast<uint32_t>(rows.size());
-    summaryBuilt_ = std::move(rows);
+    for (const tagTRADERECORD *t : tradesByTime_)
+        addTradeToSummaryLocked(*t);
     summaryDirty_ = false;
-    summaryShuffled_ = false;
+}
+
+bool CTradingDataStore::tradeEarlier(const tagTRADERECORD *a, const tagTRADERECORD *b) {
+    return fieldView(a->timeText) < fieldView(b->timeText);
+}
+
+template <class Fits>
+tagPOSITIONSUMMARYROW *CTradingDataStore::findSummaryRowLocked(std::u16string_view code, Fits fits) {
+    auto it = summaryRowsOfCode_.find(code);
+    if (it != summaryRowsOfCode_.end())
+        for (size_t i : it->second)
+            if (fits(summaryBuilt_[i]))
+                return &summaryBuilt_[i];
+    return nullptr;
+}
+
+void CTradingDataStore::addSummaryRowLocked(std::u16string_view code, uint32_t side, uint32_t total, uint32_t today,
+                                            uint32_t previous) {
+    tagPOSITIONSUMMARYROW row = {};
+    copyField(row.code, code);
+    row.side = side;
+    row.total = total;
+    row.today = today;
+    row.previous = previous;
+    summaryRowsOfCode_[std::u16string(code)].push_back(summaryBuilt_.size());
+    summaryBuilt_.push_back(row);
+}
+
+// One trade, in time order, on the summary rows.
+void CTradingDataStore::addTradeToSummaryLocked(const tagTRADERECORD &t) {
+    const std::u16string_view code = fieldView(t.code);
+    const uint32_t side = t.buyQty != 0 ? 1 : 0;
+    const uint32_t q = magnitude(side == 1 ? t.buyQty : t.sellQty);
+    const bool opening = t.openFlag != 0;
+    tagPOSITIONSUMMARYROW *row =
+        findSummaryRowLocked(code, [&](const auto &candidate) { return opening == (candidate.side == side); });
+    if (!row) {
+        if (opening)
+            addSummaryRowLocked(code, side, q, q, previousQuantityLocked(code, side));
+        return;
+    }
+    row->total = sumCapped(row->total, q);
+    if (opening) {
+        row->today = sumCapped(row->today, q);
+    } else if (q > row->today) {
+        const uint32_t fromPrevious = q - row->today;
+        row->previous = row->previous > fromPrevious ? row->previous - fromPrevious : 0;
+        row->today = 0;
+    } else {
+        row->today -= q;
+    }
+}
+
+uint32_t CTradingDataStore::previousQuantityLocked(std::u16string_view code, uint32_t side) const {
+    auto it = positionIndex_.find(code);
+    if (it != positionIndex_.end())
+        for (const tagPOSITIONRECORD *r : it->second)
+            if (r->side == side)
+                return magnitude(r->prevQty);
+    return 0;
+}
+
+// Keeps the time order and the summary up to date for a trade just appended to the list.
+void CTradingDataStore::summaryTakesTradeLocked(const tagTRADERECORD *trade) {
+    if (tradesByTimeDirty_) {
+        summaryDirty_ = true;
+        return;
+    }
+    auto at = std::upper_bound(tradesByTime_.begin(), tradesByTime_.end(), trade, tradeEarlier);
+    const bool last = at == tradesByTime_.end();
+    tradesByTime_.insert(at, trade);
+    if (!last || summaryDirty_) {
+        summaryDirty_ = true;
+        return;
+    }
+    addTradeToSummaryLocked(*trade);
+    summaryShuffled_ = true; // the block takes the new rows at the next build
 }
 
 void CTradingDataStore::SortPositionSummary(uint32_t column, uint32_t flag) {

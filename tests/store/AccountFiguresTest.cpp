@@ -225,3 +225,46 @@ TEST_F(AccountFigures, ParametersAreReplacedNotStacked) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::tuple<std::u16string, uint32_t, uint32_t, uint32_t, uint32_t>> rowsOf(CTradingDataStore &s) {
+    std::vector<std::tuple<std::u16string, uint32_t, uint32_t, uint32_t, uint32_t>> rows;
+    std::lock_guard<std::recursive_mutex> g(s.StoreLock());
+    for (uint32_t i = 0; i < s.positionSummaryCount; ++i) {
+        const tagPOSITIONSUMMARYROW &r = s.positionSummary[i];
+        rows.emplace_back(std::u16string(platform::fieldView(r.code)), r.side, r.total, r.today, r.previous);
+    }
+    return rows;
+}
+
+TEST(PositionSummaryKeptUpToDate, PushedTradesGiveWhatAFullRebuildGives) {
+    Harness h;
+    CTradingDataStore &s = h.store;
+    auto list = orderList({}, {{"A", {}, {{10.0, 6, '0', 1}}, {}}, {"B", {}, {{10.0, 2, '1', 1}}, {}}});
+    s.ApplyOrderParts(list.data(), list.size());
+    h.mainFrame.runPosted();
+    const char *times[] = {"09:00:05", "09:00:01", "09:00:07", "09:00:07", "09:00:09", "09:00:02", "09:00:10"};
+    for (int i = 0; i < 7; ++i) {
+        Push o;
+        o.id = guidText(static_cast<uint8_t>(i));
+        o.quantity = 3 + i;
+        o.code = i % 2 ? "A" : "B";
+        o.buy = i % 3 != 0;
+        o.openFlag = i % 4 != 1;
+        auto body = orderPush(o);
+        s.ApplyOrderReceived(body.data(), body.size());
+        Push t = o;
+        t.quantity = 2 + i % 3;
+        t.tradeNo = "T" + std::to_string(i);
+        t.time = times[i];
+        body = orderPush(t);
+        s.ApplyTrade(body.data(), body.size());
+        const auto kept = rowsOf(s);
+        s.BuildPositionSummary();
+        EXPECT_EQ(kept, rowsOf(s)) << i;
+    }
+    EXPECT_GE(s.positionSummaryCount, 3u);
+}
+
+} // namespace
