@@ -36,10 +36,12 @@ CQuorvexApp::CQuorvexApp() : m_generalSettings(DefaultGeneralSettings()) {
 }
 
 CQuorvexApp::~CQuorvexApp() {
-    // Nothing may reach a window once the application is gone.
+    // Nothing may reach a window, and the session nothing of the store, once the links go.
     if (m_bridge)
         m_bridge->close();
     m_session.SetGui(nullptr);
+    m_session.SetDataStore(nullptr);
+    m_store.Attach({});
 }
 
 void CQuorvexApp::SetDisplayDefaults() {
@@ -59,14 +61,17 @@ void CQuorvexApp::SetUpProfileStore(QApplication &) {
                        QString::fromStdString(platform::userConfigFolder().string()));
 }
 
+// The window refreshes of the store join with the window manager.
 void CQuorvexApp::WireSession() {
     m_sessionGui = std::make_unique<CSessionGuiBridge>(*m_bridge);
+    m_storeMainFrame = std::make_unique<CStoreMainFrameLink>(*m_bridge);
     m_session.SetGui(m_sessionGui.get());
-#ifdef QUORVEX_APP_HAS_DATA_STORE
+    m_session.SetDataStore(&m_sessionStore);
     store::StoreServices services;
     services.texts = this;
+    services.session = &m_storeSession;
+    services.mainFrame = m_storeMainFrame.get();
     m_store.Attach(services);
-#endif
 }
 
 bool CQuorvexApp::InitInstance(QApplication &app, const AppStartHooks &hooks) {
@@ -86,6 +91,7 @@ bool CQuorvexApp::InitInstance(QApplication &app, const AppStartHooks &hooks) {
         if (!m_mainFrame)
             return false;
         m_sessionGui->SetMessageBoxParent(m_mainFrame.get());
+        m_storeMainFrame->SetMessageBoxParent(m_mainFrame.get());
         m_mainFrame->show();
     }
     m_generalSettings = DefaultGeneralSettings();
@@ -120,9 +126,7 @@ void CQuorvexApp::LoadResourceDll(uint32_t language) {
     platform::ui::resources().setLanguage(module->table());
     m_languageModule = std::move(module); // frees the previous module after the switch
     m_language = language;
-#ifdef QUORVEX_APP_HAS_DATA_STORE
     m_store.LoadColumnTitles();
-#endif
 }
 
 std::u16string CQuorvexApp::LoadMessageTableString(uint32_t number) {

@@ -19,16 +19,11 @@
 #include "platform/ui/GuiBridge.h"
 #include "platform/ui/ResourceModule.h"
 
-// The data store joins the application object as soon as its files are in the tree.
-#if __has_include("Quorvex/session/TradingDataStore.h")
+#include "Quorvex/session/SessionStoreAdapter.h"
+#include "Quorvex/session/StoreInterfaces.h"
 #include "Quorvex/session/TradingDataStore.h"
-#define QUORVEX_APP_HAS_DATA_STORE 1
-#define QUORVEX_APP_TEXTS_BASE : public store::IStoreTexts
-#define QUORVEX_APP_OVERRIDE override
-#else
-#define QUORVEX_APP_TEXTS_BASE
-#define QUORVEX_APP_OVERRIDE
-#endif
+#include "Quorvex/shell/StoreMainFrameLink.h"
+#include "Quorvex/shell/StoreSessionLink.h"
 
 class CStock;
 class QApplication;
@@ -66,10 +61,10 @@ struct AppStartHooks {
     std::function<void(QWidget &)> sendLoginCommand;
 };
 
-class CQuorvexApp QUORVEX_APP_TEXTS_BASE {
+class CQuorvexApp : public store::IStoreTexts {
 public:
     CQuorvexApp();
-    virtual ~CQuorvexApp();
+    ~CQuorvexApp() override;
     CQuorvexApp(const CQuorvexApp &) = delete;
     CQuorvexApp &operator=(const CQuorvexApp &) = delete;
 
@@ -84,22 +79,21 @@ public:
     uint32_t GetLanguage() const { return m_language; }
 
     // Message-table text number in the current language (the data store's column titles).
-    virtual std::u16string LoadMessageTableString(uint32_t number) QUORVEX_APP_OVERRIDE;
+    std::u16string LoadMessageTableString(uint32_t number) override;
     // The current language as the data store asks for it (product names by language).
-    virtual uint32_t CurrentLanguage() { return m_language; }
+    uint32_t CurrentLanguage() override { return m_language; }
 
     // ID_APP_ABOUT: the about box on template 100, modally.
     void OnAppAbout();
 
     platform::ui::GuiBridge *Bridge() const { return m_bridge.get(); }
     CSessionGuiBridge *SessionGui() const { return m_sessionGui.get(); }
+    CStoreMainFrameLink *StoreMainFrame() const { return m_storeMainFrame.get(); }
     QWidget *MainFrame() const { return m_mainFrame.get(); }
 
     // --- Members the windows read directly (GUI thread unless said otherwise). ---
     // The window manager joins with the main frame's files.
-#ifdef QUORVEX_APP_HAS_DATA_STORE
     CTradingDataStore m_store;
-#endif
     CTradeSession m_session;
     tagGENERALSETTINGS m_generalSettings;
     LOGFONTW m_gridFont;
@@ -113,6 +107,11 @@ private:
     void SetDisplayDefaults();
     void SetUpProfileStore(QApplication &app);
     void WireSession();
+
+    // How the session and the store reach each other and the GUI.
+    store::SessionStoreAdapter m_sessionStore{m_store};
+    CStoreSessionLink m_storeSession{m_session};
+    std::unique_ptr<CStoreMainFrameLink> m_storeMainFrame;
 
     const QxResourceTable *m_programResources = nullptr;
     std::unique_ptr<platform::ui::ResourceModule> m_languageModule;

@@ -14,16 +14,8 @@
 
 namespace {
 
-int g_argc = 1;
-char g_name[] = "shell_tests";
-char *g_argv[] = {g_name, nullptr};
-
 QApplication &application() {
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(g_argc, g_argv);
-    }();
-    return *app;
+    return *static_cast<QApplication *>(QCoreApplication::instance());
 }
 
 class QuorvexAppTest : public testing::Test {
@@ -86,7 +78,6 @@ TEST_F(QuorvexAppTest, ProgramStringsStandBehindTheModule) {
     EXPECT_EQ(resString(99999), u"");
 }
 
-#ifdef QUORVEX_APP_HAS_DATA_STORE
 TEST_F(QuorvexAppTest, ASwitchReloadsTheColumnTitlesAndTheSameLanguageReloadsNothing) {
     EXPECT_EQ(std::u16string(app_.m_store.columns[0].title), u"*代码");
     app_.LoadResourceDll(1033);
@@ -97,7 +88,6 @@ TEST_F(QuorvexAppTest, ASwitchReloadsTheColumnTitlesAndTheSameLanguageReloadsNot
     app_.LoadResourceDll(1033);
     EXPECT_EQ(app_.m_store.columns[0].title[0], u'#');
 }
-#endif
 
 TEST_F(QuorvexAppTest, ExitReleasesAWorkerWaitingOnTheGuiThread) {
     std::atomic<bool> queued{false};
