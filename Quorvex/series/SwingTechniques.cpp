@@ -344,10 +344,10 @@ int CAveragedTechnique::ValueRange(int first, int last, double *low, double *hig
 }
 
 SignalIntensity CAveragedTechnique::zoneCrossSignal(int *reason, int i, int minimum, double lowFraction,
-                                                    double highFraction) {
+                                                    double highFraction, int window) {
     setReason(reason, REASON_NONE);
     double low = 0, high = 0, v = 0;
-    if (!GetValueZoneLevels(reason, i, this, minimum, kZoneBars, lowFraction, highFraction, &low, &high))
+    if (!GetValueZoneLevels(reason, i, this, minimum, window, lowFraction, highFraction, &low, &high))
         return 0;
     if (!Compute1(&v, i, 0))
         return 0;

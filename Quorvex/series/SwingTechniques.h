@@ -90,8 +90,10 @@ public:
     int sellIntensity = technique::kDefaultSell;
 
 protected:
-    // Value in the low zone of its 120-bar range crossing its average upward buys; the mirror sells.
-    SignalIntensity zoneCrossSignal(int *reason, int i, int minimum, double lowFraction, double highFraction);
+    // Value in the low zone of its range over the last `window` bars crossing its average upward
+    // buys; the mirror sells.
+    SignalIntensity zoneCrossSignal(int *reason, int i, int minimum, double lowFraction, double highFraction,
+                                    int window = 120);
 };
 
 // Price over its average, as a ratio (id 37).

@@ -1,6 +1,8 @@
 // The parameter set: members reached by id through one table built at construction.
 #include "Quorvex/series/TechniqueParamSet.h"
 
+#include "Quorvex/series/StProfile.h"
+
 CTechniqueParamSet::CTechniqueParamSet() {
     struct Entry {
         int id;
@@ -41,4 +43,5 @@ void CTechniqueParamSet::LoadAllDefaults() {
     for (int id = technique::kFirstId; id <= technique::kLastId; ++id)
         if (m_byId[id])
             m_byId[id]->LoadDefaultParams();
+    GetStProfile().Store();
 }

@@ -2,10 +2,13 @@
 // profile and each chart engine own one; the charts compute and draw through its members.
 #pragma once
 
+#include "Quorvex/series/CycleTechniques.h"
 #include "Quorvex/series/OscillatorTechniques.h"
 #include "Quorvex/series/PriceTechniques.h"
+#include "Quorvex/series/RangeTechniques.h"
 #include "Quorvex/series/SwingTechniques.h"
 #include "Quorvex/series/TechniqueCatalogue.h"
+#include "Quorvex/series/VolumeTechniques.h"
 
 class CKData;
 
@@ -19,9 +22,10 @@ public:
     void ResetAll();
     // Attaches the series (may be null) to every member and resets it.
     void SetKData(CKData *kdata);
-    // Default parameters for every member; caches stay until the owner resets them.
+    // Default parameters for every member, then the chart profile file is stored; caches stay
+    // until the owner resets them.
     void LoadAllDefaults();
-    // The member of that id, or null for an id outside the catalogue.
+    // The member of that id (1..53), or null outside the catalogue.
     CTechnique *GetTechnique(int id) const;
 
     // Members in id order (declaration order is construction order).
@@ -35,6 +39,21 @@ public:
     CMACD macd;
     CMIKE mike;
     CPSY psy;
+    CVOLUME volume;
+    CNVI nvi;
+    CPVI pvi;
+    CVR vr;
+    CVROC vroc;
+    COBV obv;
+    CMOBV mobv;
+    CMFI mfi;
+    CVMACD vmacd;
+    CWVAD wvad;
+    CEMV emv;
+    CVRSI vrsi;
+    CNVRSI nvrsi;
+    CAD ad;
+    CCI ci;
     CKDJ kdj;
     CR r;
     CRSI rsi;
@@ -52,6 +71,17 @@ public:
     C36BIAS bias36;
     CDPO dpo;
     CKST kst;
+    CREI rei;
+    CDMKI dmki;
+    CPCNT pcnt;
+    CHLC hlc;
+    CCDP cdp;
+    CASI asi;
+    CATR atr;
+    CCYO cyo;
+    CDCYO dcyo;
+    CHSL hsl;
+    CDPER dper;
 
 private:
     CTechnique *m_byId[technique::kLastId + 1] = {};

@@ -101,12 +101,22 @@ bool lineAtExtreme(const CTechnique *t, int i, int form, int line) {
     return keptIndex >= i - kExtremeFarthest && keptIndex <= i - kExtremeNearest;
 }
 
+bool lineWindowValid(const CTechnique *t, int i, int line) {
+    for (int j = i - kExtremeWindow; j <= i; ++j)
+        if (!t->CachedValue(line, j, nullptr))
+            return false;
+    return true;
+}
+
 int divergence(CTechnique *t, int i, int form, int lineA, int lineB) {
-    if (!t || !t->GetKData() || i < 0 || i >= t->GetKData()->GetSize())
+    if (!t || !t->GetKData() || i < 0 || i >= t->GetKData()->GetSize() || (lineA == 0 && lineB == 0))
         return 0;
     if (!t->ParamsInRange())
         t->LoadDefaultParams();
     if (!t->GetKData()->IsAtExtreme(i, form))
+        return 0;
+    // A line that is not cached over the whole window proves nothing either way.
+    if ((lineA != 0 && !lineWindowValid(t, i, lineA)) || (lineB != 0 && !lineWindowValid(t, i, lineB)))
         return 0;
     return IsLineAtExtreme(t, i, form, lineA, lineB) ? 0 : 1;
 }

@@ -1,0 +1,177 @@
+// CYO, DCYO, HSL and DPER.
+#include "Quorvex/series/CycleTechniques.h"
+
+#include "Quorvex/series/KData.h"
+#include "Quorvex/series/OscillatorTechniques.h"
+#include "Quorvex/series/TechniqueRoutines.h"
+#include "Quorvex/series/TechniqueShape.h"
+
+using technique::cachedLine;
+using technique::daysValid;
+using technique::intensityValid;
+using technique::setReason;
+
+namespace {
+bool intensitiesValid(int buy, int sell) {
+    return intensityValid(buy) && intensityValid(sell);
+}
+} // namespace
+
+// ---- CCYO, CDCYO --------------------------------------------------------------------------------
+
+void CCYO::LoadDefaultParams() {
+    technique::setDaysList(daysList, {9, 12, 18, 24});
+    maDays = 6;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CCYO::ParamsInRange() {
+    return technique::daysListValid(daysList) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CCYO::cycleAt(int i, double *value) const {
+    if (i < 0 || static_cast<uint32_t>(i) < MaxDays(daysList))
+        return 0;
+    double sum = 0, weights = 0;
+    for (int e = 0; e < daysList.GetSize(); ++e) {
+        const double base = m_pKData->GetMainPrice(i - static_cast<int>(daysList.GetAt(e)));
+        const double ratio = base <= 0 ? 100.0 : 100.0 * m_pKData->GetMainPrice(i) / base;
+        sum += (e + 1) * ratio;
+        weights += e + 1;
+    }
+    if (!(weights > 0))
+        return 0;
+    *value = sum / weights;
+    return 1;
+}
+
+int CCYO::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i))
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) { return cycleAt(i, &out); });
+}
+
+SignalIntensity CCYO::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    if (i <= 1)
+        return 0;
+    return zoneCrossSignal(reason, i, static_cast<int>(MaxDays(daysList)) + maDays, 0.2, 0.6);
+}
+
+int CDCYO::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || static_cast<uint32_t>(i) < MaxDays(daysList))
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double sum = 0;
+        for (int j = i; j > i - maDays; --j) {
+            double c = 0;
+            if (!cycleAt(j, &c))
+                return 0;
+            sum += c;
+        }
+        out = sum / maDays;
+        return 1;
+    });
+}
+
+SignalIntensity CDCYO::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    if (i <= 1)
+        return 0;
+    return zoneCrossSignal(reason, i, static_cast<int>(MaxDays(daysList)) + maDays, 0.45, 0.55);
+}
+
+// ---- CHSL ---------------------------------------------------------------------------------------
+
+void CHSL::LoadDefaultParams() {
+    days = 30;
+    maDays = 6;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CHSL::ParamsInRange() {
+    return daysValid(days) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CHSL::Compute1(double *, int i, int) {
+    BeginCompute(i);
+    return 0;
+}
+
+int CHSL::ComputeForDays(double *value, int i, int n, int) {
+    if (!BeginCompute(i) || n <= 0 || n > i + 1)
+        return 0;
+    double sum = 0;
+    int found = 0;
+    for (int k = i; k > i - n; --k) {
+        double v = 0;
+        if (Compute1(&v, k, 0)) {
+            sum += v;
+            ++found;
+        }
+    }
+    if (found < n)
+        return 0;
+    if (value)
+        *value = sum / n;
+    return 1;
+}
+
+int CHSL::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+// ---- CDPER --------------------------------------------------------------------------------------
+
+void CDPER::LoadDefaultParams() {
+    days = 30;
+    maDays = 6;
+    detrendDays = 12;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CDPER::ParamsInRange() {
+    return daysValid(days) && daysValid(maDays) && daysValid(detrendDays) &&
+           intensitiesValid(buyIntensity, sellIntensity);
+}
+
+double CDPER::detrended(int b) const {
+    const int window = 2 * detrendDays;
+    double mean = 0;
+    if (b < window || !m_pKData->GetSimpleAverage(b - 1, &mean, window))
+        return 0;
+    return m_pKData->GetMainPrice(b) - mean;
+}
+
+int CDPER::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || days + detrendDays > i + 1 || i - days < 0)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        const double now = detrended(i);
+        int below = 0;
+        for (int b = i - 1; b >= i - days; --b)
+            below += detrended(b) < now ? 1 : 0;
+        out = 100.0 * below / days;
+        return 1;
+    });
+}
+
+int CDPER::ValueRange(int, int, double *low, double *high) {
+    return technique::fixedPercentRange(low, high);
+}
+
+SignalIntensity CDPER::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    if (i <= 1)
+        return 0;
+    return zoneCrossSignal(reason, i, days + detrendDays + maDays, 0.15, 0.7);
+}

@@ -1,0 +1,69 @@
+// The cycle and turnover indicators: CYO, DCYO, HSL and DPER.
+#pragma once
+
+#include "Quorvex/series/SPDWordArray.h"
+#include "Quorvex/series/StockBaseInfo.h"
+#include "Quorvex/series/SwingTechniques.h"
+
+// Cycle oscillator: price ratios over the days list, the later entries weighing more (id 50).
+class CCYO : public CAveragedTechnique {
+public:
+    CCYO() { CCYO::LoadDefaultParams(); }
+    explicit CCYO(CKData *kdata) : CAveragedTechnique(kdata) { CCYO::LoadDefaultParams(); }
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    CSPDWordArray daysList;
+
+protected:
+    int cycleAt(int i, double *value) const;
+};
+
+// CYO smoothed over `maDays` bars (id 51).
+class CDCYO : public CCYO {
+public:
+    CDCYO() = default;
+    explicit CDCYO(CKData *kdata) : CCYO(kdata) {}
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+};
+
+// Relative turnover (id 52): needs the product's share count, which the chart copies into
+// `info`; no computation reads it, so HSL has no value at any bar.
+class CHSL : public CTechnique {
+public:
+    CHSL() = default;
+    explicit CHSL(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+    int ComputeForDays(double *value, int i, int days, int usePrevious) override;
+
+    CStockBaseInfo info;
+    int days = 30;
+    int maDays = 6;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Detrended percentage: the share of the last `days` bars whose detrended price lies below the
+// current one (id 53).
+class CDPER : public CAveragedTechnique {
+public:
+    CDPER() = default;
+    explicit CDPER(CKData *kdata) : CAveragedTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 30;
+    int detrendDays = 12;
+
+private:
+    double detrended(int b) const;
+};

@@ -1,0 +1,313 @@
+// REI, DMKI, PCNT, HLC, CDP, ASI and ATR.
+#include "Quorvex/series/RangeTechniques.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Quorvex/series/KData.h"
+#include "Quorvex/series/TechniqueRoutines.h"
+#include "Quorvex/series/TechniqueShape.h"
+
+using technique::cachedLine;
+using technique::daysValid;
+using technique::give;
+using technique::intensityValid;
+using technique::kTiny;
+using technique::setReason;
+
+namespace {
+
+constexpr int kZoneBars = 120;
+
+bool intensitiesValid(int buy, int sell) {
+    return intensityValid(buy) && intensityValid(sell);
+}
+
+void periodDefaults(int &days, int value, int &buy, int &sell) {
+    days = value;
+    buy = technique::kDefaultBuy;
+    sell = technique::kDefaultSell;
+}
+
+} // namespace
+
+// ---- CREI ---------------------------------------------------------------------------------------
+
+void CREI::LoadDefaultParams() {
+    periodDefaults(days, 8, buyIntensity, sellIntensity);
+}
+int CREI::ParamsInRange() {
+    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CREI::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days + 7)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        const CKData &k = *m_pKData;
+        auto high = [&k](int j) { return static_cast<double>(k.ElementAt(j).high); };
+        auto low = [&k](int j) { return static_cast<double>(k.ElementAt(j).low); };
+        auto close = [&k](int j) { return static_cast<double>(k.ElementAt(j).close); };
+        double sum = 0, absolute = 0;
+        for (int b = i; b > i - days; --b) {
+            const double d1 = high(b) - high(b - 2), d2 = low(b) - low(b - 2);
+            const bool upGap = close(b - 7) > high(b - 2) && close(b - 8) > high(b - 2) && low(b - 5) > high(b) &&
+                               low(b - 6) > high(b);
+            const bool downGap =
+                close(b - 7) < low(b - 2) && close(b - 8) < low(b - 2) && high(b - 5) < low(b) && high(b - 6) < low(b);
+            sum += (d1 + d2) * (upGap ? 0 : 1) * (downGap ? 0 : 1);
+            absolute += std::fabs(d1) + std::fabs(d2);
+        }
+        if (std::fabs(absolute) < kTiny)
+            return 0;
+        out = sum / absolute;
+        return 1;
+    });
+}
+
+int CREI::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+SignalIntensity CREI::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    double before = 0, now = 0;
+    if (i <= 0 || !Compute1(&before, i - 1, 0) || !Compute1(&now, i, 0))
+        return 0;
+    if (before < -0.6 && now > -0.6)
+        return give(reason, REASON_UP_TREND, buyIntensity);
+    if (before > 0.6 && now < 0.6)
+        return give(reason, REASON_DOWN_TREND, sellIntensity);
+    return 0;
+}
+
+// ---- CDMKI --------------------------------------------------------------------------------------
+
+void CDMKI::LoadDefaultParams() {
+    periodDefaults(days, 13, buyIntensity, sellIntensity);
+}
+int CDMKI::ParamsInRange() {
+    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CDMKI::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double up = 0, down = 0;
+        for (int k = i; k > i - days; --k) {
+            const tagKLINEDATA &b = m_pKData->ElementAt(k), &p = m_pKData->ElementAt(k - 1);
+            up += std::max(static_cast<double>(b.high) - p.high, 0.0);
+            down += std::max(static_cast<double>(p.low) - b.low, 0.0);
+        }
+        if (std::fabs(up + down) < kTiny)
+            return 0;
+        out = up / (up + down);
+        return 1;
+    });
+}
+
+int CDMKI::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+SignalIntensity CDMKI::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    double v = 0;
+    if (!Compute1(&v, i, 0))
+        return 0;
+    if (v < 0.3)
+        return give(reason, REASON_OVERSOLD, buyIntensity);
+    if (v > 0.7)
+        return give(reason, REASON_OVERBOUGHT, sellIntensity);
+    return 0;
+}
+
+// ---- CPCNT, CHLC --------------------------------------------------------------------------------
+
+void CPCNT::LoadDefaultParams() {
+    periodDefaults(maDays, 6, buyIntensity, sellIntensity);
+}
+int CPCNT::ParamsInRange() {
+    return daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CPCNT::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < 1)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        const double before = m_pKData->GetMainPrice(i - 1), now = m_pKData->GetMainPrice(i);
+        if (!(before > 0) || !(now > 0))
+            return 0;
+        out = 100 * (now - before) / before;
+        return 1;
+    });
+}
+
+SignalIntensity CPCNT::SignalAt(int i, int *reason) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return zoneCrossSignal(reason, i, maDays, 0.5, 0.5);
+}
+
+void CHLC::LoadDefaultParams() {
+    days = 12;
+    periodDefaults(maDays, 6, buyIntensity, sellIntensity);
+}
+
+int CHLC::ParamsInRange() {
+    return daysValid(days) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CHLC::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || days > i + 1)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double sum = 0;
+        for (int k = i - days + 1; k <= i; ++k) {
+            const tagKLINEDATA &b = m_pKData->ElementAt(k);
+            sum += (static_cast<double>(b.high) + b.low + 2.0 * b.close) / 4;
+        }
+        out = sum / days;
+        return 1;
+    });
+}
+
+SignalIntensity CHLC::SignalAt(int i, int *reason) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return zoneCrossSignal(reason, i, days + maDays, 0.4, 0.6, 360);
+}
+
+// ---- CCDP ---------------------------------------------------------------------------------------
+
+int CCDP::Compute4(double *ah, double *nh, double *al, double *nl, int i, int) {
+    if (!BeginCompute(i) || i < 1)
+        return 0;
+    double l[4] = {};
+    double *p[4] = {ah ? ah : &l[0], nh ? nh : &l[1], al ? al : &l[2], nl ? nl : &l[3]};
+    if (LoadFromCache(i, p[0], p[1], p[2], p[3]))
+        return 1;
+    const tagKLINEDATA &prev = m_pKData->ElementAt(i - 1);
+    const double h = prev.high, lo = prev.low, c = prev.close;
+    const double cdp = (h + lo + 2 * c) / 4;
+    *p[0] = cdp + (h - lo);
+    *p[1] = 2 * cdp - lo;
+    *p[2] = cdp - (h - lo);
+    *p[3] = 2 * cdp - h;
+    StoreToCache(i, p[0], p[1], p[2], p[3]);
+    return 1;
+}
+
+int CCDP::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange4(this, first, last, low, high);
+}
+
+// ---- CASI ---------------------------------------------------------------------------------------
+
+void CASI::LoadDefaultParams() {
+    periodDefaults(days, 6, buyIntensity, sellIntensity);
+}
+int CASI::ParamsInRange() {
+    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CASI::swingIndex(int k, double *si) const {
+    const tagKLINEDATA &b = m_pKData->ElementAt(k), &p = m_pKData->ElementAt(k - 1);
+    const double h = b.high, l = b.low, c = b.close, o = b.open, cp = p.close, lp = p.low, op = p.open;
+    const double a = std::fabs(h - cp), bb = std::fabs(l - cp), x3 = std::fabs(h - lp), d = std::fabs(cp - op);
+    if (a < kTiny || bb < kTiny || d < kTiny || std::fabs(c - o) < kTiny)
+        return 0;
+    double r = 0;
+    if (a >= bb && a >= x3)
+        r = a + 1 / (2 * bb) + 1 / (4 * d);
+    else if (bb >= a && bb >= x3)
+        r = bb + 1 / (2 * a) + 1 / (4 * d);
+    else
+        r = x3 + 1 / (4 * d);
+    if (std::fabs(r) < kTiny)
+        return 0;
+    const double x = (c - cp) + 1 / (2 * (c - o)) + (cp - op);
+    *si = 50 * std::max(a, bb) * x / (3 * r);
+    return 1;
+}
+
+int CASI::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double sum = 0;
+        int summed = 0;
+        for (int k = i; k >= 1 && summed < days; --k) {
+            double si = 0;
+            if (!swingIndex(k, &si))
+                continue;
+            sum += si;
+            ++summed;
+        }
+        if (summed < days)
+            return 0;
+        out = sum;
+        return 1;
+    });
+}
+
+int CASI::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+SignalIntensity CASI::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    if (!GetValueZoneLevels(reason, i, this, days, kZoneBars, 0.3, 0.7, nullptr, nullptr))
+        return 0;
+    if (IsBottomDivergence(this, i, 1, 0))
+        return give(reason, REASON_BOTTOM_DIVERGENCE, buyIntensity);
+    if (IsTopDivergence(this, i, 1, 0))
+        return give(reason, REASON_TOP_DIVERGENCE, sellIntensity);
+    return 0;
+}
+
+// ---- CATR ---------------------------------------------------------------------------------------
+
+void CATR::LoadDefaultParams() {
+    periodDefaults(days, 14, buyIntensity, sellIntensity);
+}
+int CATR::ParamsInRange() {
+    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CATR::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double sum = 0;
+        for (int k = i; k > i - days; --k) {
+            const tagKLINEDATA &b = m_pKData->ElementAt(k);
+            const double pc = m_pKData->ElementAt(k - 1).close;
+            sum += std::max({static_cast<double>(b.high) - b.low, std::fabs(pc - b.high), std::fabs(pc - b.low)});
+        }
+        out = sum / days;
+        return 1;
+    });
+}
+
+int CATR::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+SignalIntensity CATR::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    double low = 0, high = 0, v = 0;
+    if (!GetValueZoneLevels(reason, i, this, days, kZoneBars, 0.3, 0.7, &low, &high) || !Compute1(&v, i, 0))
+        return 0;
+    // High volatility gives the first (buy) intensity, as the indicator has always read it.
+    if (v > high)
+        return give(reason, REASON_OVERSOLD, buyIntensity);
+    if (v < low)
+        return give(reason, REASON_OVERBOUGHT, sellIntensity);
+    return 0;
+}

@@ -1,0 +1,106 @@
+// Indicators of the bar range and swing: REI, DMKI, PCNT, HLC, CDP, ASI and ATR.
+#pragma once
+
+#include "Quorvex/series/SwingTechniques.h"
+#include "Quorvex/series/Technique.h"
+
+// Range expansion index, a ratio between -1 and 1 (id 43).
+class CREI : public CTechnique {
+public:
+    CREI() = default;
+    explicit CREI(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 8;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// DeMarker: rises of the high against falls of the low (id 44).
+class CDMKI : public CTechnique {
+public:
+    CDMKI() = default;
+    explicit CDMKI(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 13;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Change from the previous bar in percent, and its average (id 45).
+class CPCNT : public CAveragedTechnique {
+public:
+    CPCNT() = default;
+    explicit CPCNT(CKData *kdata) : CAveragedTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+};
+
+// Mean of the weighted price (H + L + 2C) / 4, and its average (id 46).
+class CHLC : public CAveragedTechnique {
+public:
+    CHLC() = default;
+    explicit CHLC(CKData *kdata) : CAveragedTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 12;
+};
+
+// Contrarian levels from the previous bar: AH, NH, AL, NL (id 47); no parameters.
+class CCDP : public CTechnique {
+public:
+    CCDP() = default;
+    explicit CCDP(CKData *kdata) : CTechnique(kdata) {}
+    int ParamsInRange() override { return 1; }
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute4(double *ah, double *nh, double *al, double *nl, int i, int usePrevious) override;
+};
+
+// Accumulated swing index over the last `days` bars that have one (id 48).
+class CASI : public CTechnique {
+public:
+    CASI() = default;
+    explicit CASI(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 6;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+
+private:
+    int swingIndex(int k, double *si) const;
+};
+
+// Average true range (id 49).
+class CATR : public CTechnique {
+public:
+    CATR() = default;
+    explicit CATR(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 14;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};

@@ -1,0 +1,665 @@
+// Volume and energy indicators.
+#include "Quorvex/series/VolumeTechniques.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Quorvex/series/KData.h"
+#include "Quorvex/series/OscillatorTechniques.h"
+#include "Quorvex/series/TechniqueRoutines.h"
+#include "Quorvex/series/TechniqueShape.h"
+
+using technique::cachedLine;
+using technique::daysValid;
+using technique::give;
+using technique::intensityValid;
+using technique::kTiny;
+using technique::setReason;
+
+namespace {
+
+constexpr int kZoneBars = 120;
+
+bool intensitiesValid(int buy, int sell) {
+    return intensityValid(buy) && intensityValid(sell);
+}
+
+double volumeOf(const CKData &k, int j) {
+    return k.ElementAt(j).volume;
+}
+double priceOf(const CKData &k, int j) {
+    return k.GetMainPrice(j);
+}
+double volumeInput(const CKData &k, int j) {
+    return volumeOf(k, j);
+}
+
+} // namespace
+
+// ---- CVOLUME ------------------------------------------------------------------------------------
+
+void CVOLUME::LoadDefaultParams() {
+    technique::setDaysList(daysList, {5, 10});
+    strongBuyIntensity = technique::kDefaultStrongBuy;
+    strongSellIntensity = technique::kDefaultStrongSell;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CVOLUME::ParamsInRange() {
+    return technique::daysListValid(daysList) && intensitiesValid(strongBuyIntensity, strongSellIntensity) &&
+           intensitiesValid(buyIntensity, sellIntensity);
+}
+
+void CVOLUME::CopyParams(const CVOLUME &other) {
+    daysList.SetSize(other.daysList.GetSize());
+    for (int k = 0; k < other.daysList.GetSize(); ++k)
+        daysList.SetAt(k, other.daysList.GetAt(k));
+    strongBuyIntensity = other.strongBuyIntensity;
+    strongSellIntensity = other.strongSellIntensity;
+    buyIntensity = other.buyIntensity;
+    sellIntensity = other.sellIntensity;
+}
+
+// A days line is the simple average of the volume over its number of bars.
+int CVOLUME::ComputeForDays(double *value, int i, int days, int) {
+    if (!BeginCompute(i) || days <= 0 || days > i + 1)
+        return 0;
+    double sum = 0;
+    for (int j = i - days + 1; j <= i; ++j)
+        sum += volumeOf(*m_pKData, j);
+    if (value)
+        *value = sum / days;
+    return 1;
+}
+
+int CVOLUME::ValueRange(int first, int last, double *low, double *high) {
+    const int count = BarCount();
+    if (first < 0 || first >= count || last < 0 || last >= count)
+        return 0;
+    double highest = 1;
+    for (int k = first; k <= last; ++k)
+        highest = std::max(highest, volumeOf(*m_pKData, k));
+    if (low)
+        *low = 0;
+    if (high)
+        *high = std::max(3.0, 1 + highest);
+    return 1;
+}
+
+SignalIntensity CVOLUME::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    const SignalIntensity s = SignalDaysAlignment(reason, this, daysList, i, buyIntensity, sellIntensity);
+    // An aligned rise at a price bottom (or fall at a top) is the strong form.
+    if (s == 10 && m_pKData->IsAtExtreme(i, EXTREME_BOTTOM))
+        return give(reason, REASON_BOTTOM_DIVERGENCE, strongBuyIntensity);
+    if (s == -10 && m_pKData->IsAtExtreme(i, EXTREME_TOP))
+        return give(reason, REASON_TOP_DIVERGENCE, strongSellIntensity);
+    return s;
+}
+
+// ---- CNVI, CPVI ---------------------------------------------------------------------------------
+
+void CVolumeIndexTechnique::LoadDefaultParams() {
+    days = 25;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CVolumeIndexTechnique::ParamsInRange() {
+    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+void CVolumeIndexTechnique::step(int j, double &index, double &average) const {
+    if (j >= 1 && volumeMoved(volumeOf(*m_pKData, j), volumeOf(*m_pKData, j - 1))) {
+        const double before = priceOf(*m_pKData, j - 1), now = priceOf(*m_pKData, j);
+        if (before > kTiny && now > kTiny)
+            index = index * now / before;
+    }
+    average = ((days - 1) * average) / (days + 1) + (2 * index) / (days + 1);
+}
+
+int CVolumeIndexTechnique::Compute2(double *index, double *average, int i, int usePrevious) {
+    if (!BeginCompute(i) || i + 1 < days)
+        return 0;
+    double l1 = 0, l2 = 0;
+    double *pi = index ? index : &l1, *pa = average ? average : &l2;
+    if (LoadFromCache(i, pi, pa))
+        return 1;
+    if (usePrevious && index && average) {
+        if (i == 0) {
+            *pi = *pa = 100;
+        } else {
+            step(i, *pi, *pa);
+        }
+        StoreToCache(i, pi, pa);
+        return 1;
+    }
+    double x = 100, a = 100;
+    StoreToCache(0, &x, &a);
+    for (int j = 1; j <= i; ++j) {
+        step(j, x, a);
+        StoreToCache(j, &x, &a);
+    }
+    *pi = x;
+    *pa = a;
+    return 1;
+}
+
+int CVolumeIndexTechnique::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange2(this, first, last, low, high);
+}
+
+SignalIntensity CVolumeIndexTechnique::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    FillCacheRange(0, -1, 0);
+    return SignalValueCrossAverage(reason, this, i, buyIntensity, sellIntensity);
+}
+
+// ---- CVR ----------------------------------------------------------------------------------------
+
+void CVR::LoadDefaultParams() {
+    days = 12;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CVR::ParamsInRange() {
+    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CVR::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double up = 0, down = 0, total = 0;
+        for (int j = i; j > i - days; --j) {
+            const double v = volumeOf(*m_pKData, j);
+            const double now = priceOf(*m_pKData, j), before = priceOf(*m_pKData, j - 1);
+            if (now > before)
+                up += v;
+            else if (now < before)
+                down += v;
+            total += v;
+        }
+        if (down + total / 2 < kTiny)
+            return 0;
+        out = (up + total / 2) * 100 / (down + total / 2);
+        return 1;
+    });
+}
+
+int CVR::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+SignalIntensity CVR::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    double low = 0, high = 0, v = 0;
+    if (!GetValueZoneLevels(reason, i, this, days, kZoneBars, 0.309, 0.682, &low, &high) || !Compute1(&v, i, 0))
+        return 0;
+    const SignalIntensity trend = SignalValueTrend(reason, this, i, buyIntensity, sellIntensity);
+    setReason(reason, REASON_NONE);
+    if (v < low && trend == buyIntensity)
+        return give(reason, REASON_UP_TREND, buyIntensity);
+    if (v > high && trend == sellIntensity)
+        return give(reason, REASON_DOWN_TREND, sellIntensity);
+    return 0;
+}
+
+// ---- CVROC --------------------------------------------------------------------------------------
+
+void CVROC::LoadDefaultParams() {
+    days = 10;
+    maDays = 10;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CVROC::ParamsInRange() {
+    return daysValid(days) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CVROC::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        const double base = volumeOf(*m_pKData, i - days), now = volumeOf(*m_pKData, i);
+        if (!(base > 0) || !(now > 0))
+            return 0;
+        out = (now - base) * 100 / base;
+        return 1;
+    });
+}
+
+int CVROC::Compute2(double *value, double *average, int i, int usePrevious) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return ComputeWithAverage(value, average, i, usePrevious, maDays);
+}
+
+int CVROC::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange2(this, first, last, low, high);
+}
+
+SignalIntensity CVROC::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    // The zone call only fills both lines over the window; the divergence tests read them.
+    if (!GetValueZoneLevels(reason, i, this, days + maDays, kZoneBars, 0.3, 0.7, nullptr, nullptr))
+        return 0;
+    if (IsBottomDivergence(this, i, 1, 2))
+        return give(reason, REASON_BOTTOM_DIVERGENCE, buyIntensity);
+    if (IsTopDivergence(this, i, 1, 2))
+        return give(reason, REASON_TOP_DIVERGENCE, sellIntensity);
+    return 0;
+}
+
+// ---- COBV, CMOBV --------------------------------------------------------------------------------
+
+void COBV::LoadDefaultParams() {
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int COBV::ParamsInRange() {
+    return intensitiesValid(buyIntensity, sellIntensity);
+}
+
+namespace {
+double obvStep(const CKData &k, int j, double previous) {
+    const double now = priceOf(k, j), before = priceOf(k, j - 1);
+    if (now > before)
+        return previous + volumeOf(k, j);
+    if (now < before)
+        return previous - volumeOf(k, j);
+    return previous;
+}
+} // namespace
+
+int COBV::Compute1(double *value, int i, int usePrevious) {
+    if (!BeginCompute(i))
+        return 0;
+    double v = 0;
+    double *out = value ? value : &v;
+    if (LoadFromCache(i, out))
+        return 1;
+    if (usePrevious && value && i > 0) {
+        *out = obvStep(*m_pKData, i, *value);
+        StoreToCache(i, out);
+        return 1;
+    }
+    double obv = volumeOf(*m_pKData, 0);
+    StoreToCache(0, &obv);
+    for (int j = 1; j <= i; ++j) {
+        obv = obvStep(*m_pKData, j, obv);
+        StoreToCache(j, &obv);
+    }
+    *out = obv;
+    return 1;
+}
+
+int COBV::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+SignalIntensity COBV::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    FillCacheRange(0, -1, 0);
+    if (IsBottomDivergence(this, i, 1, 0))
+        return give(reason, REASON_BOTTOM_DIVERGENCE, buyIntensity);
+    if (IsTopDivergence(this, i, 1, 0))
+        return give(reason, REASON_TOP_DIVERGENCE, sellIntensity);
+    return 0;
+}
+
+void CMOBV::LoadDefaultParams() {
+    COBV::LoadDefaultParams();
+    shortDays = 12;
+    longDays = 26;
+    crossBuyIntensity = technique::kDefaultBuy;
+    crossSellIntensity = technique::kDefaultSell;
+}
+
+int CMOBV::ParamsInRange() {
+    return COBV::ParamsInRange() && daysValid(shortDays) && daysValid(longDays) &&
+           intensitiesValid(crossBuyIntensity, crossSellIntensity);
+}
+
+int CMOBV::Compute3(double *obv, double *shortAverage, double *longAverage, int i, int usePrevious) {
+    if (!BeginCompute(i) || i + 1 < std::max(shortDays, longDays))
+        return 0;
+    double l1 = 0, l2 = 0, l3 = 0;
+    double *p1 = obv ? obv : &l1, *p2 = shortAverage ? shortAverage : &l2, *p3 = longAverage ? longAverage : &l3;
+    if (LoadFromCache(i, p1, p2, p3))
+        return 1;
+    double shortSum = 0, longSum = 0, own = 0;
+    int found = 0;
+    for (int j = i; j >= 0 && (found < shortDays || found < longDays); --j) {
+        double v = j == i && obv ? *obv : 0;
+        if (!COBV::Compute1(&v, j, j == i && usePrevious && obv ? 1 : 0))
+            continue;
+        if (j == i)
+            own = v;
+        if (found < shortDays)
+            shortSum += v;
+        if (found < longDays)
+            longSum += v;
+        ++found;
+    }
+    if (found < shortDays || found < longDays)
+        return 0;
+    *p1 = own;
+    *p2 = shortSum / shortDays;
+    *p3 = longSum / longDays;
+    StoreToCache(i, p1, p2, p3);
+    return 1;
+}
+
+int CMOBV::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange3(this, first, last, low, high);
+}
+
+SignalIntensity CMOBV::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!m_pKData || i < 0 || i >= BarCount())
+        return 0;
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    FillCacheRange(0, -1, 0);
+    double middle = 0;
+    if (!GetPriceZoneLevels(reason, i, this, std::max(shortDays, longDays), 0.5, 0.5, &middle, nullptr))
+        return 0;
+    const double p = priceOf(*m_pKData, i);
+    if (p < middle && (IsGoldenCross(this, i, 1, 2) || IsGoldenCross(this, i, 2, 3)))
+        return give(reason, REASON_GOLDEN_CROSS, crossBuyIntensity);
+    if (p > middle && (IsDeadCross(this, i, 1, 2) || IsDeadCross(this, i, 2, 3)))
+        return give(reason, REASON_DEAD_CROSS, crossSellIntensity);
+    return 0;
+}
+
+// ---- CMFI ---------------------------------------------------------------------------------------
+
+void CMFI::LoadDefaultParams() {
+    days = 10;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CMFI::ParamsInRange() {
+    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CMFI::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    auto typical = [this](int j) {
+        const tagKLINEDATA &b = m_pKData->ElementAt(j);
+        return (static_cast<double>(b.high) + b.low + b.close) / 3;
+    };
+    return cachedLine(*this, value, i, [&](double &out) {
+        double positive = 0, negative = 0;
+        for (int j = i; j > i - days; --j) {
+            const double tp = typical(j), before = typical(j - 1);
+            if (tp > before)
+                positive += volumeOf(*m_pKData, j) * tp;
+            else if (tp < before)
+                negative += volumeOf(*m_pKData, j) * tp;
+        }
+        if (std::fabs(positive + negative) < kTiny)
+            return 0;
+        out = positive * 100 / (positive + negative);
+        return 1;
+    });
+}
+
+int CMFI::ValueRange(int, int, double *low, double *high) {
+    return technique::fixedPercentRange(low, high);
+}
+
+SignalIntensity CMFI::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    double v = 0;
+    if (!Compute1(&v, i, 0))
+        return 0;
+    if (v <= 20)
+        return give(reason, REASON_UP_TREND, buyIntensity);
+    if (v >= 80)
+        return give(reason, REASON_DOWN_TREND, sellIntensity);
+    return 0;
+}
+
+// ---- CVMACD -------------------------------------------------------------------------------------
+
+int CVMACD::Compute4(double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious) {
+    return computeMacd(volumeInput, emaShort, emaLong, dif, dea, i, usePrevious);
+}
+
+// ---- CWVAD --------------------------------------------------------------------------------------
+
+void CWVAD::LoadDefaultParams() {
+    days = 24;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CWVAD::ParamsInRange() {
+    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CWVAD::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i + 1 < days)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double sum = 0;
+        for (int j = i - days + 1; j <= i; ++j) {
+            const tagKLINEDATA &b = m_pKData->ElementAt(j);
+            if (!(b.high > b.low))
+                continue;
+            sum += (static_cast<double>(b.close) - b.open) * b.volume / (static_cast<double>(b.high) - b.low);
+        }
+        out = sum;
+        return 1;
+    });
+}
+
+int CWVAD::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+SignalIntensity CWVAD::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    double low = 0, high = 0, before = 0, now = 0;
+    if (!GetValueZoneLevels(reason, i, this, days, kZoneBars, 0.3, 0.7, &low, &high) || i < 1 ||
+        !Compute1(&before, i - 1, 0) || !Compute1(&now, i, 0))
+        return 0;
+    if (now < low)
+        return give(reason, REASON_UP_TREND, buyIntensity);
+    if (now > high)
+        return give(reason, REASON_DOWN_TREND, sellIntensity);
+    return 0;
+}
+
+// ---- CEMV ---------------------------------------------------------------------------------------
+
+void CEMV::LoadDefaultParams() {
+    days = 14;
+    maDays = 9;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CEMV::ParamsInRange() {
+    return daysValid(days) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CEMV::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double sum = 0;
+        for (int j = i; j > i - days; --j) {
+            const tagKLINEDATA &b = m_pKData->ElementAt(j);
+            const tagKLINEDATA &p = m_pKData->ElementAt(j - 1);
+            if (b.volume == 0)
+                return 0;
+            const double move = (static_cast<double>(b.high) + b.low) / 2 - (static_cast<double>(p.high) + p.low) / 2;
+            sum += move * (static_cast<double>(b.high) - b.low) / b.volume;
+        }
+        out = sum / days;
+        return 1;
+    });
+}
+
+int CEMV::Compute2(double *value, double *average, int i, int usePrevious) {
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    return ComputeWithAverage(value, average, i, usePrevious, maDays);
+}
+
+int CEMV::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange2(this, first, last, low, high);
+}
+
+SignalIntensity CEMV::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    double middle = 0, v = 0;
+    if (!GetValueZoneLevels(reason, i, this, days + maDays, kZoneBars, 0.5, 0.5, &middle, nullptr) ||
+        !Compute1(&v, i, 0))
+        return 0;
+    const SignalIntensity cross = SignalValueCrossAverage(reason, this, i, buyIntensity, sellIntensity);
+    setReason(reason, REASON_NONE);
+    if (v < middle && cross == buyIntensity)
+        return give(reason, REASON_GOLDEN_CROSS, buyIntensity);
+    if (v > middle && cross == sellIntensity)
+        return give(reason, REASON_DEAD_CROSS, sellIntensity);
+    return 0;
+}
+
+// ---- CVRSI, CNVRSI ------------------------------------------------------------------------------
+
+void CVRSI::LoadDefaultParams() {
+    days = 10;
+    strongBuyIntensity = technique::kDefaultStrongBuy;
+    strongSellIntensity = technique::kDefaultStrongSell;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
+}
+
+int CVRSI::ParamsInRange() {
+    return daysValid(days) && intensitiesValid(strongBuyIntensity, strongSellIntensity) &&
+           intensitiesValid(buyIntensity, sellIntensity);
+}
+
+int CVRSI::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double upSum = 0, downSum = 0;
+        int upCount = 0, downCount = 0;
+        for (int j = i; j > i - days; --j) {
+            const double v = volumeOf(*m_pKData, j);
+            if (priceOf(*m_pKData, j) < priceOf(*m_pKData, j - 1)) {
+                downSum += v;
+                ++downCount;
+            } else {
+                upSum += v;
+                ++upCount;
+            }
+        }
+        const double avgUp = upCount ? upSum / upCount : 0, avgDown = downCount ? downSum / downCount : 0;
+        out = avgDown < kTiny ? 100.0 : 100 - 100 / (1 + avgUp / avgDown);
+        return 1;
+    });
+}
+
+int CVRSI::ValueRange(int, int, double *low, double *high) {
+    return technique::fixedPercentRange(low, high);
+}
+
+SignalIntensity CVRSI::SignalAt(int i, int *reason) {
+    setReason(reason, REASON_NONE);
+    if (!ParamsInRange())
+        LoadDefaultParams();
+    double low = 0, high = 0, v = 0;
+    if (!GetValueZoneLevels(reason, i, this, days, kZoneBars, 0.3, 0.7, &low, &high) || !Compute1(&v, i, 0))
+        return 0;
+    // The fixed range computes nothing, so fill the window the divergence tests read.
+    for (int k = std::max(0, i - 114); k <= i; ++k)
+        Compute1(nullptr, k, 0);
+    if (IsBottomDivergence(this, i, 1, 0))
+        return give(reason, REASON_BOTTOM_DIVERGENCE, strongBuyIntensity);
+    if (IsTopDivergence(this, i, 1, 0))
+        return give(reason, REASON_TOP_DIVERGENCE, strongSellIntensity);
+    if (v < low)
+        return give(reason, REASON_OVERSOLD, buyIntensity);
+    if (v > high)
+        return give(reason, REASON_OVERBOUGHT, sellIntensity);
+    return 0;
+}
+
+int CNVRSI::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i < days)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double total = 0, rising = 0;
+        for (int j = i; j > i - days; --j) {
+            const double v = volumeOf(*m_pKData, j);
+            total += v;
+            if (v > volumeOf(*m_pKData, j - 1))
+                rising += v;
+        }
+        out = total < kTiny ? 50.0 : rising * 100 / total;
+        return 1;
+    });
+}
+
+// ---- CAD, CCI -----------------------------------------------------------------------------------
+
+int CAD::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i) || i + 1 < days)
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        double sum = 0;
+        for (int j = i - days + 1; j <= i; ++j) {
+            const tagKLINEDATA &b = m_pKData->ElementAt(j);
+            const double range = static_cast<double>(b.high) - b.low;
+            if (range <= kTiny)
+                continue;
+            sum +=
+                ((static_cast<double>(b.close) - b.low) - (static_cast<double>(b.high) - b.close)) / range * b.volume;
+        }
+        out = sum;
+        return 1;
+    });
+}
+
+int CAD::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}
+
+int CCI::Compute1(double *value, int i, int) {
+    if (!BeginCompute(i))
+        return 0;
+    return cachedLine(*this, value, i, [&](double &out) {
+        const tagKLINEDATA &b = m_pKData->ElementAt(i);
+        const double range = static_cast<double>(b.high) - b.low;
+        if (range < kTiny)
+            return 0;
+        out = (static_cast<double>(b.close) - b.open) / range * b.volume;
+        return 1;
+    });
+}
+
+int CCI::ValueRange(int first, int last, double *low, double *high) {
+    return LineRange1(this, first, last, low, high);
+}

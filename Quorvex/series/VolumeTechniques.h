@@ -1,0 +1,242 @@
+// Volume and energy indicators: VOLUME, NVI, PVI, VR, VROC, OBV, MOBV, MFI, VMACD, WVAD, EMV,
+// VRSI, NVRSI, A/D and CI. Note the names: CCI is the accumulation index CI (id 25).
+#pragma once
+
+#include "Quorvex/series/SPDWordArray.h"
+#include "Quorvex/series/SwingTechniques.h"
+#include "Quorvex/series/Technique.h"
+
+// Volume bars with one simple average of volume per days entry (id 11).
+class CVOLUME : public CTechnique {
+public:
+    CVOLUME() { CVOLUME::LoadDefaultParams(); }
+    explicit CVOLUME(CKData *kdata) : CTechnique(kdata) { CVOLUME::LoadDefaultParams(); }
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int ComputeForDays(double *value, int i, int days, int usePrevious) override;
+    void CopyParams(const CVOLUME &other);
+
+    CSPDWordArray daysList;
+    int strongBuyIntensity = technique::kDefaultStrongBuy;
+    int strongSellIntensity = technique::kDefaultStrongSell;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// NVI and PVI: an index from 100 that follows the price only on bars whose volume fell (NVI) or
+// rose (PVI), with its exponential average.
+class CVolumeIndexTechnique : public CTechnique {
+public:
+    CVolumeIndexTechnique() = default;
+    explicit CVolumeIndexTechnique(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute2(double *index, double *average, int i, int usePrevious) override;
+
+    int days = 25;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+
+protected:
+    virtual bool volumeMoved(double volume, double previousVolume) const = 0;
+
+private:
+    void step(int j, double &index, double &average) const;
+};
+
+// Negative volume index (id 12).
+class CNVI : public CVolumeIndexTechnique {
+public:
+    CNVI() = default;
+    explicit CNVI(CKData *kdata) : CVolumeIndexTechnique(kdata) {}
+
+protected:
+    bool volumeMoved(double volume, double previous) const override { return volume < previous; }
+};
+
+// Positive volume index (id 13).
+class CPVI : public CVolumeIndexTechnique {
+public:
+    CPVI() = default;
+    explicit CPVI(CKData *kdata) : CVolumeIndexTechnique(kdata) {}
+
+protected:
+    bool volumeMoved(double volume, double previous) const override { return volume > previous; }
+};
+
+// Volume ratio of rising against falling bars (id 14).
+class CVR : public CTechnique {
+public:
+    CVR() = default;
+    explicit CVR(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 12;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Volume rate of change and its average (id 15).
+class CVROC : public CTechnique {
+public:
+    CVROC() = default;
+    explicit CVROC(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute2(double *value, double *average, int i, int usePrevious) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 10;
+    int maDays = 10;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// On-balance volume (id 16).
+class COBV : public CTechnique {
+public:
+    COBV() = default;
+    explicit COBV(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// OBV with a short and a long average (id 17).
+class CMOBV : public COBV {
+public:
+    CMOBV() = default;
+    explicit CMOBV(CKData *kdata) : COBV(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute3(double *obv, double *shortAverage, double *longAverage, int i, int usePrevious) override;
+
+    int shortDays = 12;
+    int longDays = 26;
+    int crossBuyIntensity = technique::kDefaultBuy;
+    int crossSellIntensity = technique::kDefaultSell;
+};
+
+// Money flow index (id 18).
+class CMFI : public CTechnique {
+public:
+    CMFI() = default;
+    explicit CMFI(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 10;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// MACD of the volume (id 19).
+class CVMACD : public CMACD {
+public:
+    CVMACD() = default;
+    explicit CVMACD(CKData *kdata) : CMACD(kdata) {}
+    int Compute4(double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious) override;
+};
+
+// Williams' variable accumulation and distribution (id 20).
+class CWVAD : public CTechnique {
+public:
+    CWVAD() = default;
+    explicit CWVAD(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 24;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Ease of movement and its average (id 21).
+class CEMV : public CTechnique {
+public:
+    CEMV() = default;
+    explicit CEMV(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute2(double *value, double *average, int i, int usePrevious) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 14;
+    int maDays = 9;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Volume relative strength (id 22).
+class CVRSI : public CTechnique {
+public:
+    CVRSI() = default;
+    explicit CVRSI(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override;
+    int ParamsInRange() override;
+    SignalIntensity SignalAt(int i, int *reason) override;
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 10;
+    int strongBuyIntensity = technique::kDefaultStrongBuy;
+    int strongSellIntensity = technique::kDefaultStrongSell;
+    int buyIntensity = technique::kDefaultBuy;
+    int sellIntensity = technique::kDefaultSell;
+};
+
+// Share of the volume on bars whose volume rose (id 23).
+class CNVRSI : public CVRSI {
+public:
+    CNVRSI() = default;
+    explicit CNVRSI(CKData *kdata) : CVRSI(kdata) {}
+    int Compute1(double *value, int i, int usePrevious) override;
+};
+
+// Accumulation and distribution over a window (id 24).
+class CAD : public CTechnique {
+public:
+    CAD() = default;
+    explicit CAD(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override { days = 8; }
+    int ParamsInRange() override { return technique::daysValid(days); }
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+
+    int days = 8;
+};
+
+// Accumulation index of a single bar (id 25): no parameters.
+class CCI : public CTechnique {
+public:
+    CCI() = default;
+    explicit CCI(CKData *kdata) : CTechnique(kdata) {}
+    int ParamsInRange() override { return 1; }
+    int ValueRange(int first, int last, double *low, double *high) override;
+    int Compute1(double *value, int i, int usePrevious) override;
+};
