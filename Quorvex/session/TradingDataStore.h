@@ -268,6 +268,7 @@ private:
     void clearAccountPartLocked();
     int startSwitch(std::u16string_view accountId);
     bool isOwnAccountLocked() const;
+    void replayHeldPushes(uint64_t load);
 
     mutable std::recursive_mutex mutex_;
     store::StoreServices services_;
@@ -290,6 +291,7 @@ private:
     store::CodeMap<std::vector<size_t>> summaryRowsOfCode_;
     std::vector<const tagTRADERECORD *> tradesByTime_; // stable, by time text
     bool tradesByTimeDirty_ = true;
+    uint64_t loadGeneration_ = 0; // one more at every account switch
     // What the recalculation needs per position record, found once rather than per quote.
     struct PositionCalc {
         tagPOSITIONRECORD *record;

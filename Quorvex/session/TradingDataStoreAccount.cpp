@@ -416,6 +416,8 @@ int CTradingDataStore::startSwitch(std::u16string_view accountId) {
     std::u16string account;
     withLock([&](store::Outbox &out) {
         clearAccountPartLocked();
+        heldPushes.clear(); // they belong to the account being left
+        ++loadGeneration_;
         copyField(currentAccount, accountId);
         account = fieldView(currentAccount);
         ordersLoaded.store(0); // pushes from now on wait for the new order list

@@ -421,10 +421,12 @@ int CTradingDataStore::ApplyOrderParts(const void *list, size_t size) {
             }
         }
         recalculateAccountLocked();
-        // The held pushes are replayed on the GUI thread, which applies every other push.
-        out.call([this](const store::StoreServices &s) {
+        // The held pushes are replayed on the GUI thread, which applies every other push. A
+        // replay still queued when the user has moved on to another account does nothing.
+        const uint64_t load = loadGeneration_;
+        out.call([this, load](const store::StoreServices &s) {
             if (s.mainFrame)
-                s.mainFrame->PostToGuiThread([this] { ReplayHeldPushes(); });
+                s.mainFrame->PostToGuiThread([this, load] { replayHeldPushes(load); });
         });
     });
     if (!services_.mainFrame)
@@ -433,7 +435,18 @@ int CTradingDataStore::ApplyOrderParts(const void *list, size_t size) {
 }
 
 void CTradingDataStore::ReplayHeldPushes() {
+    uint64_t load = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(mutex_);
+        load = loadGeneration_;
+    }
+    replayHeldPushes(load);
+}
+
+void CTradingDataStore::replayHeldPushes(uint64_t load) {
     withLock([&](store::Outbox &out) {
+        if (load != loadGeneration_)
+            return;
         while (!heldPushes.empty()) {
             std::unique_ptr<tagHELDPUSH> held = std::move(heldPushes.front());
             heldPushes.erase(heldPushes.begin());

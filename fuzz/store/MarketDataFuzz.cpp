@@ -67,8 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     request.code[0] = u'I', request.code[1] = u'F', request.code[2] = u'0', request.code[3] = u'1';
     request.minuteList = &bars;
     request.tickList = &ticks;
-    s.FetchMinuteBarsFrom(0, &request);
-    s.FetchTicksFrom(ticks.size() > 8 ? 8 : 0, &request);
+    // Fetch only the newest records, as a pump that keeps up does.
+    const uint32_t ticksHeld = s.chartSeries.empty() ? 0 : s.chartSeries[0]->tickCount;
+    const uint32_t barsHeld = s.chartSeries.empty() ? 0 : s.chartSeries[0]->barCount;
+    s.FetchMinuteBarsFrom(barsHeld > 4 ? barsHeld - 4 : 0, &request);
+    s.FetchTicksFrom(ticksHeld > 8 ? ticksHeld - 8 : 0, &request);
     // Keep the long-lived store bounded.
     if (s.chartSeries.size() && s.chartSeries[0]->tickCount > 200000)
         s.Clear();

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     s.RecalculateAccount();
     s.CountPositionRows();
     // Keep the long-lived store bounded.
-    if (s.orders.size() + s.trades.size() + s.unmatchedTrades.size() + s.heldPushes.size() > 5000)
+    if (s.orders.size() + s.trades.size() + s.unmatchedTrades.size() + s.heldPushes.size() > 1000)
         s.Clear();
     return 0;
 }

@@ -110,3 +110,42 @@ TEST_F(AccountSwitch, FailedStepStopsTheLoaderAndLeavesOrdersHeld) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AccountSwitchReplay, AReplayQueuedForAnAccountLeftSinceDoesNothing) {
+    Harness h;
+    CTradingDataStore &s = h.store;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.StoreLock());
+        platform::copyField(s.ownUserId, u"ADMIN");
+    }
+    ListOrder first;
+    first.guidLast = 1;
+    first.quantity = 1;
+    ListOrder second;
+    second.guidLast = 2;
+    second.quantity = 1;
+    std::vector<uint8_t> list = orderList({}, {ListGroupSpec{"IF01", {first}, {}, {}}});
+    h.session.onGetOrders = [&] { s.ApplyOrderParts(list.data(), list.size()); };
+    ASSERT_EQ(s.SwitchToAccount(u"C1"), 1);
+    while (s.accountDataDone.load() == 0)
+        std::this_thread::yield();
+    Push held;
+    held.id = guidText(9);
+    held.quantity = 1;
+    auto body = orderPush(held);
+    s.BufferOrderPush(3, body.data(), body.size()); // C1's push, still held
+
+    // The user moves on before the GUI thread ran C1's replay.
+    list = orderList({}, {ListGroupSpec{"IF01", {second}, {}, {}}});
+    ASSERT_EQ(s.SwitchToOwnAccount(), 1);
+    while (s.accountDataDone.load() == 0)
+        std::this_thread::yield();
+    EXPECT_EQ(h.mainFrame.runPosted(), 2u);
+    EXPECT_EQ(s.ordersLoaded.load(), 1u);
+    ASSERT_EQ(s.orders.size(), 1u);
+    EXPECT_EQ(platform::fieldView8(s.orders[0]->orderId), guidText(2));
+}
+
+} // namespace
