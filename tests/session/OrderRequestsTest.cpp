@@ -2,24 +2,26 @@
 // never stay pending; an activation whose order id is no GUID sends nothing.
 #include <gtest/gtest.h>
 
+#include "Quorvex/session/StoreRecords.h"
 #include "tests/session/SessionTestSupport.h"
 
 namespace {
 
 using namespace session_test;
 
-// The working-order fields the session reads, named as the data store names them.
-struct WorkingOrder {
-    char orderId[40] = "6B29FC40-CA47-1067-B31D-00DD010662DA";
-    char16_t code[50] = u"IF2501";
-    uint32_t buyOutstanding = 0;
-    uint32_t sellOutstanding = 2;
-    double price = 3999.0;
-    char16_t condition[64] = u"L";
-    char16_t initiator[20] = u"alice";
-    char16_t extOrderNo[13] = u"E1";
-    char16_t orderNo[15] = u"10001";
-};
+// A working order of the data store.
+tagORDERRECORD workingOrder() {
+    tagORDERRECORD order{};
+    std::strcpy(order.orderId, "6B29FC40-CA47-1067-B31D-00DD010662DA");
+    platform::copyField(order.code, u"IF2501");
+    order.sellOutstanding = 2;
+    order.price = 3999.0;
+    platform::copyField(order.condition, u"L");
+    platform::copyField(order.initiator, u"alice");
+    platform::copyField(order.extOrderNo, u"E1");
+    platform::copyField(order.orderNo, u"10001");
+    return order;
+}
 
 class OrderRequests : public SessionFixture {
 protected:
@@ -59,7 +61,7 @@ TEST_F(OrderRequests, ABuyAndASellOrderDifferOnlyInTheSideWord) {
 }
 
 TEST_F(OrderRequests, CancellingAWorkingOrderSendsItsFields) {
-    WorkingOrder order;
+    tagORDERRECORD order = workingOrder();
     ASSERT_EQ(session->CancelOrder(order), 1);
     const SentRequest sent = expectRequest(REQ_CANCELORDER);
     ASSERT_EQ(sent.record.size(), 320u);
@@ -70,7 +72,7 @@ TEST_F(OrderRequests, CancellingAWorkingOrderSendsItsFields) {
 }
 
 TEST_F(OrderRequests, AnActivationNamesTheOrderByItsGuid) {
-    WorkingOrder order;
+    tagORDERRECORD order = workingOrder();
     ASSERT_EQ(session->SetOrderActive(order, 1), 1);
     const SentRequest sent = expectRequest(REQ_ACTIVATEORDER);
     ASSERT_EQ(sent.record.size(), 72u);
@@ -79,7 +81,7 @@ TEST_F(OrderRequests, AnActivationNamesTheOrderByItsGuid) {
 }
 
 TEST_F(OrderRequests, AnOrderIdThatIsNoGuidSendsNothing) {
-    WorkingOrder order;
+    tagORDERRECORD order = workingOrder();
     std::strcpy(order.orderId, "not-a-guid");
     EXPECT_EQ(session->SetOrderActive(order, 0), 0);
     EXPECT_EQ(engine.requestCount(), 0u);
@@ -87,7 +89,7 @@ TEST_F(OrderRequests, AnOrderIdThatIsNoGuidSendsNothing) {
 
 TEST_F(OrderRequests, WithoutATradeConnectionNothingIsSent) {
     session->SetConnection(session::Connection::Trade, nullptr);
-    WorkingOrder order;
+    tagORDERRECORD order = workingOrder();
     tagORDERREQUEST request{};
     EXPECT_EQ(session->SendNewOrder(request), 0);
     EXPECT_EQ(session->CancelOrder(order), 0);
