@@ -8,10 +8,13 @@
 #include <string>
 
 #include "IndicatorTestSupport.h"
+#include "Quorvex/series/CycleTechniques.h"
 #include "Quorvex/series/OscillatorTechniques.h"
 #include "Quorvex/series/PriceTechniques.h"
+#include "Quorvex/series/RangeTechniques.h"
 #include "Quorvex/series/SwingTechniques.h"
 #include "Quorvex/series/TechniqueRoutines.h"
+#include "Quorvex/series/VolumeTechniques.h"
 
 using namespace indicator_test;
 
@@ -24,12 +27,6 @@ const Reference &reference() {
 
 CKData *series() {
     return const_cast<CKData *>(&reference().series);
-}
-
-using Maker = std::function<std::unique_ptr<CTechnique>(CKData *)>;
-
-template <typename T> Maker make() {
-    return [](CKData *k) { return std::make_unique<T>(k); };
 }
 
 // Every line of the widest computing operation; the count of lines tells which one.
@@ -62,14 +59,30 @@ struct PassCase {
 
 TEST(IndicatorForwardPass, EqualsFreshComputationAtEachBar) {
     const PassCase cases[] = {
-        {"SAR", make<CSAR>(), 1, 0},   {"KDJ", make<CKDJ>(), 3, 1.0},   {"MACD", make<CMACD>(), 4, 0.02},
-        {"DMI", make<CDMI>(), 4, 0.1}, {"BBI", make<CBBI>(), 1, 0},     {"BOLL", make<CBOLL>(), 3, 0},
-        {"P/V", make<CPV>(), 1, 0},    {"BIAS", make<CBIAS>(), 1, 0},   {"MTM", make<CMTM>(), 2, 0},
-        {"ROC", make<CROC>(), 2, 0},   {"CCI", make<CCCI>(), 2, 0},     {"CV", make<CCV>(), 1, 0},
-        {"ARBR", make<CARBR>(), 2, 0}, {"CR", make<CCR>(), 5, 0},       {"OSC", make<COSC>(), 2, 0},
-        {"UOS", make<CUOS>(), 2, 0},   {"MAOSC", make<CMAOSC>(), 2, 0}, {"3-6BIAS", make<C36BIAS>(), 1, 0},
-        {"DPO", make<CDPO>(), 2, 0},   {"KST", make<CKST>(), 2, 0},     {"PSY", make<CPSY>(), 1, 0},
-        {"R", make<CR>(), 1, 0},
+        {"SAR", make<CSAR>(), 1, 0},       {"KDJ", make<CKDJ>(), 3, 1.0},
+        {"MACD", make<CMACD>(), 4, 0.02},  {"DMI", make<CDMI>(), 4, 0.1},
+        {"BBI", make<CBBI>(), 1, 0},       {"BOLL", make<CBOLL>(), 3, 0},
+        {"P/V", make<CPV>(), 1, 0},        {"BIAS", make<CBIAS>(), 1, 0},
+        {"MTM", make<CMTM>(), 2, 0},       {"ROC", make<CROC>(), 2, 0},
+        {"CCI", make<CCCI>(), 2, 0},       {"CV", make<CCV>(), 1, 0},
+        {"ARBR", make<CARBR>(), 2, 0},     {"CR", make<CCR>(), 5, 0},
+        {"OSC", make<COSC>(), 2, 0},       {"UOS", make<CUOS>(), 2, 0},
+        {"MAOSC", make<CMAOSC>(), 2, 0},   {"3-6BIAS", make<C36BIAS>(), 1, 0},
+        {"DPO", make<CDPO>(), 2, 0},       {"KST", make<CKST>(), 2, 0},
+        {"PSY", make<CPSY>(), 1, 0},       {"R", make<CR>(), 1, 0},
+        {"NVI", make<CNVI>(), 2, 0},       {"PVI", make<CPVI>(), 2, 0},
+        {"OBV", make<COBV>(), 1, 0},       {"MOBV", make<CMOBV>(), 3, 0},
+        {"VMACD", make<CVMACD>(), 4, 10.0}, // volumes in thousands: the 0.001 seed weight shows
+        {"VR", make<CVR>(), 1, 0},         {"VROC", make<CVROC>(), 2, 0},
+        {"MFI", make<CMFI>(), 1, 0},       {"WVAD", make<CWVAD>(), 1, 0},
+        {"EMV", make<CEMV>(), 2, 0},       {"VRSI", make<CVRSI>(), 1, 0},
+        {"NVRSI", make<CNVRSI>(), 1, 0},   {"A/D", make<CAD>(), 1, 0},
+        {"CI", make<CCI>(), 1, 0},         {"REI", make<CREI>(), 1, 0},
+        {"DMKI", make<CDMKI>(), 1, 0},     {"PCNT", make<CPCNT>(), 2, 0},
+        {"HLC", make<CHLC>(), 2, 0},       {"CDP", make<CCDP>(), 4, 0},
+        {"ASI", make<CASI>(), 1, 0},       {"ATR", make<CATR>(), 1, 0},
+        {"CYO", make<CCYO>(), 2, 0},       {"DCYO", make<CDCYO>(), 2, 0},
+        {"DPER", make<CDPER>(), 2, 0},
     };
     for (const PassCase &c : cases) {
         auto walked = c.maker(series());

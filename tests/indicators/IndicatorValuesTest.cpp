@@ -16,53 +16,6 @@ using namespace indicator_test;
 
 namespace {
 
-using Maker = std::function<std::unique_ptr<CTechnique>(CKData *)>;
-using Reader = std::function<std::optional<double>(CTechnique &, int)>;
-
-template <typename T> Maker make() {
-    return [](CKData *k) { return std::make_unique<T>(k); };
-}
-
-std::optional<double> result(int ok, double v) {
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
-Reader line1() {
-    return [](CTechnique &t, int i) {
-        double v = 0;
-        const int ok = t.Compute1(&v, i, 0);
-        return result(ok, v);
-    };
-}
-Reader forDays(int days) {
-    return [days](CTechnique &t, int i) {
-        double v = 0;
-        const int ok = t.ComputeForDays(&v, i, days, 0);
-        return result(ok, v);
-    };
-}
-// Line n (1-based) of the widest computing operation.
-Reader lineOf(int lines, int n) {
-    return [lines, n](CTechnique &t, int i) {
-        double v[5] = {};
-        int ok = 0;
-        switch (lines) {
-        case 2:
-            ok = t.Compute2(&v[0], &v[1], i, 0);
-            break;
-        case 3:
-            ok = t.Compute3(&v[0], &v[1], &v[2], i, 0);
-            break;
-        case 4:
-            ok = t.Compute4(&v[0], &v[1], &v[2], &v[3], i, 0);
-            break;
-        default:
-            ok = t.Compute5(&v[0], &v[1], &v[2], &v[3], &v[4], i, 0);
-        }
-        return result(ok, v[n - 1]);
-    };
-}
-
 struct Row {
     const char *name;
     Maker maker;
