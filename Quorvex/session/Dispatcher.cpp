@@ -125,6 +125,7 @@ int CTradeSession::DispatchThreadProc(CTradeSession *session) {
 void CTradeSession::RunDispatcher() {
     while (!stopDispatcher_.load()) {
         if (closeRequested_.load()) {
+            closeWake_ = false; // a request left standing is looked at again once per poll interval
             if (!Gui().hasMainFrame())
                 break;
             // The main frame closes the session on its own thread and clears the request.
@@ -141,9 +142,8 @@ bool CTradeSession::TakeReceivedFrame(ReceivedFrame &frame) {
     std::unique_lock lock(receiveLock_);
     if (received_.empty()) {
         // Wakes as soon as a frame is queued; at most one poll interval otherwise.
-        frameQueued_.wait_for(lock, std::chrono::milliseconds(pollIntervalMs_.load()), [this] {
-            return !received_.empty() || stopDispatcher_.load() || closeRequested_.load();
-        });
+        frameQueued_.wait_for(lock, std::chrono::milliseconds(pollIntervalMs_.load()),
+                              [this] { return !received_.empty() || stopDispatcher_.load() || closeWake_.load(); });
         if (received_.empty())
             return false;
     }

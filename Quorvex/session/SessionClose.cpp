@@ -9,6 +9,7 @@
 int CTradeSession::CloseSession() {
     if (established_.load()) {
         closeRequested_ = 1;
+        closeWake_ = true;
         frameQueued_.notify_all();
         return 1;
     }

@@ -378,6 +378,7 @@ private:
     std::deque<ReceivedFrame> received_;
 
     std::atomic<uint32_t> closeRequested_{0};
+    std::atomic<bool> closeWake_{false}; // wakes the dispatcher once for a new close request
     std::atomic<uint32_t> statementAtLogin_{0};
     platform::SYSTEMTIME preLoginSendTime_{};
     std::atomic<int64_t> clockOffset_{0};
