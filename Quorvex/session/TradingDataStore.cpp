@@ -4,6 +4,8 @@
 
 #include "platform/core/Utf16.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -119,11 +121,14 @@ void CTradingDataStore::SetPriceListsAndColumns(const tagPRICELIST (&lists)[kPri
 void CTradingDataStore::reservePositionSummaryLocked(uint32_t rows) {
     if (rows <= positionSummaryCapacity_)
         return;
-    auto block = std::make_unique<tagPOSITIONSUMMARYROW[]>(rows);
+    // Grows by half again at least, so a login's many group replies do not copy it each time.
+    const uint64_t grown = positionSummaryCapacity_ + positionSummaryCapacity_ / 2ull;
+    const uint32_t capacity = grown > rows ? static_cast<uint32_t>(std::min<uint64_t>(grown, UINT32_MAX)) : rows;
+    auto block = std::make_unique<tagPOSITIONSUMMARYROW[]>(capacity);
     for (uint32_t i = 0; i < positionSummaryCount; ++i)
         block[i] = positionSummary[i];
     positionSummary = std::move(block);
-    positionSummaryCapacity_ = rows;
+    positionSummaryCapacity_ = capacity;
 }
 
 // The part of the store that belongs to the account being viewed.

@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     s.FetchMinuteBarsFrom(barsHeld > 4 ? barsHeld - 4 : 0, &request);
     s.FetchTicksFrom(ticksHeld > 8 ? ticksHeld - 8 : 0, &request);
     // Keep the long-lived store bounded.
-    if (s.chartSeries.size() && s.chartSeries[0]->tickCount > 200000)
+    if ((s.chartSeries.size() && s.chartSeries[0]->tickCount > 200000) || s.groupProducts.size() > 5000 ||
+        s.products.size() > 5000)
         s.Clear();
     return 0;
 }
