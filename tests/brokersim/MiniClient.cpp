@@ -348,10 +348,11 @@ void MiniClient::deliver(int role, const uint8_t *frame, size_t size) {
         CryptoFree(decoded);
     }
     std::lock_guard guard(lock_);
-    if (ok)
-        records_.push_back(std::move(r));
-    else
+    ++received_;
+    if (!ok)
         ++undecodable_;
+    else if (!countOnly)
+        records_.push_back(std::move(r));
     arrived_.notify_all();
 }
 
@@ -397,6 +398,11 @@ std::vector<Record> MiniClient::pushes(int role, uint16_t kind) const {
         if (r.role == role && r.type == kind)
             out.push_back(r);
     return out;
+}
+
+size_t MiniClient::received() const {
+    std::lock_guard guard(lock_);
+    return received_;
 }
 
 size_t MiniClient::undecodable() const {

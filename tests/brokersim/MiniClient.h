@@ -145,6 +145,7 @@ public:
     std::optional<Record> waitPush(int role, uint16_t kind, size_t n, std::chrono::milliseconds limit);
     std::vector<Record> pushes(int role, uint16_t kind) const;
     size_t undecodable() const;
+    size_t received() const;
     bool closed(int role) const;
     void clear();
 
@@ -154,6 +155,9 @@ public:
 
     CFrameCodec codec;
     std::u16string user;
+
+    // Keep only a count of what arrives (for the benchmark's flood of pushes).
+    bool countOnly = false;
 
     // From the transport.
     void deliver(int role, const uint8_t *frame, size_t size);
@@ -167,6 +171,7 @@ private:
     std::vector<Record> records_;
     std::map<int, bool> closed_;
     size_t undecodable_ = 0;
+    size_t received_ = 0;
 };
 
 // Fixed-width text helpers for building request bodies.

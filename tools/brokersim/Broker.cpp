@@ -21,10 +21,10 @@ namespace wire {
 
 std::vector<uint8_t> record(uint16_t type, uint16_t error, uint64_t sequence, const std::vector<uint8_t> &body) {
     tagMESSAGEHEADER header{type, error, uint32_t(body.size()), sequence};
-    std::vector<uint8_t> out;
-    out.reserve(sizeof header + body.size());
-    append(out, header);
-    out.insert(out.end(), body.begin(), body.end());
+    std::vector<uint8_t> out(sizeof header + body.size());
+    std::memcpy(out.data(), &header, sizeof header);
+    if (!body.empty())
+        std::memcpy(out.data() + sizeof header, body.data(), body.size());
     return out;
 }
 

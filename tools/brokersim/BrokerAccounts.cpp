@@ -185,7 +185,7 @@ std::vector<uint8_t> Broker::statementRecord(const Account &acc, uint32_t firstD
         ++head.positionCount;
     }
     std::vector<uint8_t> data = wire::bytesOf(head);
-    data.insert(data.end(), entries.begin(), entries.end());
+    wire::appendBytes(data, entries);
     return data;
 }
 
@@ -289,7 +289,7 @@ void Broker::onBankTransferQuery(Request &r) {
         }
     }
     wire::appendU32(body, count);
-    body.insert(body.end(), rows.begin(), rows.end());
+    wire::appendBytes(body, rows);
     reply(r, body);
 }
 
@@ -335,7 +335,7 @@ void Broker::onAdminDirectory(Request &r) {
     std::vector<uint8_t> body;
     wire::appendU32(body, 0);
     wire::appendU32(body, count);
-    body.insert(body.end(), entries.begin(), entries.end());
+    wire::appendBytes(body, entries);
     reply(r, body);
 }
 
@@ -396,7 +396,7 @@ void Broker::onAdminUserInfo(Request &r) {
     }
     fig.count1 = fig.positionCount;
     std::vector<uint8_t> body = wire::bytesOf(fig);
-    body.insert(body.end(), positions.begin(), positions.end());
+    wire::appendBytes(body, positions);
     reply(r, body);
 }
 
@@ -419,7 +419,7 @@ void Broker::onAdminUserOnline(Request &r) {
     std::vector<uint8_t> body;
     wire::appendU32(body, 0);
     wire::appendU32(body, count);
-    body.insert(body.end(), entries.begin(), entries.end());
+    wire::appendBytes(body, entries);
     reply(r, body);
 }
 

@@ -80,7 +80,7 @@ void Broker::onPreLogin(Request &r) {
     platform::fileTimeToSystemTime(platform::makeFileTime(nowFileTime()), head.serverTime);
     head.proofLength = uint32_t(proof.size());
     std::vector<uint8_t> body = wire::bytesOf(head);
-    body.insert(body.end(), proof.begin(), proof.end());
+    wire::appendBytes(body, proof);
     reply(r, body, FRAME_PLAIN);
 }
 

@@ -26,7 +26,7 @@ constexpr size_t kMinutePointsPerPush = 2000;
 std::vector<uint8_t> bookData(uint32_t id, uint8_t kind, uint16_t count, const std::vector<uint8_t> &data) {
     tagBOOKDATAHEAD head{id, kind, 0, count};
     std::vector<uint8_t> body = wire::bytesOf(head);
-    body.insert(body.end(), data.begin(), data.end());
+    wire::appendBytes(body, data);
     return body;
 }
 
@@ -117,7 +117,7 @@ void Broker::onSubscribe(Request &r) {
                                     : b.kind == SUBSCRIBE_DEPTH     ? depthData(i)
                                     : b.kind == SUBSCRIBE_LONGDEPTH ? longDepthData(i)
                                                                     : std::vector<uint8_t>{};
-    body.insert(body.end(), snapshot.begin(), snapshot.end());
+    wire::appendBytes(body, snapshot);
     reply(r, body, FRAME_PLAIN);
     if (b.kind == SUBSCRIBE_MINUTE)
         feedMinuteData(r.conn, id, i, 0, r.out);
@@ -169,7 +169,7 @@ void Broker::feedMinuteData(Connection &conn, uint32_t id, size_t i, size_t firs
         head.compressedLength = uint32_t(packed.size());
         std::vector<uint8_t> data = wire::bytesOf(head);
         data.resize(wire::kMinuteWireDataOffset, 0);
-        data.insert(data.end(), packed.begin(), packed.end());
+        wire::appendBytes(data, packed);
         pushTo(conn, FRAME_PLAIN, PUSH_BOOKDATA, bookData(id, BOOKDATA_MINUTE, uint16_t(end - begin), data), out);
     }
 }
@@ -225,8 +225,7 @@ void Broker::broadcast(Outputs &out) {
         std::string gbk = platform::toGbk(platform::fromUtf8(text));
         std::vector<uint8_t> data;
         wire::append(data, uint16_t(gbk.size()));
-        data.insert(data.end(), gbk.begin(), gbk.end());
-        data.push_back(0);
+        wire::appendBytes(data, reinterpret_cast<const uint8_t *>(gbk.c_str()), gbk.size() + 1); // with its zero
         pushTo(*conn, FRAME_SESSIONKEY, PUSH_BOOKDATA, bookData(f.id, BOOKDATA_BROADCAST, 1, data), out);
     }
 }

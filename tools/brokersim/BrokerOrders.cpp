@@ -321,7 +321,7 @@ std::vector<uint8_t> Broker::orderListBuffer(const Account &acc) const {
         }
         // The counts are known only now: the group head goes in front of its entries.
         wire::append(data, group);
-        data.insert(data.end(), entries.begin(), entries.end());
+        wire::appendBytes(data, entries);
     }
     return data;
 }
@@ -379,8 +379,8 @@ void Broker::sendParts(Request &r, uint16_t kind, const std::vector<uint8_t> &da
             part.lastPart = i + 1 == count ? 1 : 0;
             body = wire::bytesOf(part);
         }
-        body.insert(body.end(), data.begin() + std::ptrdiff_t(std::min(begin, data.size())),
-                    data.begin() + std::ptrdiff_t(end));
+        if (begin < end)
+            wire::appendBytes(body, data.data() + begin, end - begin);
         pushTo(r.conn, FRAME_SESSIONKEY, kind, std::move(body), r.out);
     }
 }

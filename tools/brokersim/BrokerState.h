@@ -102,13 +102,24 @@ std::vector<uint8_t> record(uint16_t type, uint16_t error, uint64_t sequence, co
 
 template <class T> void append(std::vector<uint8_t> &out, const T &value) {
     static_assert(std::is_trivially_copyable_v<T>);
-    const auto *p = reinterpret_cast<const uint8_t *>(&value);
-    out.insert(out.end(), p, p + sizeof(T));
+    const size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &value, sizeof(T));
 }
 template <class T> std::vector<uint8_t> bytesOf(const T &value) {
     std::vector<uint8_t> out;
     append(out, value);
     return out;
+}
+inline void appendBytes(std::vector<uint8_t> &out, const uint8_t *data, size_t size) {
+    if (!size)
+        return;
+    const size_t at = out.size();
+    out.resize(at + size);
+    std::memcpy(out.data() + at, data, size);
+}
+inline void appendBytes(std::vector<uint8_t> &out, const std::vector<uint8_t> &more) {
+    appendBytes(out, more.data(), more.size());
 }
 inline void appendU32(std::vector<uint8_t> &out, uint32_t v) {
     append(out, v);

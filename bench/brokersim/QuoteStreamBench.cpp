@@ -1,0 +1,79 @@
+// The simulated broker's quote stream to one client on loopback: the broker steps its market at
+// the configured rate (each step one quote push to the subscriber of that product), the client
+// receives and deciphers every frame through the socket engine. Reports the pushes received a
+// second; at 50,000 configured the received rate should keep up.
+#include "tests/brokersim/MiniClient.h"
+
+#include "Quorvex/session/RequestRecords.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using namespace brokersim;
+using namespace brokersim_test;
+
+Scenario floodScenario() {
+    static const char text[] = R"([broker]
+seed = 11
+generated-products = 100
+[user:trader]
+password = bench
+rights-a = Order Access
+cash = 1000000
+)";
+    Scenario s;
+    std::string error;
+    if (!parseScenario(text, s, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::abort();
+    }
+    return s;
+}
+
+void QuotePushesToOneClient(benchmark::State &state) {
+    BrokerOptions options;
+    options.address = u"127.0.0.7";
+    options.broadcastEvery = 0;
+    Broker broker(floodScenario(), brokerKey(), options);
+    BrokerServer server(broker);
+    std::string error;
+    if (!server.start(binFolder() / "libSorvane.so", options.address, {9912, 9913, 9914, 9915}, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    EngineTransport transport;
+    MiniClient client(transport);
+    LoginResult login = client.login(options.address, u"trader", u"bench");
+    if (!login.ok) {
+        state.SkipWithError(("login failed at " + login.failedAt).c_str());
+        return;
+    }
+    for (size_t i = 1; i <= broker.productCount(); ++i) {
+        tagSUBSCRIBEBODY sub{};
+        char code[16];
+        std::snprintf(code, sizeof code, "GEN%04zu", i);
+        setText(sub.code, code);
+        sub.kind = SUBSCRIBE_QUOTE;
+        client.waitReply(client.request(PRICE, REQ_SUBSCRIBE, sub, FRAME_PLAIN));
+    }
+    client.countOnly = true;
+    server.startMarket(double(state.range(0)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // settle
+    size_t before = client.received();
+    for (auto _ : state)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    size_t pushes = client.received() - before;
+    server.stop();
+    state.counters["pushes_per_second"] = benchmark::Counter(double(pushes), benchmark::Counter::kIsRate);
+    state.counters["undecodable"] = double(client.undecodable());
+}
+
+BENCHMARK(QuotePushesToOneClient)->Arg(50000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
