@@ -147,6 +147,12 @@ void CTradeSession::CloseWait(RequestWait wait, const std::shared_ptr<platform::
 void CTradeSession::Complete(const std::shared_ptr<platform::RequestWaiter> &waiter, int result) {
     if (!waiter)
         return;
+    // The first completion wins (a reply, a malformed record or the close may each try); the
+    // result is written before the event lets the waiting thread read it.
+    static std::mutex completionLock;
+    std::lock_guard lock(completionLock);
+    if (waiter->done.isSet())
+        return;
     waiter->status = result;
     waiter->done.set();
 }
