@@ -119,7 +119,7 @@ TEST(IndicatorSignals, SarTurnSellsAndItsIntensityDecaysOnTheNextBars) {
     EXPECT_EQ(sar.IntensityAt(turnBar, nullptr, 0), -10);
     // The next bar's own test recomputes the SAR but keeps what IntensityAt remembers.
     const int next = sar.IntensityAt(turnBar + 1, nullptr, 0);
-    EXPECT_TRUE(next == -9 || next == 10) << next;
+    EXPECT_EQ(next, -9);
 }
 
 TEST(IndicatorSignals, KdjGoldenCrossFiresOnlyInTheLowZone) {
