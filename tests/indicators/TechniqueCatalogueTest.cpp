@@ -48,10 +48,14 @@ TEST(TechniqueParamSet, MembersStartWithTheirDefaults) {
     EXPECT_EQ(set.GetTechnique(TECH_CCI), &set.cci);
     EXPECT_EQ(set.GetTechnique(TECH_CR), &set.cr);
     EXPECT_EQ(set.GetTechnique(TECH_R), &set.r);
+    EXPECT_EQ(set.GetTechnique(TECH_CI), &set.ci);
+    EXPECT_EQ(set.GetTechnique(TECH_VMACD), &set.vmacd);
+    EXPECT_EQ(set.GetTechnique(TECH_DPER), &set.dper);
     for (int id = technique::kFirstId; id <= technique::kLastId; ++id) {
         CTechnique *t = set.GetTechnique(id);
-        if (!t)
-            continue;
+        ASSERT_NE(t, nullptr) << id;
+        for (int other = technique::kFirstId; other < id; ++other)
+            ASSERT_NE(set.GetTechnique(other), t) << id;
         EXPECT_EQ(t->GetKData(), nullptr) << id;
         // DJ has no defaults for its texts and stays out of range until the user sets them.
         EXPECT_EQ(t->ParamsInRange(), id == TECH_DJ ? 0 : 1) << id;
@@ -71,8 +75,7 @@ TEST(TechniqueParamSet, SetKDataAttachesAndEmptiesEveryCache) {
     set.SetKData(&moving);
     for (int id = technique::kFirstId; id <= technique::kLastId; ++id) {
         CTechnique *t = set.GetTechnique(id);
-        if (!t)
-            continue;
+        ASSERT_NE(t, nullptr) << id;
         EXPECT_EQ(t->GetKData(), &moving);
         t->FillCacheRange(0, -1, 0);
         t->IntensityAt(150, nullptr, 1);
@@ -81,8 +84,7 @@ TEST(TechniqueParamSet, SetKDataAttachesAndEmptiesEveryCache) {
     set.SetKData(&k);
     for (int id = technique::kFirstId; id <= technique::kLastId; ++id) {
         CTechnique *t = set.GetTechnique(id);
-        if (!t)
-            continue;
+        ASSERT_NE(t, nullptr) << id;
         EXPECT_EQ(t->GetKData(), &k);
         EXPECT_EQ(t->CacheLength(), 0) << id;
         EXPECT_EQ(t->CacheFirstIndex(), -1) << id;
