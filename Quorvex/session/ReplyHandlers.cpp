@@ -103,7 +103,7 @@ bool CTradeSession::ReadServerList(ByteSpan body) {
     platform::copyField(highestVersion_, platform::fieldView(head.highestVersion));
     platform::copyField(lowestVersion_, platform::fieldView(head.lowestVersion));
     platform::copyField(updateAddress_, platform::fieldView(head.updateAddress));
-    const uint32_t filter = serverListFilter_;
+    const uint32_t filter = serverListFilter_.load();
     for (uint32_t i = 0; i < head.serverCount; ++i) {
         tagSERVERENTRY entry{};
         reader.record(entry);

@@ -403,7 +403,7 @@ private:
     PartBuffer orderList_;
     PartBuffer statement_;
 
-    uint32_t serverListFilter_ = 1;
+    std::atomic<uint32_t> serverListFilter_{1};
     DoUncompressProc uncompress_ = nullptr;
 
     std::atomic<NetHandle> mainConnection_{nullptr};
