@@ -224,6 +224,23 @@ TEST_F(BrokerProtocol, RestingOrderWorksUntilCancelled) {
     EXPECT_EQ(notice->u32(0), uint32_t(kErrorNoSuchOrder));
 }
 
+TEST_F(BrokerProtocol, ModificationReplacesTheWorkingOrder) {
+    loggedIn();
+    ProductMarket m = broker->marketOf("AA");
+    ASSERT_TRUE(order("AA", true, m.lowerLimit, 5));
+    auto original = client->waitPush(TRADE, CLIENTORDER_ORDERRECEIVE);
+    ASSERT_TRUE(original);
+    ASSERT_TRUE(order("AA", true, m.lowerLimit + 1, 2, 1, "L", text8(*original, 164, 13)));
+    auto taken = client->waitPush(TRADE, CLIENTORDER_ORDERSTATUS);
+    auto replacement = client->waitPush(TRADE, CLIENTORDER_ORDERRECEIVE, 1);
+    ASSERT_TRUE(taken && replacement);
+    EXPECT_EQ(text8(*taken, 4, 40), text8(*original, 4, 40));
+    EXPECT_EQ(taken->u32(44), 5u);
+    EXPECT_NE(text8(*replacement, 4, 40), text8(*original, 4, 40));
+    EXPECT_EQ(replacement->u32(44), 2u);
+    EXPECT_DOUBLE_EQ(replacement->as<double>(48), m.lowerLimit + 1);
+}
+
 TEST_F(BrokerProtocol, InactiveOrderHasActiveWordZeroAndFillsOnceActivated) {
     loggedIn();
     ProductMarket m = broker->marketOf("AA");

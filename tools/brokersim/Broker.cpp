@@ -405,8 +405,12 @@ bool Broker::applyStepFault(Request &request) {
 
 void Broker::sendRecord(Connection &conn, uint32_t mode, const std::vector<uint8_t> &record, Outputs &out) {
     const kelvara::SessionKeys *keys = conn.session && conn.session->keys.ready() ? &conn.session->keys : nullptr;
-    if (mode == FRAME_SESSIONKEY && !keys)
-        mode = FRAME_PLAIN;
+    if (mode == FRAME_SESSIONKEY && !keys) {
+        // Never in the clear what the session key should cover: no key yet, no record.
+        platform::DebugTrace("brokersim: no session key on connection %llu, record not sent\n",
+                             static_cast<unsigned long long>(conn.id));
+        return;
+    }
     Output o{Output::Send, conn.id, {}};
     if (!kelvara::buildServerFrame(mode, record.data(), record.size(), keys, key_.get(), o.frame)) {
         platform::DebugTrace("brokersim: could not build a frame of mode %u\n", mode);

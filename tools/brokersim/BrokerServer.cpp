@@ -133,9 +133,12 @@ void BrokerServer::marketLoop(double stepsPerSecond) {
         uint32_t steps = uint32_t(std::min<uint64_t>(due - done, 1000000));
         done = due;
         lock.unlock();
-        Outputs out;
-        broker_.advance(steps, out);
-        deliver(out);
+        {
+            std::lock_guard serial(serial_);
+            Outputs out;
+            broker_.advance(steps, out);
+            deliver(out);
+        }
         lock.lock();
     }
 }
@@ -196,12 +199,15 @@ void BrokerServer::onNotify(NetHandle handle, NetNotifyCode code, NetResult *res
                 table_->CloseConnection(table_, handle);
             return;
         }
-        Outputs out;
-        if (id && buffer && buffer->data)
-            broker_.received(id, static_cast<const uint8_t *>(buffer->data), buffer->size, out);
+        {
+            std::lock_guard serial(serial_);
+            Outputs out;
+            if (id && buffer && buffer->data)
+                broker_.received(id, static_cast<const uint8_t *>(buffer->data), buffer->size, out);
+            deliver(out);
+        }
         if (buffer && buffer->data && table_)
             table_->FreeBuffer(table_, buffer->data);
-        deliver(out);
         return;
     }
     case NM_SEND:
@@ -227,6 +233,7 @@ void BrokerServer::onNotify(NetHandle handle, NetNotifyCode code, NetResult *res
             ids_.erase(it);
             handles_.erase(id);
         }
+        std::lock_guard serial(serial_);
         Outputs out;
         broker_.closed(id, out);
         deliver(out);

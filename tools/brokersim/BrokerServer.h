@@ -58,6 +58,10 @@ private:
     size_t slot_ = kSlots;
     bool serving_ = false;
 
+    // Held from a call into the broker until its outputs are queued in the engine, so that frames
+    // reach each connection in the order the broker made them (an order's received push before
+    // the market thread's fill of it).
+    std::mutex serial_;
     mutable std::shared_mutex handlesLock_; // shared while sending, exclusive to add or remove
     std::map<NetHandle, ConnectionId> ids_;
     std::map<ConnectionId, NetHandle> handles_;
