@@ -137,9 +137,17 @@ int CVolumeIndexTechnique::Compute2(double *index, double *average, int i, int u
         StoreToCache(i, pi, pa);
         return 1;
     }
+    // The path runs from bar 0; a bar already cached on it is as good a start.
     double x = 100, a = 100;
-    StoreToCache(0, &x, &a);
-    for (int j = 1; j <= i; ++j) {
+    int start = i - 1;
+    while (start > 0 && !LoadFromCache(start, &x, &a))
+        --start;
+    if (start <= 0) {
+        start = 0;
+        x = a = 100;
+        StoreToCache(0, &x, &a);
+    }
+    for (int j = start + 1; j <= i; ++j) {
         step(j, x, a);
         StoreToCache(j, &x, &a);
     }
@@ -294,9 +302,17 @@ int COBV::Compute1(double *value, int i, int usePrevious) {
         StoreToCache(i, out);
         return 1;
     }
-    double obv = volumeOf(*m_pKData, 0);
-    StoreToCache(0, &obv);
-    for (int j = 1; j <= i; ++j) {
+    // The path runs from bar 0; a bar already cached on it is as good a start.
+    double obv = 0;
+    int start = i - 1;
+    while (start > 0 && !LoadFromCache(start, &obv))
+        --start;
+    if (start <= 0) {
+        start = 0;
+        obv = volumeOf(*m_pKData, 0);
+        StoreToCache(0, &obv);
+    }
+    for (int j = start + 1; j <= i; ++j) {
         obv = obvStep(*m_pKData, j, obv);
         StoreToCache(j, &obv);
     }
