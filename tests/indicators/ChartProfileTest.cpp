@@ -219,6 +219,17 @@ TEST_F(ChartProfileFile, CorruptCountsLoadSafely) {
     }
 }
 
+TEST_F(ChartProfileFile, StoreIntoAMissingFolderWritesNothingAndKeepsTheOldFile) {
+    profile.Load(folder);
+    ASSERT_EQ(profile.Store(), 1);
+    const std::vector<uint8_t> before = readFile(file());
+    profile.workDirectory = folder / "missing";
+    profile.settings[0] = 42;
+    EXPECT_EQ(profile.Store(), 0);
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+    EXPECT_EQ(readFile(file()), before);
+}
+
 TEST_F(ChartProfileFile, LoadAllDefaultsRewritesTheProfileFile) {
     const fs::path shared = CStProfile::ProfilePath(GetStProfile().GetWorkDirectory());
     EXPECT_EQ(shared, platform::userDataFolder() / "zarovAro.dat");
