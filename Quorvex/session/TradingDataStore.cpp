@@ -137,6 +137,7 @@ void CTradingDataStore::clearAccountPartLocked() {
     positions.clear();
     positionIndex_.clear();
     orders.clear();
+    orderIndex_.clear();
     trades.clear();
     tradeNumbers_.clear();
     tradesByTime_.clear();

@@ -39,6 +39,17 @@ struct CodeEqual {
 };
 template <class T> using CodeMap = std::unordered_map<std::u16string, T, CodeHash, CodeEqual>;
 
+// The same for 8-bit keys (order ids).
+struct IdHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+struct IdEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+};
+template <class T> using IdMap = std::unordered_map<std::string, T, IdHash, IdEqual>;
+
 } // namespace store
 
 class CTradingDataStore {
@@ -232,6 +243,7 @@ private:
     // Orders and trades.
     tagORDERRECORD *findOrderLocked(std::string_view orderId) const;
     void removeOrderLocked(const tagORDERRECORD *order);
+    void appendOrderLocked(std::unique_ptr<tagORDERRECORD> order);
     void applyOrderPushLocked(uint32_t kind, tagORDERPUSH &push, store::Outbox &out);
     void applyOrderReceivedLocked(tagORDERPUSH &push, store::Outbox &out);
     void applyTradeLocked(const tagORDERPUSH &push, store::Outbox &out);
@@ -291,7 +303,8 @@ private:
     store::CodeMap<std::vector<size_t>> summaryRowsOfCode_;
     std::vector<const tagTRADERECORD *> tradesByTime_; // stable, by time text
     bool tradesByTimeDirty_ = true;
-    uint64_t loadGeneration_ = 0; // one more at every account switch
+    store::IdMap<tagORDERRECORD *> orderIndex_; // working orders by id (ids are unique)
+    uint64_t loadGeneration_ = 0;               // one more at every account switch
     // What the recalculation needs per position record, found once rather than per quote.
     struct PositionCalc {
         tagPOSITIONRECORD *record;

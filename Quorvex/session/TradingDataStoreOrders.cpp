@@ -184,7 +184,7 @@ void CTradingDataStore::applyOrderReceivedLocked(tagORDERPUSH &p, store::Outbox 
     *order = {};
     fillOrderFromPush(*order, p);
     order->status = p.activeWord == 0 ? 1 : 0;
-    orders.push_back(std::move(order));
+    appendOrderLocked(std::move(order));
     out.refresh(store::Outbox::ORDER_PAGES);
     accountTouchedLocked(out);
 }
@@ -391,7 +391,7 @@ int CTradingDataStore::ApplyOrderParts(const void *list, size_t size) {
                 copyField(o->timeText, dateAndTime(gbkFieldText(e.date), gbkFieldText(e.time)));
                 copyField(o->orderNo, gbkFieldText(e.orderNo));
                 o->openFlag = e.openMark == '0' ? 1 : 0;
-                orders.push_back(std::move(o));
+                appendOrderLocked(std::move(o));
             }
             for (const auto &e : g.positions)
                 if (e.kind == 1)
@@ -459,16 +459,21 @@ void CTradingDataStore::replayHeldPushes(uint64_t load) {
 }
 
 tagORDERRECORD *CTradingDataStore::findOrderLocked(std::string_view orderId) const {
-    for (const auto &order : orders)
-        if (fieldView8(order->orderId) == orderId)
-            return order.get();
-    return nullptr;
+    auto it = orderIndex_.find(orderId);
+    return it == orderIndex_.end() ? nullptr : it->second;
+}
+
+void CTradingDataStore::appendOrderLocked(std::unique_ptr<tagORDERRECORD> order) {
+    orderIndex_.emplace(std::string(fieldView8(order->orderId)), order.get());
+    orders.push_back(std::move(order));
 }
 
 void CTradingDataStore::removeOrderLocked(const tagORDERRECORD *order) {
     auto it = std::find_if(orders.begin(), orders.end(), [&](const auto &o) { return o.get() == order; });
-    if (it != orders.end())
-        orders.erase(it);
+    if (it == orders.end())
+        return;
+    orderIndex_.erase(std::string(fieldView8(order->orderId)));
+    orders.erase(it);
 }
 
 bool CTradingDataStore::tradeBookedLocked(std::u16string_view tradeNumber) const {
