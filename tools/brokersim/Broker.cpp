@@ -236,12 +236,16 @@ ProductMarket Broker::marketOf(const std::string &code) const {
 
 bool Broker::setFault(const std::string &key, const std::string &value) {
     std::lock_guard guard(lock_);
-    bool ok = faults_.set(key, value);
-    if (ok && key == "drop-after-pushes") {
+    return applyFault(key, value);
+}
+
+bool Broker::applyFault(const std::string &key, const std::string &value) {
+    if (!faults_.set(key, value))
+        return false;
+    if (key == "drop-after-pushes")
         for (auto &[id, conn] : connections_)
             conn->pushesLeft = (conn->role & faults_.dropRole) ? faults_.dropAfterPushes : 0;
-    }
-    return ok;
+    return true;
 }
 
 void Broker::connected(ConnectionId id, std::u16string peer) {
@@ -343,21 +347,20 @@ void Broker::dispatch(Connection &conn, uint32_t mode, std::vector<uint8_t> &rec
     (this->*entry->handler)(request);
 }
 
-bool Broker::allowed(const HandlerEntry &entry, const Request &request) const {
-    Request &r = const_cast<Request &>(request);
+bool Broker::allowed(const HandlerEntry &entry, Request &request) {
     if (!(entry.roles & request.conn.role)) {
-        const_cast<Broker *>(this)->replyStatus(r, 0x8A000004); // not valid on this connection
+        replyStatus(request, 0x8A000004); // not valid on this connection
         return false;
     }
     Session *s = request.conn.session;
     if (entry.needsLogin && (!s || !s->loggedIn || !s->keys.ready())) {
-        const_cast<Broker *>(this)->replyStatus(r, 0x8A000007); // no session yet
+        replyStatus(request, 0x8A000007); // no session yet
         return false;
     }
     if (entry.needsControl) {
-        auto it = accounts_.find(s->user);
-        if (it == accounts_.end() || !it->second->spec.administrator()) {
-            const_cast<Broker *>(this)->replyStatus(r, 0x3204); // no right
+        Account *acc = account(s->user);
+        if (!acc || !acc->spec.administrator()) {
+            replyStatus(request, 0x3204); // no right
             return false;
         }
     }
@@ -511,18 +514,12 @@ namespace brokersim {
 void Broker::onControl(Request &r) {
     std::string text(reinterpret_cast<const char *>(r.body), r.bodySize);
     text = text.substr(0, text.find('\0'));
+    auto trim = [](const std::string &t) {
+        size_t b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t\r\n");
+        return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+    };
     size_t equals = text.find('=');
-    bool ok = equals != std::string::npos;
-    if (ok) {
-        auto trim = [](std::string s) {
-            size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t\r\n");
-            return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-        };
-        ok = faults_.set(trim(text.substr(0, equals)), trim(text.substr(equals + 1)));
-        if (ok && trim(text.substr(0, equals)) == "drop-after-pushes")
-            for (auto &[id, conn] : connections_)
-                conn->pushesLeft = (conn->role & faults_.dropRole) ? faults_.dropAfterPushes : 0;
-    }
+    bool ok = equals != std::string::npos && applyFault(trim(text.substr(0, equals)), trim(text.substr(equals + 1)));
     platform::DebugTrace("brokersim: control %s: %s\n", ok ? "set" : "refused", text.c_str());
     replyStatus(r, ok ? 0 : 0x8A000002);
 }

@@ -88,7 +88,8 @@ private:
     // Framing and dispatch.
     void dispatch(Connection &conn, uint32_t mode, std::vector<uint8_t> &record, Outputs &out);
     bool applyStepFault(Request &request);
-    bool allowed(const HandlerEntry &entry, const Request &request) const;
+    bool allowed(const HandlerEntry &entry, Request &request);
+    bool applyFault(const std::string &key, const std::string &value);
     void sendRecord(Connection &conn, uint32_t mode, const std::vector<uint8_t> &record, Outputs &out);
     void reply(Request &request, const std::vector<uint8_t> &body, uint32_t mode);
     void reply(Request &request, const std::vector<uint8_t> &body);
