@@ -253,25 +253,27 @@ void EngineTransport::close(int role) {
     handles_.erase(it);
 }
 
+void EngineTransport::attach(MiniClient *c) {
+    std::lock_guard guard(engineLock);
+    client = c;
+}
+
+// Runs under the transports' lock, so a client cannot go away while something is handed to it.
 void EngineTransport::notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
+    std::lock_guard guard(engineLock);
     EngineTransport *self = nullptr;
     int role = -1;
-    {
-        std::lock_guard guard(engineLock);
-        auto it = engineHandles.find(handle);
-        if (it != engineHandles.end()) {
-            self = it->second.first;
-            role = it->second.second;
-        }
-        if (code == NM_CLOSE && it != engineHandles.end())
-            engineHandles.erase(it);
+    auto it = engineHandles.find(handle);
+    if (it != engineHandles.end()) {
+        self = it->second.first;
+        role = it->second.second;
     }
+    if (code == NM_CLOSE && it != engineHandles.end())
+        engineHandles.erase(it);
     switch (code) {
     case NM_RECV:
-        if (!self) {
-            // Not ours any more: nothing to hand it to (the buffer goes with the engine's table).
-            break;
-        }
+        if (!self)
+            break; // not ours any more
         if (result && result->ok && buffer && buffer->data) {
             if (self->client)
                 self->client->deliver(role, static_cast<const uint8_t *>(buffer->data), buffer->size);
@@ -301,11 +303,11 @@ void EngineTransport::notify(NetHandle handle, NetNotifyCode code, NetResult *re
 // The client
 
 MiniClient::MiniClient(Transport &transport) : transport_(transport) {
-    transport_.client = this;
+    transport_.attach(this);
 }
 
 MiniClient::~MiniClient() {
-    transport_.client = nullptr;
+    transport_.attach(nullptr);
 }
 
 uint64_t MiniClient::request(int role, uint16_t type, const void *body, size_t size, uint32_t mode) {

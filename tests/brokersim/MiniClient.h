@@ -71,6 +71,8 @@ public:
     virtual bool connect(int role, const std::u16string &host, uint16_t port) = 0;
     virtual bool send(int role, const uint8_t *frame, size_t size) = 0;
     virtual void close(int role) = 0;
+    // The client that gets what arrives (null: nobody).
+    virtual void attach(MiniClient *c) { client = c; }
     MiniClient *client = nullptr;
 };
 
@@ -101,6 +103,7 @@ public:
     bool connect(int role, const std::u16string &host, uint16_t port) override;
     bool send(int role, const uint8_t *frame, size_t size) override;
     void close(int role) override;
+    void attach(MiniClient *c) override;
 
 private:
     static void notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
