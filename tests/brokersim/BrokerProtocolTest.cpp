@@ -462,6 +462,24 @@ TEST_F(BrokerProtocol, AdministratorSeesClientsAndTheirFigures) {
     EXPECT_EQ(p.quantity, 2u);
 }
 
+TEST_F(BrokerProtocol, AdministratorsAreToldOfLoginsAndLogouts) {
+    loggedIn(u"admin", u"secret2");
+    DirectTransport traderTransport(*broker, 100);
+    MiniClient trader(traderTransport);
+    trader.patience = std::chrono::milliseconds(0);
+    ASSERT_TRUE(trader.login(u"127.0.0.9", u"trader", u"secret1").ok);
+    auto in = client->waitPush(MAIN, PUSH_ADMINUSER);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(text8(*in, 4, 50), "trader");
+    EXPECT_EQ(text8(*in, 54, 50), "127.0.0.1");
+    EXPECT_EQ(in->u32(104), 0u);
+    traderTransport.close(MAIN);
+    auto out = client->waitPush(MAIN, PUSH_ADMINUSER, 1);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->u32(104), 1u);
+    EXPECT_TRUE(traderTransport.id(TRADE) == 0 || trader.closed(TRADE));
+}
+
 TEST_F(BrokerProtocol, AdministratorRequestsNeedTheRight) {
     loggedIn();
     tagID50BODY group{};

@@ -144,32 +144,49 @@ ConnectionId DirectTransport::id(int role) const {
     return it == ids_.end() ? 0 : it->second;
 }
 
-void DirectTransport::route(Outputs &out) {
+namespace {
+std::vector<DirectTransport *> directTransports;
+} // namespace
+
+DirectTransport::DirectTransport(Broker &broker, ConnectionId firstId) : broker_(broker), next_(firstId) {
+    directTransports.push_back(this);
+}
+
+DirectTransport::~DirectTransport() {
+    directTransports.erase(std::remove(directTransports.begin(), directTransports.end(), this), directTransports.end());
+}
+
+void DirectTransport::route(Broker &broker, Outputs &out) {
     // A dropped connection gets nothing more, as with the engine once its close is under way.
     std::vector<ConnectionId> dropped;
     for (auto &o : out) {
         if (std::find(dropped.begin(), dropped.end(), o.connection) != dropped.end())
             continue;
-        for (auto &[role, id] : ids_) {
-            if (id != o.connection)
+        for (DirectTransport *t : directTransports) {
+            if (&t->broker_ != &broker)
                 continue;
-            if (o.kind == Output::Send) {
-                client->deliver(role, o.frame.data(), o.frame.size());
-            } else {
-                client->deliverClose(role);
-                dropped.push_back(id);
+            for (auto &[role, id] : t->ids_) {
+                if (id != o.connection || !t->client)
+                    continue;
+                if (o.kind == Output::Send) {
+                    t->client->deliver(role, o.frame.data(), o.frame.size());
+                } else {
+                    t->client->deliverClose(role);
+                    dropped.push_back(id);
+                }
             }
         }
     }
     for (ConnectionId id : dropped) {
-        for (auto it = ids_.begin(); it != ids_.end(); ++it)
-            if (it->second == id) {
-                ids_.erase(it);
-                break;
-            }
+        for (DirectTransport *t : directTransports)
+            for (auto it = t->ids_.begin(); it != t->ids_.end(); ++it)
+                if (&t->broker_ == &broker && it->second == id) {
+                    t->ids_.erase(it);
+                    break;
+                }
         Outputs more;
-        broker_.closed(id, more);
-        route(more);
+        broker.closed(id, more);
+        route(broker, more);
     }
 }
 

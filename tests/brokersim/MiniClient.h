@@ -79,7 +79,9 @@ public:
 // Calls the broker in the calling thread and hands its outputs straight back.
 class DirectTransport : public Transport {
 public:
-    DirectTransport(brokersim::Broker &broker, brokersim::ConnectionId firstId) : broker_(broker), next_(firstId) {}
+    // Transports on one broker hand each other what the broker gives for their connections.
+    DirectTransport(brokersim::Broker &broker, brokersim::ConnectionId firstId);
+    ~DirectTransport() override;
     bool connect(int role, const std::u16string &host, uint16_t port) override;
     bool send(int role, const uint8_t *frame, size_t size) override;
     void close(int role) override;
@@ -88,7 +90,8 @@ public:
     brokersim::ConnectionId id(int role) const;
 
 private:
-    void route(brokersim::Outputs &out);
+    static void route(brokersim::Broker &broker, brokersim::Outputs &out);
+    void route(brokersim::Outputs &out) { route(broker_, out); }
     brokersim::Broker &broker_;
     brokersim::ConnectionId next_;
     std::map<int, brokersim::ConnectionId> ids_;

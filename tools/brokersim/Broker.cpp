@@ -281,6 +281,8 @@ void Broker::closed(ConnectionId id, Outputs &out) {
 
 // A session ends with its main connection: its trade and price connections go with it.
 void Broker::endSession(Session &session, Outputs &out) {
+    if (session.keys.ready())
+        announce(session, false, out);
     for (ConnectionId other : {session.trade, session.price}) {
         auto it = connections_.find(other);
         if (it == connections_.end())

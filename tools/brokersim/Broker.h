@@ -104,6 +104,7 @@ private:
     Account *accountOf(const Request &request);
     bool mayView(const Request &request, const std::string &user) const;
     void endSession(Session &session, Outputs &out);
+    void announce(Session &session, bool online, Outputs &out);
 
     // The login sequence.
     void onGetUss(Request &r);

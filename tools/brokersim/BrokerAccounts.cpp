@@ -300,6 +300,20 @@ void Broker::onShortMessage(Request &) {
 // ---------------------------------------------------------------------------------------------
 // Administrator
 
+// Push 17 to every administrator's session: a user has logged in (with its address) or out.
+void Broker::announce(Session &session, bool online, Outputs &out) {
+    auto body = wire::zeroed<wire::AdminUserPush>();
+    wire::put8(body.userId, session.user);
+    if (Connection *c = online ? roleConnection(session, ROLE_MAIN) : nullptr)
+        wire::put8(body.address, std::u16string_view(c->peer));
+    body.offline = online ? 0 : 1;
+    for (auto &s : sessions_) {
+        Account *acc = account(s->user);
+        if (s.get() != &session && s->loggedIn && s->keys.ready() && acc && acc->spec.administrator())
+            push(*s, ROLE_MAIN, PUSH_ADMINUSER, wire::bytesOf(body), out);
+    }
+}
+
 void Broker::onAdminGroupUsers(Request &r) {
     // The administrator's own group: its top groups.
     std::vector<uint8_t> body;

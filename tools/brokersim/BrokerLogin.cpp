@@ -147,6 +147,7 @@ void Broker::onSharedKey(Request &r) {
     auto body = wire::zeroed<tagSHAREDKEYREPLY>();
     wire::put16(body.userId, std::u16string_view(s->userId));
     reply(r, wire::bytesOf(body), FRAME_SESSIONKEY);
+    announce(*s, true, r.out);
 }
 
 void Broker::onConnectUss(Request &r) {
