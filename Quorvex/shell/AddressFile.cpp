@@ -1,0 +1,52 @@
+// The address file: section 2 item 0 the address, section 3 item 1 the user name.
+#include "Quorvex/shell/AddressFile.h"
+
+#include <system_error>
+
+#include "Quorvex/shell/DataFilePaths.h"
+#include "Quorvex/shell/SettingsFileAccess.h"
+#include "Quorvex/shell/SettingsItems.h"
+
+namespace desktop {
+
+namespace {
+constexpr int32_t kAddressIndex = 0;
+constexpr int32_t kUserNameIndex = 1;
+} // namespace
+
+int SaveAddressDataTo(const std::filesystem::path &path, std::u16string_view address, std::u16string_view userName) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    SettingsFileAccess file;
+    if (!file.Open(path))
+        return 0;
+    const std::u16string addressText(address);
+    const std::u16string userText(userName);
+    const bool written = file->SetOptionItem(SECTION_OPTION1, kAddressIndex, addressText.c_str(), 0) == 1 &&
+                         file->SetOptionItem(SECTION_OPTION2, kUserNameIndex, userText.c_str(), 0) == 1;
+    return file.Close() == 1 && written ? 1 : 0;
+}
+
+int LoadAddressDataFrom(const std::filesystem::path &path, std::u16string &address, std::u16string &userName) {
+    SettingsFileAccess file;
+    if (!file.OpenExisting(path))
+        return 0;
+    std::u16string addressText;
+    std::u16string userText;
+    if (!ReadOptionText(file.Driver(), SECTION_OPTION1, kAddressIndex, kAddressDataAddressBytes, addressText) ||
+        !ReadOptionText(file.Driver(), SECTION_OPTION2, kUserNameIndex, kAddressDataUserNameBytes, userText))
+        return 0;
+    address = std::move(addressText);
+    userName = std::move(userText);
+    return 1;
+}
+
+} // namespace desktop
+
+int SaveAddressData(std::u16string_view address, std::u16string_view userName) {
+    return desktop::SaveAddressDataTo(GetUserDataFilePath(kAddressFileName), address, userName);
+}
+
+int LoadAddressData(std::u16string &address, std::u16string &userName) {
+    return desktop::LoadAddressDataFrom(ResolveDataFilePath(kAddressFileName), address, userName);
+}
