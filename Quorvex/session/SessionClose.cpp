@@ -24,13 +24,33 @@ int CTradeSession::CloseSessionNow() {
     if (session::ISessionStore *store = Store())
         store->Clear();
     UnloadEngine();
+    UnloadDecompressor();
+    reloginPosted_ = false;
+    return 1;
+}
+
+void CTradeSession::ClearCloseRequest() {
+    {
+        std::lock_guard lock(closeDoneLock_);
+        closeRequested_ = 0;
+    }
+    closeDone_.notify_all();
+}
+
+bool CTradeSession::WaitForDeferredClose(uint32_t ms) {
+    std::unique_lock lock(closeDoneLock_);
+    return closeDone_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return closeRequested_.load() == 0; });
+}
+
+void CTradeSession::UnloadDecompressor() {
+    // The store lets go of the entry before the library goes.
+    if (session::ISessionStoreLogin *store = storeLogin_.load())
+        store->SetUncompress(nullptr);
+    uncompress_ = nullptr;
     if (compressionModule_) {
         dlclose(compressionModule_);
         compressionModule_ = nullptr;
     }
-    uncompress_ = nullptr;
-    reloginPosted_ = false;
-    return 1;
 }
 
 void CTradeSession::CloseConnections() {

@@ -47,6 +47,21 @@ public:
     virtual bool hasLoginDialog() const = 0;
     virtual std::u16string lastProgressText() const = 0;
     virtual void sendProgressText(std::u16string_view text) = 0;
+
+    // The login's texts and questions. A string of the language resource module by id (empty
+    // when the module has none).
+    virtual std::u16string languageString(uint32_t) const { return {}; }
+    // A login step's progress by the id of its text; the dialog keeps the text as the last one.
+    virtual void sendProgress(uint32_t stringId) { sendProgressText(languageString(stringId)); }
+    // A message box on the GUI thread, waited for: `text` is the formatted text of `stringId`
+    // (empty: the GUI shows that id's string itself, for example the program's own 106);
+    // `okCancel` asks OK or Cancel. Gives true when OK was chosen.
+    virtual bool sendMessageBox(uint32_t, std::u16string_view, bool) { return false; }
+    // Opens an http or https address with the system's browser.
+    virtual void openAddress(std::u16string_view) {}
+    // The login succeeded: the main frame's one-second timer (100) starts and the main menu is
+    // rebuilt.
+    virtual void sendLoginSucceeded() {}
 };
 
 // The data store as the session's dispatcher and request senders use it. Appliers run on the

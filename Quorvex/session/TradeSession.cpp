@@ -45,7 +45,9 @@ NetEndpoint endpointFor(const char16_t *host, uint16_t port) {
 
 } // namespace
 
-CTradeSession::CTradeSession() = default;
+CTradeSession::CTradeSession() {
+    SetOwnVersion(ProgramVersion());
+}
 
 CTradeSession::~CTradeSession() {
     StopDispatcher();
@@ -60,6 +62,17 @@ void CTradeSession::SetGui(session::ISessionGui *gui) {
 
 void CTradeSession::SetDataStore(session::ISessionStore *store) {
     store_ = store;
+    // The program's store also serves the login's needs; a store without them loads no lists.
+    storeLogin_ = dynamic_cast<session::ISessionStoreLogin *>(store);
+}
+
+void CTradeSession::SetModuleFolder(std::filesystem::path folder) {
+    std::unique_lock engine(engineLock_);
+    moduleFolder_ = std::move(folder);
+}
+
+std::filesystem::path CTradeSession::ModuleFile(const char *name) const {
+    return moduleFolder_.empty() ? platform::programFile(name) : moduleFolder_ / name;
 }
 
 session::ISessionGui &CTradeSession::Gui() const {
@@ -74,7 +87,7 @@ int CTradeSession::StartNetEngine() {
     std::unique_lock engine(engineLock_);
     if (netIo_.load())
         return 1;
-    const std::string path = platform::programFile(SORVANE_LIBRARY_NAME).string();
+    const std::string path = ModuleFile(SORVANE_LIBRARY_NAME).string();
     engineModule_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!engineModule_) {
         DebugTrace("**StartNetEngine: cannot load %s", path.c_str());

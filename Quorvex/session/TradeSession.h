@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,7 @@
 #include "Quorvex/session/RequestRecord.h"
 #include "Quorvex/session/RequestRecords.h"
 #include "Quorvex/session/SessionInterfaces.h"
+#include "Quorvex/session/SessionStoreLogin.h"
 #include "Sorvane/NetIoInterface.h"
 #include "platform/Pellmar/Pellmar.h"
 #include "platform/core/Event.h"
@@ -104,6 +106,10 @@ public:
     // Time-outs are shortenable for tests.
     void SetRequestTimeout(uint32_t ms) { requestTimeoutMs_ = ms; }
     void SetPollInterval(uint32_t ms) { pollIntervalMs_ = ms; }
+    // How long a login waits for the previous session's deferred close (default 15,000 ms).
+    void SetCloseWaitTimeout(uint32_t ms) { closeWaitMs_ = ms; }
+    // The folder the engine and the decompressor are loaded from (default: the program folder).
+    void SetModuleFolder(std::filesystem::path folder);
 
     // --- engine binding ---
     int StartNetEngine();
@@ -179,7 +185,41 @@ public:
     int CloseSession();
     int CloseSessionNow();
     bool CloseRequested() const { return closeRequested_.load() != 0; }
-    void ClearCloseRequest() { closeRequested_ = 0; }
+    // The main frame has carried out the deferred close; wakes a login waiting for it.
+    void ClearCloseRequest();
+    // Waits up to `ms` until no deferred close is pending; true when none is.
+    bool WaitForDeferredClose(uint32_t ms);
+
+    // --- login and reconnection (LoginSequence.cpp, LoginSteps.cpp, ServerConnections.cpp) ---
+    // Runs the whole login on the calling worker thread, reporting each step to the login
+    // dialog. 1 when logged in; 0 when it failed or another login is running.
+    int LoginSequence(std::u16string_view host, std::u16string_view userId, std::u16string_view password);
+    bool LoginRunning() const { return loginRunning_.load(); }
+    // The program's own version against the server list's range; 0 after telling the user.
+    int CheckClientUpdate();
+    // The directory's server list, the pre-login with the server's identity proof, the login
+    // itself and the shared key; each 1 or 0.
+    int GetUss();
+    int PreLogin();
+    int Login();
+    int SendSharedKey();
+    // The loading steps of the login, each waiting for its reply; 1 or 0.
+    int ConnectMainServer();
+    int StatementAtLoginStep();
+    int AccountingInfoStep();
+    int GetAllValidProduct();
+    int GetProductGroupByMarket();
+    int GetProductCodeByGroup();
+    // The order list with the store's order pushes held until it is applied.
+    int LoadOrders();
+    int ConnectTradeUSS();
+    int ConnectPriceUSS();
+    // Connects the price server again and sends every stored subscription again, in table order.
+    int ReconnectPriceServer();
+    // The program's version as built ("2.1.0.5"), the own version of a new session.
+    static std::u16string ProgramVersion();
+    bool CompressionLoaded() const { return compressionModule_ != nullptr; }
+    DoUncompressProc Uncompress() const { return uncompress_; }
 
     // --- request catalogue (mode 1, main connection) ---
     int GetUserInfo();
@@ -352,6 +392,16 @@ private:
     int SendOrderRecord(session::RequestRecord record);
     int Subscribe(std::u16string_view code, uint32_t kind);
 
+    // Login steps.
+    bool LoadDecompressor();
+    void UnloadDecompressor();
+    int ConnectUss(session::Connection which, uint32_t kind, session::RequestWait wait);
+    void DropConnection(session::Connection which);
+    int RunLoginSteps();
+    void FailLogin(bool closeNow);
+    bool AwaitPreviousClose();
+    std::filesystem::path ModuleFile(const char *name) const;
+
     // Close steps.
     void CloseConnections();
     void ReleasePendingAndQueue();
@@ -412,6 +462,7 @@ private:
     std::atomic<NetHandle> directoryConnection_{nullptr};
     std::atomic<bool> reloginPosted_{false};
 
+    std::filesystem::path moduleFolder_; // empty: the program folder
     void *engineModule_ = nullptr;
     void *compressionModule_ = nullptr;
 
@@ -426,6 +477,11 @@ private:
 
     std::atomic<session::ISessionGui *> gui_{nullptr};
     std::atomic<session::ISessionStore *> store_{nullptr};
+    std::atomic<session::ISessionStoreLogin *> storeLogin_{nullptr};
+    std::atomic<bool> loginRunning_{false};
+    std::atomic<uint32_t> closeWaitMs_{kDefaultRequestTimeoutMs};
+    std::mutex closeDoneLock_;
+    std::condition_variable closeDone_;
     std::atomic<uint32_t> requestTimeoutMs_{kDefaultRequestTimeoutMs};
     std::atomic<uint32_t> pollIntervalMs_{kDefaultPollIntervalMs};
 };
