@@ -67,7 +67,12 @@ void CQuorvexApp::WireSession() {
     m_storeMainFrame = std::make_unique<CStoreMainFrameLink>(*m_bridge);
     m_session.SetGui(m_sessionGui.get());
     m_session.SetDataStore(&m_sessionStore);
+    m_sessionGui->SetConnectionStatusRefresh([this] { m_windowManager.RefreshConnectionStatus(); });
+    m_windowManager.SetPopupList(&m_popups);
+    m_windowManager.SetMinuteDataSubscriber(
+        [this](std::u16string_view code) { return m_session.SubscribeMinuteData(code); });
     store::StoreServices services;
+    services.windows = &m_windowManager;
     services.texts = this;
     services.session = &m_storeSession;
     services.mainFrame = m_storeMainFrame.get();
@@ -82,7 +87,9 @@ bool CQuorvexApp::InitInstance(QApplication &app, const AppStartHooks &hooks) {
     m_bridge = std::make_unique<platform::ui::GuiBridge>();
     platform::ui::GuiBridge::setInstance(m_bridge.get());
     WireSession();
-    // Step 6, the document templates, joins with the window manager.
+    // Step 6: the document templates (each window kind registers its factory) and the two
+    // modeless dialogs.
+    m_windowManager.RegisterDocTemplates();
     m_programResources = ProgramResourceTable();
     platform::ui::resources().setProgram(m_programResources);
     LoadResourceDll(LANG_SIMPLIFIED_CHINESE);
@@ -108,6 +115,7 @@ int CQuorvexApp::ExitInstance() {
         m_bridge->close();
     }
     m_session.CloseSessionNow();
+    m_windowManager.CloseAllWindows();
     m_mainFrame.reset();
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/StoreMainFrameLink.h"
 #include "Quorvex/shell/StoreSessionLink.h"
+#include "Quorvex/shell/WindowManager.h"
 
 class CStock;
 class QApplication;
@@ -92,9 +93,10 @@ public:
     QWidget *MainFrame() const { return m_mainFrame.get(); }
 
     // --- Members the windows read directly (GUI thread unless said otherwise). ---
-    // The window manager joins with the main frame's files.
     CTradingDataStore m_store;
     CTradeSession m_session;
+    // Every MDI window of the program; the store's window refreshes land here.
+    CWindowManager m_windowManager{m_store};
     tagGENERALSETTINGS m_generalSettings;
     LOGFONTW m_gridFont;
     LOGFONTW m_tickerFont;

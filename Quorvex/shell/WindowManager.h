@@ -1,0 +1,163 @@
+// Knows every MDI window of the program: opens windows by type through a factory per type, keeps
+// the table of open windows (oldest first) and walks it for the fan-outs with which the data
+// store, the main frame and the windows reach all open windows of a kind. Also holds the shared
+// main menu id, the two modeless dialogs and the help and web pages. A plain object held by the
+// application object; GUI thread only.
+#pragma once
+
+#include <QMdiArea>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Quorvex/session/StoreInterfaces.h"
+#include "Quorvex/shell/WindowType.h"
+
+class CMDIChildFrame;
+class CTradingDataStore;
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+struct tagORDERRECORD;
+
+// The desktop file's save and load (the desktop layer implements it).
+class IDesktopFiles {
+public:
+    virtual ~IDesktopFiles() = default;
+    virtual int SaveDesktop(const std::filesystem::path &path) = 0;
+    virtual int LoadDesktop(const std::filesystem::path &path) = 0;
+    virtual std::filesystem::path DefaultDesktopFile() = 0;
+};
+
+// What the main menu is set on.
+class IMainMenuHost {
+public:
+    virtual ~IMainMenuHost() = default;
+    virtual void SetMainMenu(uint32_t menuId) = 0;
+};
+
+class CWindowManager : public store::IStoreWindows {
+public:
+    // Makes a new frame of a type (parented to nothing; the manager puts it in the MDI area).
+    using FrameFactory = std::function<CMDIChildFrame *(CWindowManager &)>;
+
+    explicit CWindowManager(CTradingDataStore &store);
+    CWindowManager(const CWindowManager &) = delete;
+    CWindowManager &operator=(const CWindowManager &) = delete;
+
+    // --- set-up ---
+    // The document templates: which window each type makes. Types without one open nothing.
+    void RegisterFrameFactory(uint32_t type, FrameFactory factory);
+    bool HasFrameFactory(uint32_t type) const;
+    // Start-up step 6: the templates registered so far stay; makes the two modeless dialogs
+    // through their makers when set. 1.
+    int RegisterDocTemplates();
+    void SetDialogMakers(std::function<QWidget *()> timeAlert, std::function<QWidget *()> accountInfo);
+    QWidget *TimeAlertDialog() const { return m_timeAlert.data(); }
+    QWidget *AccountInfoDialog() const { return m_accountInfo.data(); }
+    void SetMdiArea(QMdiArea *area) { m_mdiArea = area; }
+    QMdiArea *MdiArea() const { return m_mdiArea.data(); }
+    void SetMainMenuHost(IMainMenuHost *host) { m_menuHost = host; }
+    void SetDesktopFiles(IDesktopFiles *files) { m_desktopFiles = files; }
+    // The popups CloseAllWindows closes (the application's list).
+    void SetPopupList(std::vector<QPointer<QWidget>> *popups) { m_popups = popups; }
+    // The chart windows' minute-data subscription (the session's SubscribeMinuteData).
+    void SetMinuteDataSubscriber(std::function<int(std::u16string_view)> subscribe) {
+        m_subscribeMinuteData = std::move(subscribe);
+    }
+    // How http(s) pages reach the system browser (tests record instead). Default: QDesktopServices.
+    void SetBrowser(std::function<bool(const QUrl &)> browser) { m_browser = std::move(browser); }
+    // The program's help folder (default: "Help" beside the program).
+    void SetHelpFolder(std::filesystem::path folder) { m_helpFolder = std::move(folder); }
+
+    // --- the table ---
+    // Appends {frame, type}; 0 when the table is full.
+    int AddOpenWindow(QMdiSubWindow *frame, uint32_t type);
+    // Removes the first entry of the frame, keeping the order of the others.
+    void RemoveOpenWindow(QMdiSubWindow *frame);
+    uint32_t OpenWindowCount() const { return static_cast<uint32_t>(m_openWindows.size()); }
+    const tagOPENWINDOW &OpenWindow(uint32_t n) const { return m_openWindows[n]; }
+    // Destroys every window, closes the popups and hides the two dialogs.
+    void CloseAllWindows();
+    void CloseAllPopups();
+
+    // --- opening ---
+    // The new (or, for the single types 18 and 20, the existing) frame; null when nothing opened.
+    QMdiSubWindow *OpenWindowByType(uint32_t type);
+    void OpenHelpPage(std::u16string_view page);
+    void OpenHtmlPage(const QString &address);
+    void OpenSimpleGraph(std::u16string_view code);
+    void OpenTickGraph(std::u16string_view code);
+    void OpenGraph(std::u16string_view code);
+    void OpenOrderWindowForOrder(const tagORDERRECORD &order);
+
+    // --- fan-outs (store::IStoreWindows and the rest) ---
+    void RefreshQuoteWindows(const std::u16string &code) override;
+    void RefreshLongDepthWindows(const std::u16string &code) override;
+    void RefreshDepthWindows(const std::u16string &code, const tagDEPTHBOOK &book) override;
+    void RefreshTickerWindows(const std::u16string &code) override;
+    void RefreshOrderPages() override;
+    void RefreshBalanceWindows() override;
+    void RefreshPositionWindows() override;
+    void RefreshAccountWindows() override;
+    void RefillAccountInfoOrderPages() override;
+    void RefreshBankTransferCheck() override;
+    void RefreshMarginCheckUsers() override;
+    void ApplyOrderColour() override;
+    void ApplyQuickOrderColour() override;
+    void AddGeneralMessage(const std::u16string &text) override;
+    void RestartScrollMessage() override;
+    void RefreshMarginCheckDirectory();
+    void MarkMarginCheckNode(const std::u16string &userId, int32_t value);
+    void RefreshConnectionStatus();
+    void RefreshGridStyles();
+    void BroadcastProduct(std::u16string_view code);
+    void PassPriceToOrderWindows(const std::u16string &code, uint32_t quantity, double price);
+    void DispatchHotKey(uint32_t value);
+    // What restarts the desktop band (the main frame's background).
+    void SetBandRestart(std::function<void()> restart) { m_restartBand = std::move(restart); }
+
+    // --- main menu and desktop geometry ---
+    void RebuildMainMenu();
+    uint32_t MainMenuId() const { return m_mainMenu; }
+    void GetDesktopExtent(int32_t &right, int32_t &bottom) const;
+    void ScrollDesktopX(int32_t dx);
+    void ScrollDesktopY(int32_t dy);
+    // Hides or shows every open frame (the desktop lock).
+    void ShowAllFrames(bool show);
+
+    // --- the desktop file (served by IDesktopFiles) ---
+    int SaveDesktop(const std::filesystem::path &path);
+    int SaveDesktopToDefault();
+    int LoadDesktop(const std::filesystem::path &path);
+
+private:
+    template <class F> void forEach(std::initializer_list<uint32_t> types, F &&call);
+    QMdiSubWindow *findFirst(uint32_t type) const;
+    QMdiSubWindow *openWithProduct(uint32_t type, std::u16string_view code);
+    QMdiSubWindow *showHtmlWindow();
+    void bringToTop(QMdiSubWindow *frame);
+
+    CTradingDataStore &m_store;
+    std::vector<tagOPENWINDOW> m_openWindows;
+    std::array<FrameFactory, kWindowTypeCount> m_factories;
+    uint32_t m_mainMenu = 0; // 0 until the first login builds it
+    QPointer<QMdiArea> m_mdiArea;
+    IMainMenuHost *m_menuHost = nullptr;
+    IDesktopFiles *m_desktopFiles = nullptr;
+    std::vector<QPointer<QWidget>> *m_popups = nullptr;
+    std::function<QWidget *()> m_makeTimeAlert;
+    std::function<QWidget *()> m_makeAccountInfo;
+    QPointer<QWidget> m_timeAlert;
+    QPointer<QWidget> m_accountInfo;
+    std::function<int(std::u16string_view)> m_subscribeMinuteData;
+    std::function<bool(const QUrl &)> m_browser;
+    std::function<void()> m_restartBand;
+    std::filesystem::path m_helpFolder;
+};
