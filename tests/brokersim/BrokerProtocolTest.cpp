@@ -411,6 +411,39 @@ TEST_F(BrokerProtocol, StatementComesInPartsForTheAccount) {
     EXPECT_EQ(part->body.size(), 72u + 256 + 120 + 104);
 }
 
+TEST_F(BrokerProtocol, StatementListsAClosingAgainstYesterdaysPosition) {
+    loggedIn();
+    ProductMarket m = broker->marketOf("AA");
+    tagORDERREQUEST o{};
+    setText(o.account, u"trader");
+    setText(o.code, "AA");
+    setText(o.condition, "L");
+    o.quantity = 1;
+    o.openClose = 0; // closes one of the 2 long from yesterday at 99
+    o.price = m.bids[0].price;
+    o.active = 1;
+    o.side = 0;
+    ASSERT_TRUE(client->request(TRADE, REQ_NEWORDER, o, FRAME_SESSIONKEY));
+    auto fill = client->waitPush(TRADE, CLIENTORDER_TRADE);
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(fill->u32(460), 0u); // a closing trade
+    tagDATERANGEBODY range{};
+    setText(range.id, "trader");
+    ASSERT_TRUE(client->request(MAIN, REQ_STATEMENT, range, FRAME_SESSIONKEY));
+    auto part = client->waitPush(MAIN, PUSH_STATEMENT);
+    ASSERT_TRUE(part);
+    auto head = part->as<wire::StatementHead>(72);
+    ASSERT_EQ(head.closingCount, 1u);
+    auto closing = part->as<wire::StatementClosing>(72 + 256 + 120);
+    EXPECT_EQ(std::string(closing.product), "AA");
+    EXPECT_EQ(std::string(closing.openDate), "20261216");
+    EXPECT_EQ(std::string(closing.tradeDate), "20261217");
+    EXPECT_EQ(closing.quantity, 1u);
+    EXPECT_DOUBLE_EQ(closing.openPrice, 99.0);
+    EXPECT_DOUBLE_EQ(closing.floatingProfit, (m.bids[0].price - 99.0) * 10);
+    EXPECT_DOUBLE_EQ(head.closingProfit, closing.profit);
+}
+
 TEST_F(BrokerProtocol, BankTransferMovesCashAndIsListed) {
     loggedIn();
     tagBANKTRANSFERBODY t{};

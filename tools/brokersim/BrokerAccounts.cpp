@@ -10,6 +10,8 @@
 #include "Quorvex/session/RequestRecords.h"
 #include "Quorvex/session/StoreWire.h"
 
+#include "platform/core/Time.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +32,15 @@ double openPrice(const BrokerPosition &p) {
     double cost =
         p.previousQty * p.previousPrice + (p.isLong ? p.boughtToday * p.boughtAverage : p.soldToday * p.soldAverage);
     return qty > 0 ? cost / qty : 0.0;
+}
+
+// The calendar day before a YYYYMMDD date.
+uint32_t previousDay(uint32_t date) {
+    int64_t days = platform::daysFromCivil(date / 10000, date / 100 % 100, date % 100) - 1;
+    int64_t year;
+    unsigned month, day;
+    platform::civilFromDays(days, year, month, day);
+    return uint32_t(year) * 10000 + month * 100 + day;
 }
 
 } // namespace
@@ -143,12 +154,7 @@ std::vector<uint8_t> Broker::statementRecord(const Account &acc, uint32_t firstD
     head.deposits = acc.depositsToday;
     head.positionProfit = f.positionProfit;
     head.fees = f.fees;
-    head.equity = acc.book.cash() + f.positionProfit - f.fees;
-    head.marginInUse = f.margin;
-    head.available = head.equity - f.margin;
-    head.riskRate = head.equity > 0 ? f.margin / head.equity * 100.0 : 0.0;
-    head.marginToAdd = head.available < 0 ? -head.available : 0.0;
-    std::vector<uint8_t> entries;
+    std::vector<uint8_t> entries, closings;
     for (const auto &t : acc.book.trades()) {
         size_t i = market_.find(t.code);
         auto e = wire::zeroed<wire::StatementTrade>();
@@ -165,6 +171,36 @@ std::vector<uint8_t> Broker::statementRecord(const Account &acc, uint32_t firstD
         wire::append(entries, e);
         ++head.tradeCount;
     }
+    // Closings: every closing trade against the side it closes, valued from its opening price and
+    // from the previous settlement.
+    for (const auto &t : acc.book.trades()) {
+        size_t i = market_.find(t.code);
+        if (t.open || i == MarketSimulator::npos)
+            continue;
+        const ProductSpec &spec = market_.spec(i);
+        bool closesLong = !t.buy;
+        auto held = std::find_if(acc.book.positions().begin(), acc.book.positions().end(),
+                                 [&](const BrokerPosition &p) { return p.code == t.code && p.isLong == closesLong; });
+        double opened = held != acc.book.positions().end() ? openPrice(*held) : t.price;
+        double sign = closesLong ? 1.0 : -1.0;
+        auto e = wire::zeroed<wire::StatementClosing>();
+        wire::put8(
+            e.openDate,
+            wire::dateText(held != acc.book.positions().end() && held->previousQty ? previousDay(date_) : t.date));
+        wire::put8(e.tradeDate, wire::dateText(t.date));
+        wire::put8(e.product, t.code);
+        e.quantity = t.quantity;
+        e.buy = t.buy ? 1 : 0;
+        e.closePrice = t.price;
+        e.openPrice = opened;
+        e.previousSettlement = market_.market(i).previousClose;
+        e.profit = (t.price - e.previousSettlement) * sign * t.quantity * spec.multiplier;
+        e.floatingProfit = (t.price - opened) * sign * t.quantity * spec.multiplier;
+        head.closingProfit += e.profit;
+        wire::append(closings, e);
+        ++head.closingCount;
+    }
+    wire::appendBytes(entries, closings);
     for (const auto &p : acc.book.positions()) {
         size_t i = market_.find(p.code);
         if (p.net() == 0 || i == MarketSimulator::npos)
@@ -184,6 +220,11 @@ std::vector<uint8_t> Broker::statementRecord(const Account &acc, uint32_t firstD
         wire::append(entries, e);
         ++head.positionCount;
     }
+    head.equity = acc.book.cash() + f.positionProfit + head.closingProfit - f.fees;
+    head.marginInUse = f.margin;
+    head.available = head.equity - f.margin;
+    head.riskRate = head.equity > 0 ? f.margin / head.equity * 100.0 : 0.0;
+    head.marginToAdd = head.available < 0 ? -head.available : 0.0;
     std::vector<uint8_t> data = wire::bytesOf(head);
     wire::appendBytes(data, entries);
     return data;
