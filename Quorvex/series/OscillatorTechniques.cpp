@@ -6,9 +6,13 @@
 
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/TechniqueRoutines.h"
+#include "Quorvex/series/TechniqueShape.h"
 
 using technique::daysValid;
+using technique::give;
 using technique::intensityValid;
+using technique::kTiny;
+using technique::setReason;
 
 namespace technique {
 
@@ -34,18 +38,6 @@ int smoothingStart(int i, double f1, double f2) {
 } // namespace technique
 
 namespace {
-
-constexpr double kTiny = 0.0001;
-
-void setReason(int *reason, int value) {
-    if (reason)
-        *reason = value;
-}
-
-SignalIntensity give(int *reason, int why, SignalIntensity s) {
-    setReason(reason, why);
-    return s;
-}
 
 // Shared defaults of MTM, ROC and CV: two day counts and a buy/sell pair.
 void periodDefaults(int &days, int &second, int &buy, int &sell) {

@@ -6,16 +6,15 @@
 
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/TechniqueRoutines.h"
+#include "Quorvex/series/TechniqueShape.h"
 
 using technique::daysValid;
+using technique::give;
 using technique::intensityValid;
+using technique::kTiny;
+using technique::setReason;
 
 namespace {
-
-void setReason(int *reason, int value) {
-    if (reason)
-        *reason = value;
-}
 
 double mainPrice(const CKData &k, int i) {
     return k.GetMainPrice(i);

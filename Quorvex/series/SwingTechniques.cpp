@@ -6,24 +6,18 @@
 
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/TechniqueRoutines.h"
+#include "Quorvex/series/TechniqueShape.h"
 
+using technique::cachedLine;
 using technique::daysValid;
+using technique::give;
 using technique::intensityValid;
+using technique::kTiny;
+using technique::setReason;
 
 namespace {
 
-constexpr double kTiny = 0.0001;
 constexpr int kZoneBars = 120;
-
-void setReason(int *reason, int value) {
-    if (reason)
-        *reason = value;
-}
-
-SignalIntensity give(int *reason, int why, SignalIntensity s) {
-    setReason(reason, why);
-    return s;
-}
 
 double mainPrice(const CKData &kdata, int k) {
     return kdata.GetMainPrice(k);
@@ -31,18 +25,6 @@ double mainPrice(const CKData &kdata, int k) {
 
 bool intensitiesValid(int buy, int sell) {
     return intensityValid(buy) && intensityValid(sell);
-}
-
-// Single-line Compute1 shape: bounds, cache, compute, store.
-template <typename Body> int cachedLine(CTechnique &t, double *value, int i, Body body) {
-    double v = 0;
-    double *out = value ? value : &v;
-    if (t.LoadFromCache(i, out))
-        return 1;
-    if (!body(*out))
-        return 0;
-    t.StoreToCache(i, out);
-    return 1;
 }
 
 // OSC of bar i over n bars: the price over its simple average.
