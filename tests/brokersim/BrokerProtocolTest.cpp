@@ -629,6 +629,39 @@ TEST_F(BrokerProtocol, ControlRequestSwitchesFaultsOnlyWhenEnabled) {
     }
 }
 
+TEST_F(BrokerProtocol, ControlActionsPushToTheLoggedInSessions) {
+    start(testScenario(), true);
+    loggedIn();
+    DirectTransport controlTransport(*broker, 500);
+    MiniClient control(controlTransport);
+    control.patience = std::chrono::milliseconds(0);
+    ASSERT_TRUE(controlTransport.connect(DIRECTORY, u"", 9916));
+    auto say = [&](const std::string &text) {
+        auto reply = control.waitReply(control.request(DIRECTORY, kControlRequest, text.c_str(), text.size() + 1, 0));
+        return reply ? reply->u32(0) : 0xFFFFFFFFu;
+    };
+    EXPECT_EQ(say("product-state=AA:6"), 0u);
+    auto state = client->waitPush(MAIN, PUSH_PRODUCTSTATE);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(text8(*state, 4, 52), "AA");
+    EXPECT_EQ(state->u32(56), 6u);
+    // A closed product takes no orders.
+    ASSERT_TRUE(order("AA", true, broker->marketOf("AA").asks[0].price, 1));
+    auto refused = client->waitPush(TRADE, CLIENTORDER_ORDERRECEIVE);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->u32(0), 26u);
+
+    EXPECT_EQ(say("scroll-message=band text"), 0u);
+    auto scroll = client->waitPush(MAIN, PUSH_SCROLLMESSAGE);
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->as<char16_t>(4), u'b');
+    EXPECT_EQ(say("message=trader:hi"), 0u);
+    auto box = client->waitPush(MAIN, PUSH_MESSAGEBOX);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->as<char16_t>(58), u'h');
+    EXPECT_EQ(say("product-state=ZZ:1"), 0x8A000002u);
+}
+
 TEST(FaultPlan, RefusesWhatItDoesNotKnow) {
     FaultPlan plan;
     EXPECT_TRUE(plan.set("fail-step", "GetOrders"));

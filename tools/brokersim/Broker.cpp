@@ -2,6 +2,8 @@
 // role, login and right checks, and the faults that act on a whole request.
 #include "tools/brokersim/BrokerState.h"
 
+#include "tools/brokersim/BrokerWire.h"
+
 #include "Quorvex/session/ReplyRecords.h"
 #include "Quorvex/session/RequestRecords.h"
 
@@ -513,6 +515,45 @@ bool Broker::mayView(const Request &request, const std::string &user) const {
 
 namespace brokersim {
 
+bool Broker::runAction(const std::string &key, const std::string &value, Outputs &out) {
+    size_t colon = value.find(':');
+    std::vector<uint8_t> body;
+    std::string onlyUser;
+    uint16_t kind = 0;
+    if (key == "product-state" && colon != std::string::npos) {
+        size_t i = market_.find(value.substr(0, colon));
+        char *end = nullptr;
+        unsigned long state = std::strtoul(value.c_str() + colon + 1, &end, 10);
+        if (i == MarketSimulator::npos || *end || state > 8)
+            return false;
+        scenario_.products[i].tradingState = uint32_t(state);
+        auto push = wire::zeroed<wire::ProductStatePush>();
+        wire::put8(push.code, value.substr(0, colon));
+        push.state = uint32_t(state);
+        body = wire::bytesOf(push);
+        kind = PUSH_PRODUCTSTATE;
+    } else if (key == "scroll-message") {
+        wire::appendU32(body, 0);
+        for (char16_t c : platform::fromUtf8(value))
+            wire::append(body, c);
+        wire::append(body, char16_t(0));
+        kind = PUSH_SCROLLMESSAGE;
+    } else if (key == "message" && colon != std::string::npos) {
+        onlyUser = value.substr(0, colon);
+        body = wire::bytesOf(wire::zeroed<wire::MessageBoxPush>());
+        for (char16_t c : platform::fromUtf8(value.substr(colon + 1)))
+            wire::append(body, c);
+        wire::append(body, char16_t(0));
+        kind = PUSH_MESSAGEBOX;
+    } else {
+        return false;
+    }
+    for (auto &s : sessions_)
+        if (s->loggedIn && s->keys.ready() && (onlyUser.empty() || s->user == onlyUser))
+            push(*s, ROLE_MAIN, kind, body, out);
+    return true;
+}
+
 void Broker::onControl(Request &r) {
     std::string text(reinterpret_cast<const char *>(r.body), r.bodySize);
     text = text.substr(0, text.find('\0'));
@@ -521,7 +562,11 @@ void Broker::onControl(Request &r) {
         return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
     };
     size_t equals = text.find('=');
-    bool ok = equals != std::string::npos && applyFault(trim(text.substr(0, equals)), trim(text.substr(equals + 1)));
+    bool ok = false;
+    if (equals != std::string::npos) {
+        std::string key = trim(text.substr(0, equals)), value = trim(text.substr(equals + 1));
+        ok = runAction(key, value, r.out) || applyFault(key, value);
+    }
     platform::DebugTrace("brokersim: control %s: %s\n", ok ? "set" : "refused", text.c_str());
     replyStatus(r, ok ? 0 : 0x8A000002);
 }

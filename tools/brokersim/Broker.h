@@ -29,8 +29,12 @@ namespace brokersim {
 using ConnectionId = uint64_t;
 
 // The control request of the tests (not a request of the client's protocol): a plain record whose
-// body is the 8-bit text "key=value" of one fault (see FaultPlan.h); the reply's status is 0 when
-// the fault was set, 0x8A000002 when not.
+// body is the 8-bit text "key=value" of one fault (see FaultPlan.h) or one action that pushes to
+// every logged-in session at once:
+//   product-state = CODE:STATE   push 26 (7 forces the log-out); the product keeps the state
+//   scroll-message = TEXT        push 22 with the text (UTF-8)
+//   message = USER:TEXT          push 11 to that user's sessions
+// The reply's status is 0 when it was done, 0x8A000002 when not.
 inline constexpr uint16_t kControlRequest = 0x7F01;
 
 // What the network layer must do after a call: send a frame, or drop a connection.
@@ -90,6 +94,7 @@ private:
     bool applyStepFault(Request &request);
     bool allowed(const HandlerEntry &entry, Request &request);
     bool applyFault(const std::string &key, const std::string &value);
+    bool runAction(const std::string &key, const std::string &value, Outputs &out);
     void sendRecord(Connection &conn, uint32_t mode, const std::vector<uint8_t> &record, Outputs &out);
     void reply(Request &request, const std::vector<uint8_t> &body, uint32_t mode);
     void reply(Request &request, const std::vector<uint8_t> &body);

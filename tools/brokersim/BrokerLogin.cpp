@@ -264,7 +264,7 @@ void Broker::onValidProducts(Request &r) {
         e.strike = p.strike;
         e.optionType = p.optionType;
         wire::put16(e.expiry, p.expiry);
-        e.tradingState = p.tradingState;
+        e.tradingState = i < scenario_.products.size() ? scenario_.products[i].tradingState : p.tradingState;
         e.classA = p.optionType == 0 ? 1 : 2;
         e.classB = uint32_t(i);
         wire::put8(e.classText, p.optionType == 0 ? "FUT" : "OPT");

@@ -120,7 +120,13 @@ void Broker::onNewOrder(Request &r) {
     order.reference = std::u16string(platform::fieldView(b.reference));
     order.replacesOrderNo = std::string(platform::fieldView8(b.modifiedOrderNo));
     order.active = b.active != 0;
-    if (order.open && market_.find(order.code) != MarketSimulator::npos && !marginAllows(*acc, order)) {
+    size_t product = market_.find(order.code);
+    uint32_t state = product < scenario_.products.size() ? scenario_.products[product].tradingState : 2;
+    if (product != MarketSimulator::npos && (state < 2 || state > 4)) {
+        pushOrderRejection(r, CLIENTORDER_ORDERRECEIVE, 26); // not in this trading state
+        return;
+    }
+    if (order.open && product != MarketSimulator::npos && !marginAllows(*acc, order)) {
         pushOrderRejection(r, CLIENTORDER_ORDERRECEIVE, kErrorNotEnoughCash);
         return;
     }
