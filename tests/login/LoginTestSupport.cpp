@@ -249,6 +249,16 @@ void RecordingGui::sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan dat
         store->ApplyMinuteData(*code, data.data(), data.size(), key.count);
 }
 
+void RecordingGui::sendCast(uint32_t castKind, session::ByteSpan data) {
+    if (castKind != CAST_CLOSESESSION)
+        ++castsReceived;
+    PlainSessionGui::sendCast(castKind, data);
+}
+
+void RecordingGui::sendErrorCast(uint32_t, session::ByteSpan) {
+    ++castsReceived;
+}
+
 std::vector<std::u16string> RecordingGui::progress() const {
     std::lock_guard lock(lock_);
     return progress_;
@@ -273,6 +283,17 @@ std::vector<std::u16string> RecordingGui::openedAddresses() const {
 
 // ---------------------------------------------------------------------------------------------
 // The rig
+
+bool RecordingStoreAdapter::ApplyStatementText(session::ByteSpan text) {
+    std::lock_guard lock(lock_);
+    statement_.assign(text.begin(), text.end());
+    return !statement_.empty();
+}
+
+std::vector<uint8_t> RecordingStoreAdapter::statement() const {
+    std::lock_guard lock(lock_);
+    return statement_;
+}
 
 LoginRig::LoginRig() {
     dataFolder();

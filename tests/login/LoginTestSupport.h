@@ -78,6 +78,8 @@ public:
     void openAddress(std::u16string_view address) override;
     void sendLoginSucceeded() override { ++loginsSucceeded; }
     void sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan data) override;
+    void sendCast(uint32_t castKind, session::ByteSpan data) override;
+    void sendErrorCast(uint32_t pushKind, session::ByteSpan body) override;
 
     // The main frame's book-data handler for minute data and quotes, as far as the tests need it.
     void route(CTradeSession *session, CTradingDataStore *store);
@@ -90,6 +92,7 @@ public:
     std::atomic<bool> answerOk{false};
     std::atomic<uint32_t> loginsSucceeded{0};
     std::atomic<uint32_t> quotesReceived{0};
+    std::atomic<uint32_t> castsReceived{0}; // every cast but the close, and error casts
 
 private:
     mutable std::mutex lock_;
@@ -98,6 +101,19 @@ private:
     std::vector<std::u16string> opened_;
     std::atomic<CTradeSession *> session_{nullptr};
     std::atomic<CTradingDataStore *> store_{nullptr};
+};
+
+// The program's store adapter, keeping the settlement statement the login hands over (the store
+// itself does not take statements yet).
+class RecordingStoreAdapter : public store::LoginStoreAdapter {
+public:
+    using LoginStoreAdapter::LoginStoreAdapter;
+    bool ApplyStatementText(session::ByteSpan text) override;
+    std::vector<uint8_t> statement() const;
+
+private:
+    mutable std::mutex lock_;
+    std::vector<uint8_t> statement_;
 };
 
 // The session, its store and GUI as the program wires them, with short time-outs.
@@ -116,7 +132,7 @@ struct LoginRig {
     ::testing::AssertionResult fullyClosed() const;
 
     CTradingDataStore store;
-    store::LoginStoreAdapter adapter{store};
+    RecordingStoreAdapter adapter{store};
     RecordingGui gui;
     CTradeSession session;
     CStoreSessionLink link{session};
