@@ -19,6 +19,7 @@
 #include "Quorvex/session/TradeSession.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/MainFrameIds.h"
+#include "Quorvex/shell/MainFramePushHost.h"
 #include "Quorvex/shell/NetworkWatch.h"
 #include "Quorvex/shell/QtLogFont.h"
 #include "Quorvex/shell/QuorvexApp.h"
@@ -610,7 +611,9 @@ void CMainFrame::closeEvent(QCloseEvent *event) {
 AppStartHooks CMainFrame::StartHooks() {
     AppStartHooks hooks;
     hooks.createMainFrame = [](CQuorvexApp &app) -> std::unique_ptr<QWidget> {
-        return std::make_unique<CMainFrame>(app);
+        auto frame = std::make_unique<CMainFrame>(app);
+        CMainFramePushHost::Install(*frame, app); // pushes, notices, the login dialog
+        return frame;
     };
     hooks.sendLoginCommand = [](QWidget &frame) {
         if (auto *main = dynamic_cast<CMainFrame *>(&frame))

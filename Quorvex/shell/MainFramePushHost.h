@@ -1,0 +1,71 @@
+// Joins the push handlers, the notices and the login dialog to the running program: the main
+// frame's named messages go to the handler table, its login command runs CLoginDlg, the data
+// store's notices become popups, and a lost main connection runs the relogin. One object per
+// main frame, a child of it.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "Quorvex/shell/LoginDlg.h"
+#include "Quorvex/shell/MainFramePushes.h"
+#include "Quorvex/shell/PushStoreAdapter.h"
+#include "platform/ui/GuiBridge.h"
+
+class CMainFrame;
+class CQuorvexApp;
+
+class CMainFramePushHost : public QObject, public pushes::IPushWindows, public pushes::IPushFrame {
+public:
+    CMainFramePushHost(CMainFrame &frame, CQuorvexApp &app);
+    ~CMainFramePushHost() override;
+
+    // Installs the host on a new main frame (it becomes the frame's child).
+    static CMainFramePushHost *Install(CMainFrame &frame, CQuorvexApp &app);
+
+    intptr_t OnRegisteredMessage(platform::ui::RegisteredMessage message, uintptr_t wParam, intptr_t lParam);
+
+    // "WM_REG_RELOGIN". A relogin while the login dialog is open, or inside another relogin,
+    // only brings the dialog to the front.
+    void OnRelogin();
+    // The login command: the dialog, modally; true on OK with the user name.
+    bool RunLogin(std::u16string &userName);
+    // After a login: the time alert, the password prompt, the statement when asked for.
+    void AfterLogin();
+
+    CLoginDlg &LoginDialog() { return m_login; }
+    // Tests shorten the relogin count-down's tick.
+    void SetCountDownTick(int ms) { m_countDownTickMs = ms; }
+
+    // pushes::IPushWindows
+    void RefreshBalanceWindows() override;
+    void RefreshMarginCheckDirectory() override;
+    void ApplyOrderColour() override;
+    void ApplyQuickOrderColour() override;
+    void RefreshLongDepthWindows(std::u16string_view code, pushes::Bytes data) override;
+    // pushes::IPushFrame
+    std::u16string LoadText(uint32_t stringId) override;
+    void MessageBox(const std::u16string &text) override;
+    void OnLogout() override;
+    void CloseSessionNow() override;
+    std::optional<std::u16string> FindQuoteSubscription(uint32_t id) override;
+    void ShowTradeNotice(pushes::Bytes body, int mode) override;
+    void ShowErrorPopup(pushes::Bytes body) override;
+
+private:
+    CMainFrame &m_frame;
+    CQuorvexApp &m_app;
+    CPushStoreAdapter m_store;
+    pushes::PushContext m_ctx;
+    CLoginDlg m_login;
+    bool m_inRelogin = false;
+    int m_countDownTickMs = 1000;
+};
+
+// The post-login steps on their own: the whole seconds of a clock offset (100 ns units,
+// truncated toward zero) and whether they ask for the time alert.
+int64_t ClockOffsetSeconds(int64_t offset100ns);
+bool NeedsTimeAlert(int64_t offset100ns);
+void ShowTimeDifferenceAlert(QWidget *parent, int64_t offset100ns);
+void PromptPasswordChange(QWidget *parent, bool noticeEmpty, const std::function<void()> &changePassword);

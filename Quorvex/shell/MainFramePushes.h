@@ -1,0 +1,115 @@
+// The main frame's push handlers: what each cast, book-data record and server error does to
+// the data store, the windows and the user. They run on the GUI thread while the dispatcher
+// waits, and reach everything through the small interfaces below, so tests drive them with
+// recording stand-ins. Every body comes with its length; a body too short for what a handler
+// reads is dropped whole.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "Quorvex/session/ProtocolTypes.h"
+#include "Quorvex/session/StoreRecords.h"
+#include "Quorvex/shell/TextFormat.h"
+
+namespace pushes {
+
+using Bytes = std::span<const uint8_t>;
+
+// The data store as the handlers change it.
+class IPushStore {
+public:
+    virtual ~IPushStore() = default;
+    virtual bool OrdersLoaded() = 0;
+    virtual void BufferOrderPush(uint32_t kind, Bytes body) = 0;
+    virtual void ApplyOrderReceived(Bytes body) = 0;
+    virtual void ApplyTrade(Bytes body) = 0;
+    virtual void ApplyOrderStatus(Bytes body) = 0;
+    virtual void SetOrderState(uint32_t state, Bytes body) = 0;
+    virtual void RefreshOrderRows(Bytes body) = 0;
+    virtual void UpdateOrderFromPush(Bytes body) = 0;
+    virtual void UpdateUserFromPush(Bytes body) = 0;
+    virtual void ApplyAccountControl(Bytes body) = 0;
+    virtual void SetScrollMessage(std::u16string_view text) = 0;
+    virtual void SetAdminUserValue(std::u16string_view userId, uint32_t value) = 0;
+    virtual void SetAdminGroupValue(std::u16string_view groupId, uint32_t value) = 0;
+    virtual void SetProductState(std::u16string_view code, uint32_t state) = 0;
+    virtual void SwitchToAccount(Bytes body) = 0;
+    virtual void SwitchToOwnAccount() = 0;
+    virtual void ApplyBankTransferQuery(Bytes body) = 0;
+    virtual void ApplyUserOnlineInfo(Bytes body) = 0;
+    virtual std::u16string CurrentAccount() = 0;
+    virtual std::u16string OwnUserId() = 0;
+    // Account-block figures by the cash push's selector.
+    virtual void SetCreditLimit(double value) = 0;
+    virtual void SetMaxMargin(double value) = 0;
+    virtual void SetTotalCash(double value) = 0;
+    virtual void RecalculateAccount() = 0;
+    virtual void ApplyQuote(const tagPRODUCTRECORD &record) = 0;
+    virtual void ApplyDepthBook(std::u16string_view code, Bytes data) = 0;
+    virtual void ApplyMinuteData(std::u16string_view code, Bytes data, uint32_t count) = 0;
+    virtual void AddBroadcastMessage(Bytes data) = 0;
+    // The valid-product entry's names and contract fields into `record` (exact code match);
+    // false, leaving the record as it is, when the code is not in the table.
+    virtual bool CopyValidProductInfo(std::u16string_view code, tagPRODUCTRECORD &record) = 0;
+};
+
+// The window manager's refreshes the handlers ask for.
+class IPushWindows {
+public:
+    virtual ~IPushWindows() = default;
+    virtual void RefreshBalanceWindows() = 0;
+    virtual void RefreshMarginCheckDirectory() = 0;
+    virtual void ApplyOrderColour() = 0;
+    virtual void ApplyQuickOrderColour() = 0;
+    virtual void RefreshLongDepthWindows(std::u16string_view code, Bytes data) = 0;
+};
+
+// The main frame, the session and the user: boxes, notices, log-out, texts.
+class IPushFrame {
+public:
+    virtual ~IPushFrame() = default;
+    // A module text by string id (empty when missing).
+    virtual std::u16string LoadText(uint32_t stringId) = 0;
+    // A box with OK; the text is shown as plain text.
+    virtual void MessageBox(const std::u16string &text) = 0;
+    virtual void OnLogout() = 0;
+    // The deferred close: CloseSessionNow, then the close-requested flag is cleared.
+    virtual void CloseSessionNow() = 0;
+    virtual std::optional<std::u16string> FindQuoteSubscription(uint32_t id) = 0;
+    virtual void ShowTradeNotice(Bytes body, int mode) = 0;
+    virtual void ShowErrorPopup(Bytes body) = 0;
+};
+
+// Everything a handler reaches.
+struct PushContext {
+    IPushStore &store;
+    IPushWindows &windows;
+    IPushFrame &frame;
+};
+
+// "WM_REG_CAST": the cast kind with its record (empty for a posted cast). Returns 0.
+int OnCast(PushContext &ctx, uint32_t castKind, Bytes record);
+// "WM_REG_RECVBOOKDATA": null key or data is ignored. Returns 0.
+int OnRecvBookData(PushContext &ctx, const tagBOOKDATAKEY *key, const Bytes *data);
+// "WM_REG_ERRORCAST": server errors of order pushes and error pushes. Returns 1.
+int OnErrorCast(PushContext &ctx, uint32_t pushKind, Bytes body);
+
+// The quote data of a subscription as a product record; false when the data is too short.
+bool BuildQuoteRecord(IPushStore &store, std::u16string_view code, Bytes data, tagPRODUCTRECORD &record);
+
+// The texts of the money results, for the handlers and their tests.
+struct MoneyMessage {
+    bool show = false;
+    std::u16string text;
+};
+// Cast 23 (the message only; the cash change is made by the handler).
+MoneyMessage FundTransferMessage(IPushFrame &frame, uint32_t code, double amount, std::u16string_view notice,
+                                 bool ownUser);
+// Reply 0x8415.
+MoneyMessage BankTransferMessage(IPushFrame &frame, uint32_t code, double amount);
+
+} // namespace pushes
