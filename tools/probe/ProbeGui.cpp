@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#ifdef PROBE_PROGRAM_TEXTS
 #include "Quorvex/res/ProgramResources.h"
+#endif
 #include "platform/core/Paths.h"
 #include "platform/core/Utf16.h"
 
@@ -57,8 +59,10 @@ void ProbeGui::sendProgressText(std::u16string_view text) {
 
 bool ProbeGui::sendMessageBox(uint32_t id, std::u16string_view text, bool okCancel) {
     std::u16string shown(text);
+#ifdef PROBE_PROGRAM_TEXTS
     if (shown.empty())
         shown = findString(ProgramResourceTable(), id);
+#endif
     std::printf("  [message %u] %s%s\n", id, platform::toUtf8(shown).c_str(), okCancel ? " (answered Cancel)" : "");
     std::fflush(stdout);
     return false;
