@@ -72,3 +72,16 @@ TEST(MarketSimulator, TakeFillsBestLevelsFirstUpToTheLimit) {
     auto none = sim.take(0, false, before.bids[0].price + 1000, 5, 93002);
     EXPECT_TRUE(none.empty()) << "a sell above the best bid rests";
 }
+
+TEST(MarketSimulator, TickHistoryStaysWithinItsLimitKeepingTheNewest) {
+    std::vector<brokersim::ProductSpec> products(1);
+    products[0].code = "X";
+    brokersim::MarketSimulator market(products, 3, 20261217);
+    market.setTickHistoryLimit(8);
+    for (uint32_t t = 0; t < 20; ++t)
+        market.stepProduct(0, 90000 + t);
+    const auto &ticks = market.ticks(0);
+    EXPECT_LE(ticks.size(), 8u);
+    EXPECT_EQ(ticks.back().time, 90019u);
+    EXPECT_DOUBLE_EQ(ticks.back().price, market.market(0).last);
+}

@@ -63,7 +63,10 @@ void MarketSimulator::recordTrade(size_t i, double price, uint32_t quantity, uin
     m.turnover += price * quantity * specs_[i].multiplier;
     m.tradeDate = date_;
     m.tradeTime = time;
-    ticks_[i].push_back({date_, time, price, quantity});
+    auto &ticks = ticks_[i];
+    if (ticks.size() >= tickLimit_)
+        ticks.erase(ticks.begin(), ticks.begin() + std::ptrdiff_t(tickLimit_ / 4));
+    ticks.push_back({date_, time, price, quantity});
 }
 
 void MarketSimulator::rebuildBook(size_t i) {

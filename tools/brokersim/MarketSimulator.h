@@ -63,6 +63,11 @@ public:
     // The same for a chosen product.
     void stepProduct(size_t i, uint32_t time);
 
+    // The day's ticks kept per product: beyond it the oldest quarter is let go, so that a long
+    // run at a high rate keeps its memory bounded (minute data then starts later in the day).
+    static constexpr size_t kTickHistoryMax = 400000;
+    void setTickHistoryLimit(size_t limit) { tickLimit_ = limit < 4 ? 4 : limit; }
+
     // Takes up to `quantity` from the book against an order of the given side and limit price,
     // best level first; gives the fills (price, quantity). The book's levels shrink accordingly,
     // and each fill counts as a market trade.
@@ -78,6 +83,7 @@ private:
     std::vector<std::vector<MarketTick>> ticks_;
     std::mt19937_64 random_;
     uint32_t date_;
+    size_t tickLimit_ = kTickHistoryMax;
 };
 
 } // namespace brokersim
