@@ -18,6 +18,7 @@
 
 #include "Quorvex/session/TradeSession.h"
 #include "Quorvex/session/TradingDataStore.h"
+#include "Quorvex/shell/DesktopLayout.h"
 #include "Quorvex/shell/MainFrameIds.h"
 #include "Quorvex/shell/MainFramePushHost.h"
 #include "Quorvex/shell/NetworkWatch.h"
@@ -613,6 +614,7 @@ AppStartHooks CMainFrame::StartHooks() {
     hooks.createMainFrame = [](CQuorvexApp &app) -> std::unique_ptr<QWidget> {
         auto frame = std::make_unique<CMainFrame>(app);
         CMainFramePushHost::Install(*frame, app); // pushes, notices, the login dialog
+        AttachDesktopLayout(*frame, app);         // the desktop file's save and load
         return frame;
     };
     hooks.sendLoginCommand = [](QWidget &frame) {
