@@ -113,6 +113,20 @@ TEST_F(BrokerProtocol, FullLoginAnswersEveryStepWithTheScenariosData) {
     EXPECT_EQ(kind, 1u);
 }
 
+TEST_F(BrokerProtocol, StatementAtLoginIsAskedForAndServed) {
+    Scenario s = testScenario();
+    s.statementAtLogin = true;
+    start(std::move(s));
+    LoginResult r = client->login(u"127.0.0.9", u"trader", u"secret1");
+    ASSERT_TRUE(r.ok) << r.failedAt;
+    EXPECT_TRUE(r.statementAtLogin);
+    ASSERT_GE(r.statement.size(), sizeof(wire::StatementHead));
+    wire::StatementHead head{};
+    std::memcpy(&head, r.statement.data(), sizeof head);
+    EXPECT_EQ(std::string(head.customerNo), "10001");
+    EXPECT_EQ(head.positionCount, 1u);
+}
+
 TEST_F(BrokerProtocol, RecordLengthWordsCountTheBodyOnly) {
     loggedIn();
     for (int role : {MAIN, TRADE, PRICE}) {

@@ -527,6 +527,25 @@ LoginResult MiniClient::login(const std::u16string &host, const std::u16string &
     if (!keyReply || text16At(*keyReply, 4, 20) != userId)
         return fail("SharedKey");
 
+    // The statement, when the login reply asks for it: its parts until the last.
+    result.statementAtLogin = loginReply->u32(108) != 0;
+    if (result.statementAtLogin) {
+        tagDATERANGEBODY range{};
+        setText(range.id, platform::toGbk(userId));
+        size_t before = pushes(MAIN, PUSH_STATEMENT).size();
+        if (!request(MAIN, REQ_STATEMENT, range, FRAME_SESSIONKEY))
+            return fail("Statement");
+        for (size_t n = before;; ++n) {
+            auto part = waitPush(MAIN, PUSH_STATEMENT, n);
+            if (!part || part->u32(0) != 0 || part->body.size() < sizeof(tagSTATEMENTPART))
+                return fail("Statement part");
+            auto partHead = part->as<tagSTATEMENTPART>();
+            result.statement.insert(result.statement.end(), part->body.begin() + sizeof partHead, part->body.end());
+            if (partHead.lastPart)
+                break;
+        }
+    }
+
     // Rights, user information, the price and trade connections, accounting information.
     auto rights = ask(MAIN, REQ_GETRIGHTS, id50, FRAME_SESSIONKEY);
     if (!rights)

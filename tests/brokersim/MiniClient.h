@@ -129,6 +129,8 @@ struct LoginResult {
     std::vector<uint8_t> orderList;
     uint32_t bankCount = 0;
     uint32_t rightsCount = 0;
+    bool statementAtLogin = false;
+    std::vector<uint8_t> statement; // joined, when the login asked for it
 };
 
 class MiniClient {
