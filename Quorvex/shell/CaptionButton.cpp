@@ -164,7 +164,7 @@ CCaptionButton::~CCaptionButton() {
         it = it->second == this ? buttons.erase(it) : std::next(it);
     // The window stops carrying buttons with its last one.
     if (m_owner && caption::buttonsOf(m_owner).empty()) {
-        QWidget *strip = m_owner->findChild<caption::CaptionStrip *>(QString(), Qt::FindDirectChildrenOnly);
+        QWidget *strip = m_owner->findChild<QWidget *>(QStringLiteral("captionStrip"), Qt::FindDirectChildrenOnly);
         caption::removeHooked(m_owner);
         delete strip;
     }
