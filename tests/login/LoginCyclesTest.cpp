@@ -5,7 +5,7 @@
 namespace login_test {
 namespace {
 
-const char kAddress[] = "127.0.0.43";
+const char kAddress[] = "127.0.7.3";
 constexpr int kCycles = 50;
 
 TEST(LoginCycles, FiftyLoginsAndClosesLeaveTheSameThreadsAndDescriptors) {

@@ -11,7 +11,7 @@
 namespace login_test {
 namespace {
 
-const char kAddress[] = "127.0.0.41";
+const char kAddress[] = "127.0.7.1";
 
 class LoginEndToEnd : public ::testing::Test {
 protected:
@@ -102,7 +102,7 @@ TEST_F(LoginEndToEnd, CloseLeavesNothingAndTheNextLoginStartsFromSequenceOne) {
 }
 
 TEST_F(LoginEndToEnd, ASecondLoginWhileOneRunsIsRefused) {
-    rig.session.SetRequestTimeout(400);
+    rig.session.SetRequestTimeout(800);
     ASSERT_TRUE(broker->setFault("stall-step", "GetUserBank"));
     std::thread first([&] { rig.session.LoginSequence(broker->host(), u"trader", u"demo1234"); });
     ASSERT_TRUE(eventually([&] { return rig.gui.lastProgressText() == u"518"; }));

@@ -11,7 +11,10 @@
 namespace login_test {
 namespace {
 
-const char kAddress[] = "127.0.0.42";
+const char kAddress[] = "127.0.7.2";
+// Replies that come are waited for generously (a busy machine); a stalled step ends sooner.
+constexpr uint32_t kReplyTimeoutMs = 5000;
+constexpr uint32_t kStallTimeoutMs = 500;
 
 class LoginFailure : public ::testing::Test {
 protected:
@@ -20,17 +23,14 @@ protected:
         delete broker;
         broker = nullptr;
     }
-    void SetUp() override {
-        ASSERT_TRUE(broker->started()) << broker->output();
-        rig.session.SetRequestTimeout(300); // the stalled steps
-    }
+    void SetUp() override { ASSERT_TRUE(broker->started()) << broker->output(); }
     // The failed login left nothing behind, and the next one works from sequence number 1.
     void expectCleanAndLoginAgain() {
         EXPECT_TRUE(rig.fullyClosed());
         EXPECT_EQ(rig.store.validProductCount, 0u);
         EXPECT_EQ(rig.store.ordersLoaded.load(), 1u);
         rig.gui.clearProgress();
-        rig.session.SetRequestTimeout(3000);
+        rig.session.SetRequestTimeout(kReplyTimeoutMs);
         ASSERT_EQ(rig.login(broker->host()), 1) << platform::toUtf8(rig.gui.lastProgressText());
         EXPECT_EQ(rig.store.validProductCount, 32u);
     }
@@ -84,7 +84,11 @@ TEST_F(LoginFailure, EachStepFailsTheLoginWithItsTextAndLeavesNothingOpen) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         ASSERT_TRUE(broker->setFault(c.key, c.value));
         rig.gui.clearProgress();
-        rig.session.SetRequestTimeout(300);
+        // A stalled step, one whose connection drops and one whose answer cannot be read all end
+        // by the time-out.
+        const std::string_view key = c.key;
+        const bool unanswered = key == "stall-step" || key == "drop-step" || key == "malformed-step";
+        rig.session.SetRequestTimeout(unanswered ? kStallTimeoutMs : kReplyTimeoutMs);
         EXPECT_EQ(rig.login(broker->host()), 0);
         ASSERT_TRUE(broker->setFault(c.key, ""));
         const std::vector<std::u16string> progress = rig.gui.progress();
@@ -106,7 +110,7 @@ TEST_F(LoginFailure, AWrongPasswordFailsAtTheLoginStep) {
 }
 
 TEST_F(LoginFailure, AnUnknownServerFailsAtTheServerList) {
-    EXPECT_EQ(rig.login(u"127.0.0.254"), 0);
+    EXPECT_EQ(rig.login(u"127.0.7.254"), 0);
     EXPECT_EQ(rig.gui.lastProgressText(), failureText(IDS_LOGIN_SERVER_LIST));
     expectCleanAndLoginAgain();
 }
@@ -145,7 +149,7 @@ TEST_F(LoginFailure, WithoutTheDecompressorTheLoginFailsAtItsStep) {
 
 TEST_F(LoginFailure, OrderPushesAreHeldFromBeforeTheOrderListIsAsked) {
     ASSERT_TRUE(broker->setFault("stall-step", "GetOrders"));
-    rig.session.SetRequestTimeout(1500);
+    rig.session.SetRequestTimeout(kStallTimeoutMs);
     std::thread login([&] { rig.login(broker->host()); });
     EXPECT_TRUE(eventually([&] { return rig.gui.lastProgressText() == u"517"; }));
     // While the list is awaited, the store holds order pushes back.

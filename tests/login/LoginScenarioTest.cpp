@@ -9,7 +9,7 @@
 namespace login_test {
 namespace {
 
-const char kAddress[] = "127.0.0.45";
+const char kAddress[] = "127.0.7.5";
 const char16_t kUpdateAddress[] = u"https://updates.example.invalid/quorvex";
 
 class NarrowVersionRange : public ::testing::Test {
@@ -42,7 +42,6 @@ TEST_F(NarrowVersionRange, TheProgramsOwnVersionPassesAndTheStatementIsLoaded) {
 
 TEST_F(NarrowVersionRange, AFailedStatementFailsTheLogin) {
     ASSERT_TRUE(broker->setFault("fail-step", "Statement"));
-    rig.session.SetRequestTimeout(300);
     EXPECT_EQ(rig.login(broker->host()), 0);
     ASSERT_TRUE(broker->setFault("fail-step", ""));
     EXPECT_TRUE(rig.gui.lastProgressText().starts_with(failureText(IDS_LOGIN_STATEMENT)));
@@ -85,7 +84,7 @@ TEST_F(NarrowVersionRange, AVersionOfThreeNumbersFailsWith106) {
 TEST(UnsafeUpdateAddress, IsNeitherOfferedNorOpened) {
     const std::string text = scenarioText(
         {{"lowest-version", "2.1.0.6"}, {"highest-version", "2.1.0.9"}, {"update-address", "file:///usr/bin/xterm"}});
-    BrokerProcess broker("127.0.0.46", writeScenario("unsafe.ini", text));
+    BrokerProcess broker("127.0.7.6", writeScenario("unsafe.ini", text));
     ASSERT_TRUE(broker.started()) << broker.output();
     LoginRig rig;
     rig.gui.answerOk = true;

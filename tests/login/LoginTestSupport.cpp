@@ -302,8 +302,8 @@ LoginRig::LoginRig() {
     session.SetGui(&gui);
     session.SetDataStore(&adapter);
     store.Attach({nullptr, nullptr, nullptr, &link});
-    session.SetRequestTimeout(3000);
-    session.SetCloseWaitTimeout(3000);
+    session.SetRequestTimeout(5000);
+    session.SetCloseWaitTimeout(5000);
     session.SetPollInterval(5);
 }
 

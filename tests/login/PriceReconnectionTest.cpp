@@ -12,7 +12,7 @@
 namespace login_test {
 namespace {
 
-const char kAddress[] = "127.0.0.44";
+const char kAddress[] = "127.0.7.4";
 const char16_t kChartCode[] = u"CU2503";
 
 class PriceReconnection : public ::testing::Test {
