@@ -108,7 +108,8 @@ public:
     void SetPollInterval(uint32_t ms) { pollIntervalMs_ = ms; }
     // How long a login waits for the previous session's deferred close (default 15,000 ms).
     void SetCloseWaitTimeout(uint32_t ms) { closeWaitMs_ = ms; }
-    // The folder the engine and the decompressor are loaded from (default: the program folder).
+    // The folder the engine and the decompressor are loaded from (default: the program folder);
+    // set while no login runs.
     void SetModuleFolder(std::filesystem::path folder);
 
     // --- engine binding ---
