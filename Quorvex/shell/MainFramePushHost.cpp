@@ -64,6 +64,7 @@ void PromptPasswordChange(QWidget *parent, bool noticeEmpty, const std::function
 
 CMainFramePushHost::CMainFramePushHost(CMainFrame &frame, CQuorvexApp &app)
     : QObject(&frame), m_frame(frame), m_app(app), m_store(app.m_store), m_ctx{m_store, *this, *this} {
+    setObjectName(QStringLiteral("mainFramePushHost"));
     CLoginDlg::Services services;
     services.loginSequence = [&app](std::u16string_view address, std::u16string_view user,
                                     std::u16string_view password) {
@@ -98,6 +99,15 @@ CMainFramePushHost::CMainFramePushHost(CMainFrame &frame, CQuorvexApp &app)
             m_app.m_windowManager.OpenHtmlPage(qs(address));
     };
     services.progress = app.SessionGui();
+    if (CSessionGuiBridge *gui = app.SessionGui()) {
+        gui->SetMessageBoxParent(&frame);
+        gui->SetLoginSucceededHandler([this] {
+            m_frame.StartNetworkTimer();
+            m_app.m_windowManager.RebuildMainMenu();
+        });
+    }
+    if (CStoreMainFrameLink *link = app.StoreMainFrame())
+        link->SetMessageBoxParent(&frame);
     m_login.SetServices(std::move(services));
     m_login.SetAutoReloginBox(app.m_autoRelogin);
 }

@@ -19,7 +19,7 @@
 #include "platform/ui/GuiBridge.h"
 #include "platform/ui/ResourceModule.h"
 
-#include "Quorvex/session/SessionStoreAdapter.h"
+#include "Quorvex/session/LoginStoreAdapter.h"
 #include "Quorvex/session/StoreInterfaces.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/StoreMainFrameLink.h"
@@ -111,7 +111,7 @@ private:
     void WireSession();
 
     // How the session and the store reach each other and the GUI.
-    store::SessionStoreAdapter m_sessionStore{m_store};
+    store::LoginStoreAdapter m_sessionStore{m_store};
     CStoreSessionLink m_storeSession{m_session};
     std::unique_ptr<CStoreMainFrameLink> m_storeMainFrame;
 

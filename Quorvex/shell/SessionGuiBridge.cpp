@@ -1,9 +1,12 @@
 // The session's messages through the GUI bridge.
 #include "Quorvex/shell/SessionGuiBridge.h"
 
+#include <QDesktopServices>
+#include <QUrl>
 #include <QWidget>
 
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ResourceModule.h"
 
 using platform::ui::RegisteredMessage;
 
@@ -73,5 +76,49 @@ void CSessionGuiBridge::sendProgressText(std::u16string_view text) {
         }
         if (dialog != nullptr && !m_loginDialogObject.isNull())
             dialog->OnProgressText(copy);
+    });
+}
+
+std::u16string CSessionGuiBridge::languageString(uint32_t stringId) const {
+    // The resources belong to the GUI thread (a language switch replaces them there).
+    std::u16string text;
+    auto lookUp = [&text, stringId] {
+        if (const char16_t *found = platform::ui::resources().string(stringId))
+            text = found;
+    };
+    if (m_bridge.isGuiThread())
+        lookUp();
+    else
+        m_bridge.send(lookUp);
+    return text;
+}
+
+bool CSessionGuiBridge::sendMessageBox(uint32_t stringId, std::u16string_view text, bool okCancel) {
+    const uint32_t type = okCancel ? platform::ui::MB_OKCANCEL : platform::ui::MB_OK;
+    const std::u16string copy(text);
+    int answer = platform::ui::IDCANCEL;
+    auto show = [&] {
+        answer = copy.empty() ? platform::ui::messageBoxById(m_boxParent.data(), stringId, type)
+                              : platform::ui::messageBox(m_boxParent.data(), QString::fromStdU16String(copy), type);
+    };
+    if (m_bridge.isGuiThread())
+        show();
+    else if (!m_bridge.send(show))
+        return false;
+    return answer == platform::ui::IDOK;
+}
+
+void CSessionGuiBridge::openAddress(std::u16string_view address) {
+    // Only web addresses go to the browser: the text comes from the server.
+    const QUrl url(QString::fromStdU16String(std::u16string(address)), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return;
+    m_bridge.post([url] { QDesktopServices::openUrl(url); });
+}
+
+void CSessionGuiBridge::sendLoginSucceeded() {
+    m_bridge.send([this] {
+        if (m_loginSucceeded)
+            m_loginSucceeded();
     });
 }

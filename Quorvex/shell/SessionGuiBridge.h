@@ -37,6 +37,8 @@ public:
     void SetConnectionStatusRefresh(std::function<void()> refresh) { m_refreshConnectionStatus = std::move(refresh); }
     // The owner of the session's message boxes.
     void SetMessageBoxParent(QWidget *parent) { m_boxParent = parent; }
+    // GUI thread: what a successful login runs (the main frame's timer and menu).
+    void SetLoginSucceededHandler(std::function<void()> handler) { m_loginSucceeded = std::move(handler); }
 
     bool hasMainFrame() const override;
     void sendCast(uint32_t castKind, session::ByteSpan data) override;
@@ -49,6 +51,10 @@ public:
     bool hasLoginDialog() const override;
     std::u16string lastProgressText() const override;
     void sendProgressText(std::u16string_view text) override;
+    std::u16string languageString(uint32_t stringId) const override;
+    bool sendMessageBox(uint32_t stringId, std::u16string_view text, bool okCancel) override;
+    void openAddress(std::u16string_view address) override;
+    void sendLoginSucceeded() override;
 
 private:
     platform::ui::GuiBridge &m_bridge;
@@ -58,4 +64,5 @@ private:
     std::u16string m_lastProgress;
     std::function<void()> m_refreshConnectionStatus;
     QPointer<QWidget> m_boxParent;
+    std::function<void()> m_loginSucceeded;
 };

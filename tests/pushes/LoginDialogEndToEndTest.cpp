@@ -1,0 +1,203 @@
+// The login dialog end to end under offscreen: the program's application object and main frame
+// against brokersim on a loopback address of this test's own. The dialog is driven by control
+// ids; a wrong password leaves the failure text in the status bar, the right one logs in and
+// saves the address file and the profile, and a dropped main connection runs the relogin
+// count-down (shortened) and logs in again by itself.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <regex>
+
+#include "Quorvex/shell/AddressFile.h"
+#include "Quorvex/shell/LoginProfiles.h"
+#include "Quorvex/shell/MainFrame.h"
+#include "Quorvex/shell/MainFramePushHost.h"
+#include "Quorvex/shell/QuorvexApp.h"
+#include "platform/core/Utf16.h"
+#include "platform/ui/DialogBuilder.h"
+#include "platform/ui/MessageBoxes.h"
+#include "tests/login/LoginTestSupport.h"
+
+namespace {
+
+using login_test::BrokerProcess;
+
+constexpr const char *kAddress = "127.0.0.46";
+
+// The test's steps, each waiting for its condition, run from a timer: the program's modal
+// dialogs run their own event loops, so the steps must run inside whichever loop is current.
+struct Step {
+    const char *name;
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
+// Runs the steps in order; the bound only ends a broken run. The name of the step that never
+// became ready, or empty when all ran.
+std::string runScript(std::vector<Step> steps, const std::function<void()> &abandon, int boundMs = 60000) {
+    size_t next = 0;
+    std::string stuck;
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        while (next < steps.size() && steps[next].ready()) {
+            Step &step = steps[next++];
+            if (step.act)
+                step.act();
+        }
+        if (next == steps.size()) {
+            poll.stop();
+            loop.quit();
+        } else if (clock.elapsed() > boundMs) {
+            stuck = steps[next].name;
+            next = steps.size();
+            abandon();
+        }
+    });
+    poll.start(10);
+    loop.exec();
+    return stuck;
+}
+
+// The demo scenario with upper-case user names (the dialog's user field is upper-case).
+std::string upperCaseUsers(std::string text) {
+    std::regex section(R"(\[user:([a-z]+)\])");
+    std::string out;
+    std::sregex_iterator it(text.begin(), text.end(), section), end;
+    size_t last = 0;
+    for (; it != end; ++it) {
+        std::string name = (*it)[1];
+        std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+        out += text.substr(last, size_t(it->position()) - last) + "[user:" + name + "]";
+        last = size_t(it->position() + it->length());
+    }
+    return out + text.substr(last);
+}
+
+class LoginDialogEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto folder = login_test::dataFolder(); // sets XDG_DATA_HOME
+        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        broker_ = std::make_unique<BrokerProcess>(
+            kAddress, login_test::writeScenario("pushes-demo.ini", upperCaseUsers(login_test::scenarioText())));
+        ASSERT_TRUE(broker_->started()) << broker_->output();
+        boxes_.answer = platform::ui::IDCANCEL; // no password change, no relogin question
+        platform::ui::setMessageBoxes(&boxes_);
+        app_.m_generalSettings.reloginSeconds = 2;
+        app_.m_session.SetRequestTimeout(5000);
+        app_.m_session.SetCloseWaitTimeout(5000);
+        ASSERT_TRUE(
+            app_.InitInstance(*static_cast<QApplication *>(QCoreApplication::instance()), CMainFrame::StartHooks()));
+        auto *frame = dynamic_cast<CMainFrame *>(app_.MainFrame());
+        ASSERT_NE(frame, nullptr);
+        frame->SetNetworkTest([] { return 1; });
+        host_ = dynamic_cast<CMainFramePushHost *>(frame->findChild<QObject *>(QStringLiteral("mainFramePushHost")));
+        ASSERT_NE(host_, nullptr);
+        host_->SetCountDownTick(10);
+    }
+    void TearDown() override {
+        app_.ExitInstance();
+        platform::ui::setMessageBoxes(nullptr);
+        broker_.reset();
+    }
+
+    QDialog *dialog() { return host_->LoginDialog().Window(); }
+    template <class T> T *control(uint32_t id) { return platform::ui::control<T>(dialog(), id); }
+    bool loggedIn() {
+        std::lock_guard<std::recursive_mutex> guard(app_.m_store.StoreLock());
+        return app_.m_store.loggedIn == 1;
+    }
+    QString statusText() {
+        auto *bar = dialog() ? dialog()->findChild<QStatusBar *>() : nullptr;
+        return bar ? bar->currentMessage() : QString();
+    }
+    // Types the fields by id and presses the login button, from inside the dialog's modal loop.
+    void typeAndLogin(const QString &password, bool autoRelogin, const QString &profile) {
+        control<QLineEdit>(CLoginDlg::IDC_ADDRESS)->setText(QString::fromLatin1(kAddress));
+        control<QLineEdit>(CLoginDlg::IDC_USER)->setText(QStringLiteral("TRADER"));
+        control<QLineEdit>(CLoginDlg::IDC_PASSWORD)->setText(password);
+        control<QCheckBox>(CLoginDlg::IDC_AUTORELOGIN)->setChecked(autoRelogin);
+        control<QComboBox>(CLoginDlg::IDC_PROFILE)->setEditText(profile);
+        control<QPushButton>(CLoginDlg::IDC_LOGIN)->click();
+    }
+
+    platform::ui::RecordingMessageBoxes boxes_;
+    CQuorvexApp app_;
+    std::unique_ptr<BrokerProcess> broker_;
+    CMainFramePushHost *host_ = nullptr;
+};
+
+TEST_F(LoginDialogEndToEnd, WrongPasswordThenLoginThenReloginAfterTheMainConnectionDrops) {
+    CLoginDlg &login = host_->LoginDialog();
+    const auto always = [] { return true; };
+    int reopened = 0;
+    std::vector<Step> steps = {
+        {"dialog opens", [&] { return login.IsOpen(); },
+         [&] {
+             // A wrong password: the buttons, the language ones too, wait for the worker.
+             typeAndLogin(QStringLiteral("wrong"), true, QStringLiteral("  Demo  "));
+             EXPECT_FALSE(control<QPushButton>(CLoginDlg::IDC_ENGLISH)->isEnabled());
+             EXPECT_FALSE(control<QPushButton>(2)->isEnabled());
+         }},
+        {"wrong password fails", [&] { return !login.WorkerRunning(); },
+         [&] {
+             ASSERT_TRUE(login.IsOpen());
+             // The failure text (string 520 of the simplified Chinese module).
+             EXPECT_TRUE(statusText().startsWith(QString::fromUtf16(u"登陆失败"))) << statusText().toStdString();
+             EXPECT_EQ(statusText(), QString::fromStdU16String(login.LastProgressText()));
+             EXPECT_TRUE(control<QPushButton>(CLoginDlg::IDC_ENGLISH)->isEnabled());
+             EXPECT_EQ(control<QLineEdit>(CLoginDlg::IDC_PASSWORD)->text(), QStringLiteral("wrong"));
+             EXPECT_FALSE(loggedIn());
+             typeAndLogin(QStringLiteral("demo1234"), true, QStringLiteral("  Demo  "));
+         }},
+        {"login succeeds", [&] { return loggedIn() && !login.IsOpen() && !login.WorkerRunning(); },
+         [&] {
+             std::lock_guard<std::recursive_mutex> guard(app_.m_store.StoreLock());
+             EXPECT_EQ(platform::fieldView(app_.m_store.ownUserId), u"TRADER");
+             EXPECT_EQ(platform::fieldView(app_.m_store.currentAccount), u"TRADER");
+             EXPECT_GT(app_.m_store.validProductCount, 0u);
+         }},
+        {"broker drops the main connection", always,
+         [&] {
+             ASSERT_TRUE(broker_->setFault("drop-after-pushes", "main:1"));
+             ASSERT_TRUE(broker_->setFault("scroll-message", "bye")); // a push on the main connection
+             ASSERT_TRUE(broker_->setFault("drop-after-pushes", ""));
+         }},
+        {"relogin opens the dialog", [&] { return login.IsOpen(); }, [&] { ++reopened; }},
+        {"relogin logs in by itself", [&] { return loggedIn() && !login.IsOpen() && !login.WorkerRunning(); }, nullptr},
+    };
+    const std::string stuck = runScript(std::move(steps), [&] {
+        if (QDialog *window = dialog())
+            window->done(2);
+    });
+    EXPECT_EQ(stuck, "") << statusText().toStdString();
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(login.AutoLogin(), 0);
+    EXPECT_EQ(app_.m_autoRelogin, 1);
+
+    std::u16string address, user;
+    ASSERT_EQ(LoadAddressData(address, user), 1);
+    EXPECT_EQ(address, u"127.0.0.46");
+    EXPECT_EQ(user, u"TRADER");
+    std::u16string lastProfile;
+    std::vector<tagLOGINPROFILE> profiles;
+    ASSERT_EQ(LoadLoginProfiles(&lastProfile, &profiles), 1u);
+    EXPECT_EQ(lastProfile, u"Demo");
+    EXPECT_EQ(platform::fieldView(profiles[0].UserName), u"TRADER");
+    EXPECT_EQ(platform::fieldView(profiles[0].Address), u"127.0.0.46");
+}
+
+} // namespace
