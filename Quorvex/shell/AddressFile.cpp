@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "Quorvex/shell/DataFilePaths.h"
+#include "Quorvex/shell/DesktopFile.h"
 #include "Quorvex/shell/SettingsFileAccess.h"
 #include "Quorvex/shell/SettingsItems.h"
 
@@ -14,17 +15,30 @@ constexpr int32_t kAddressIndex = 0;
 constexpr int32_t kUserNameIndex = 1;
 } // namespace
 
+// The file is written anew (no items of an older file survive) into a work file beside it,
+// which replaces it only when saved whole, so a failed save keeps the last address.
 int SaveAddressDataTo(const std::filesystem::path &path, std::u16string_view address, std::u16string_view userName) {
+    std::filesystem::path work = path;
+    work += ".work";
     std::error_code ec;
-    std::filesystem::remove(path, ec);
-    SettingsFileAccess file;
-    if (!file.Open(path))
+    std::filesystem::remove(work, ec);
+    int saved = 0;
+    bool written = false;
+    {
+        SettingsFileAccess file;
+        if (!file.Open(work))
+            return 0;
+        const std::u16string addressText(address);
+        const std::u16string userText(userName);
+        written = file->SetOptionItem(SECTION_OPTION1, kAddressIndex, addressText.c_str(), 0) == 1 &&
+                  file->SetOptionItem(SECTION_OPTION2, kUserNameIndex, userText.c_str(), 0) == 1;
+        saved = file.Close();
+    }
+    if (saved != 1 || !written || !ReplaceWithWorkFile(work, path)) {
+        std::filesystem::remove(work, ec);
         return 0;
-    const std::u16string addressText(address);
-    const std::u16string userText(userName);
-    const bool written = file->SetOptionItem(SECTION_OPTION1, kAddressIndex, addressText.c_str(), 0) == 1 &&
-                         file->SetOptionItem(SECTION_OPTION2, kUserNameIndex, userText.c_str(), 0) == 1;
-    return file.Close() == 1 && written ? 1 : 0;
+    }
+    return 1;
 }
 
 int LoadAddressDataFrom(const std::filesystem::path &path, std::u16string &address, std::u16string &userName) {

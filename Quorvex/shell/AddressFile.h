@@ -11,7 +11,8 @@
 inline constexpr uint32_t kAddressDataAddressBytes = 256;
 inline constexpr uint32_t kAddressDataUserNameBytes = 50;
 
-// Replaces the user data folder's file with the two items; 1 when it was saved.
+// Replaces the user data folder's file with a new one of the two items; 1 when it was saved.
+// A save that fails leaves the old file as it was.
 int SaveAddressData(std::u16string_view address, std::u16string_view userName);
 // 1 when both items were read (each within its size); the outputs change only then.
 int LoadAddressData(std::u16string &address, std::u16string &userName);

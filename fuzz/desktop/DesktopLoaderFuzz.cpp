@@ -21,6 +21,12 @@ const fs::path &workFile() {
         std::string pattern = (fs::temp_directory_path() / "desktop-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
+        // The folder goes when the run ends, so replays leave nothing behind.
+        static const std::string folder = pattern;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        });
         return fs::path(pattern) / "wndData.xml";
     }();
     return file;

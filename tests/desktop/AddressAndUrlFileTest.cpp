@@ -127,3 +127,27 @@ TEST_F(UrlFileTest, LongerThan1024BytesOrMissingIsNotRead) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AddressFileTest, FailedSaveKeepsTheLastAddress) {
+    ASSERT_EQ(SaveAddressData(u"kept.test", u"keeper"), 1);
+    const std::string before = readBytes(dataFile("AddressData.xml"));
+    struct Case {
+        const char *name;
+        bool failClose;
+        bool failOpen;
+    };
+    for (const Case c : {Case{"the save fails", true, false}, Case{"the work file does not open", false, true}}) {
+        SCOPED_TRACE(c.name);
+        FailingProvider provider;
+        provider.failClose = c.failClose;
+        provider.failOpen = c.failOpen;
+        ProviderScope scope(&provider);
+        EXPECT_EQ(SaveAddressData(u"new.test", u"other"), 0);
+        EXPECT_EQ(readBytes(dataFile("AddressData.xml")), before);
+        EXPECT_FALSE(fs::exists(dataFile("AddressData.xml.work")));
+    }
+}
+
+} // namespace
