@@ -9,6 +9,7 @@
 
 #include "Quorvex/res/MessageTable.h"
 #include "Quorvex/res/ProgramResources.h"
+#include "Quorvex/shell/AboutDlg.h"
 #include "Quorvex/shell/ProgramText.h"
 #include "platform/core/DebugTrace.h"
 #include "platform/core/Paths.h"
@@ -144,9 +145,8 @@ std::u16string CQuorvexApp::LoadMessageTableString(uint32_t number) {
 }
 
 void CQuorvexApp::OnAppAbout() {
-    auto dialog = platform::ui::createDialog(100, m_mainFrame.get());
-    if (dialog)
-        dialog->exec();
+    CAboutDlg dialog(m_mainFrame.get()); // a new one each time
+    dialog.exec();
 }
 
 std::u16string LoadResString(uint32_t id) {

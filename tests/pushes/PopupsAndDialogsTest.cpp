@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "PushRecorders.h"
+#include "Quorvex/shell/AboutDlg.h"
 #include "Quorvex/shell/LoginDlg.h"
 #include "Quorvex/shell/MainFramePushHost.h"
 #include "Quorvex/shell/MessageDLG.h"
@@ -110,6 +111,12 @@ TEST_F(Popups, ErrorPopupHasNoSound) {
     EXPECT_TRUE(popup->Text().endsWith(QStringLiteral("<b>x</b>")));
     EXPECT_TRUE(sounds_.played.empty());
     notices::CloseAllPopups(list);
+}
+
+TEST_F(Popups, AboutBoxClosesWithOk) {
+    CAboutDlg about;
+    QTimer::singleShot(0, &about, [&] { platform::ui::control<QPushButton>(&about, 1)->click(); });
+    EXPECT_EQ(about.exec(), QDialog::Accepted);
 }
 
 // --- The relogin count-down. ---
