@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <condition_variable>
@@ -174,6 +176,11 @@ protected:
         folder_ = std::filesystem::temp_directory_path() / ("pushes-login-" + std::to_string(::getpid()));
         ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        QCoreApplication::setOrganizationName(QStringLiteral("pushes-test"));
+        QCoreApplication::setApplicationName(QStringLiteral("Quorvex"));
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QString::fromStdString((folder_ / "config").string()));
         CLoginDlg::Services s;
         s.loginSequence = [this](std::u16string_view, std::u16string_view, std::u16string_view pw) {
             return fake_.run(pw);
@@ -270,6 +277,36 @@ TEST_F(LoginDialog, AutoLoginUsesThePasswordTheReloginPutIn) {
     const int result = runModal({[&] { fake_.finish(1); }});
     EXPECT_EQ(result, 1);
     EXPECT_EQ(fake_.password, u"again");
+}
+
+TEST_F(LoginDialog, ProfilesWithoutTheLastUsedNameEndInAnEmptySelectedEntry) {
+    std::vector<tagLOGINPROFILE> none;
+    SaveLoginProfiles(MakeLoginProfile(u"Home", u"TRADER", u"10.0.0.9"), none);
+    SaveLastProfileName(u"Gone");
+    runModal({
+        [&] {
+            auto *combo = control<QComboBox>(CLoginDlg::IDC_PROFILE);
+            ASSERT_EQ(combo->count(), 2);
+            EXPECT_EQ(combo->itemText(0), QStringLiteral("Home"));
+            EXPECT_EQ(combo->itemText(1), QString());
+            EXPECT_EQ(combo->currentIndex(), 1);
+            const QString address = control<QLineEdit>(CLoginDlg::IDC_ADDRESS)->text();
+            combo->activated(1); // the empty entry changes nothing
+            EXPECT_EQ(control<QLineEdit>(CLoginDlg::IDC_ADDRESS)->text(), address);
+            combo->setCurrentIndex(0);
+            combo->activated(0);
+            EXPECT_EQ(control<QLineEdit>(CLoginDlg::IDC_ADDRESS)->text(), QStringLiteral("10.0.0.9"));
+            EXPECT_EQ(control<QLineEdit>(CLoginDlg::IDC_USER)->text(), QStringLiteral("TRADER"));
+            // A name of white space only stores no profile and empties the last used name.
+            combo->setEditText(QStringLiteral("   "));
+            control<QPushButton>(CLoginDlg::IDC_LOGIN)->click();
+        },
+        [&] { fake_.finish(1); },
+    });
+    std::u16string last = u"unset";
+    std::vector<tagLOGINPROFILE> profiles;
+    EXPECT_EQ(LoadLoginProfiles(&last, &profiles), 1u);
+    EXPECT_EQ(last, u"");
 }
 
 TEST_F(LoginDialog, ProgressTextsGoToTheStatusBar) {
