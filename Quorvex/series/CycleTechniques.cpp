@@ -8,14 +8,9 @@
 
 using technique::cachedLine;
 using technique::daysValid;
+using technique::intensitiesValid;
 using technique::intensityValid;
 using technique::setReason;
-
-namespace {
-bool intensitiesValid(int buy, int sell) {
-    return intensityValid(buy) && intensityValid(sell);
-}
-} // namespace
 
 // ---- CCYO, CDCYO --------------------------------------------------------------------------------
 

@@ -39,18 +39,6 @@ int smoothingStart(int i, double f1, double f2) {
 
 namespace {
 
-// Shared defaults of MTM, ROC and CV: two day counts and a buy/sell pair.
-void periodDefaults(int &days, int &second, int &buy, int &sell) {
-    days = 10;
-    second = 10;
-    buy = technique::kDefaultBuy;
-    sell = technique::kDefaultSell;
-}
-
-int periodInRange(int days, int second, int buy, int sell) {
-    return daysValid(days) && daysValid(second) && intensityValid(buy) && intensityValid(sell);
-}
-
 // MTM and ROC: value and average both in the low zone and crossing upward buys, the mirror sells.
 SignalIntensity zoneLineCross(CTechnique *t, int *reason, int i, int minimum, double lowFraction, double highFraction,
                               SignalIntensity buy, SignalIntensity sell) {
@@ -234,16 +222,6 @@ SignalIntensity CRSI::SignalAt(int i, int *reason) {
 
 // ---- CBIAS --------------------------------------------------------------------------------------
 
-void CBIAS::LoadDefaultParams() {
-    days = 10;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
-}
-
-int CBIAS::ParamsInRange() {
-    return daysValid(days) && intensityValid(buyIntensity) && intensityValid(sellIntensity);
-}
-
 int CBIAS::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i + 1 < days)
         return 0;
@@ -277,13 +255,6 @@ SignalIntensity CBIAS::SignalAt(int i, int *reason) {
 
 // ---- CMTM ---------------------------------------------------------------------------------------
 
-void CMTM::LoadDefaultParams() {
-    periodDefaults(days, maDays, buyIntensity, sellIntensity);
-}
-int CMTM::ParamsInRange() {
-    return periodInRange(days, maDays, buyIntensity, sellIntensity);
-}
-
 int CMTM::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
@@ -297,16 +268,6 @@ int CMTM::Compute1(double *value, int i, int) {
     *out = static_cast<double>(m_pKData->GetMainPrice(i)) * 100 / base;
     StoreToCache(i, out);
     return 1;
-}
-
-int CMTM::Compute2(double *value, double *average, int i, int usePrevious) {
-    if (!ParamsInRange())
-        LoadDefaultParams();
-    return ComputeWithAverage(value, average, i, usePrevious, maDays);
-}
-
-int CMTM::ValueRange(int first, int last, double *low, double *high) {
-    return LineRange2(this, first, last, low, high);
 }
 
 SignalIntensity CMTM::SignalAt(int i, int *reason) {
@@ -439,13 +400,6 @@ int CDMI::ValueRange(int first, int last, double *low, double *high) {
 
 // ---- CROC ---------------------------------------------------------------------------------------
 
-void CROC::LoadDefaultParams() {
-    periodDefaults(days, maDays, buyIntensity, sellIntensity);
-}
-int CROC::ParamsInRange() {
-    return periodInRange(days, maDays, buyIntensity, sellIntensity);
-}
-
 int CROC::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
@@ -460,16 +414,6 @@ int CROC::Compute1(double *value, int i, int) {
     *out = (now - base) * 100 / base;
     StoreToCache(i, out);
     return 1;
-}
-
-int CROC::Compute2(double *value, double *average, int i, int usePrevious) {
-    if (!ParamsInRange())
-        LoadDefaultParams();
-    return ComputeWithAverage(value, average, i, usePrevious, maDays);
-}
-
-int CROC::ValueRange(int first, int last, double *low, double *high) {
-    return LineRange2(this, first, last, low, high);
 }
 
 SignalIntensity CROC::SignalAt(int i, int *reason) {
@@ -548,10 +492,14 @@ SignalIntensity CCCI::SignalAt(int i, int *reason) {
 // ---- CCV ----------------------------------------------------------------------------------------
 
 void CCV::LoadDefaultParams() {
-    periodDefaults(days, shiftDays, buyIntensity, sellIntensity);
+    days = 10;
+    shiftDays = 10;
+    buyIntensity = technique::kDefaultBuy;
+    sellIntensity = technique::kDefaultSell;
 }
+
 int CCV::ParamsInRange() {
-    return periodInRange(days, shiftDays, buyIntensity, sellIntensity);
+    return daysValid(days) && daysValid(shiftDays) && technique::intensitiesValid(buyIntensity, sellIntensity);
 }
 
 int CCV::Compute1(double *value, int i, int) {

@@ -4,6 +4,7 @@
 
 #include "Quorvex/series/SPDWordArray.h"
 #include "Quorvex/series/Technique.h"
+#include "Quorvex/series/TechniqueShape.h"
 
 enum KdjJMode : int32_t { KDJ_J_FROM_K = 1 }; // any other value uses J = 3D - 2K
 
@@ -62,37 +63,20 @@ public:
 };
 
 // Bias of the price from its average, in percent (id 29).
-class CBIAS : public CTechnique {
+class CBIAS : public technique::PeriodTechnique<10> {
 public:
-    CBIAS() = default;
-    explicit CBIAS(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using PeriodTechnique::PeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 10;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Momentum as a ratio centred on 100, and its average (id 30).
-class CMTM : public CTechnique {
+class CMTM : public technique::AveragedPeriodTechnique<10, 10> {
 public:
-    CMTM() = default;
-    explicit CMTM(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using AveragedPeriodTechnique::AveragedPeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute2(double *value, double *average, int i, int usePrevious) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 10;
-    int maDays = 10;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Directional movement: +DI, -DI, ADX and ADXR (id 31). Keeps a ring of the last `days` ADX
@@ -122,21 +106,11 @@ private:
 };
 
 // Rate of change in percent, and its average (id 32).
-class CROC : public CTechnique {
+class CROC : public technique::AveragedPeriodTechnique<10, 10> {
 public:
-    CROC() = default;
-    explicit CROC(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using AveragedPeriodTechnique::AveragedPeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute2(double *value, double *average, int i, int usePrevious) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 10;
-    int maDays = 10;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Commodity channel index over the price (H + L + 2C) / 4, and its average (id 33).

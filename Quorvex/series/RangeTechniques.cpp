@@ -11,6 +11,7 @@
 using technique::cachedLine;
 using technique::daysValid;
 using technique::give;
+using technique::intensitiesValid;
 using technique::intensityValid;
 using technique::kTiny;
 using technique::setReason;
@@ -18,10 +19,6 @@ using technique::setReason;
 namespace {
 
 constexpr int kZoneBars = 120;
-
-bool intensitiesValid(int buy, int sell) {
-    return intensityValid(buy) && intensityValid(sell);
-}
 
 void periodDefaults(int &days, int value, int &buy, int &sell) {
     days = value;
@@ -32,13 +29,6 @@ void periodDefaults(int &days, int value, int &buy, int &sell) {
 } // namespace
 
 // ---- CREI ---------------------------------------------------------------------------------------
-
-void CREI::LoadDefaultParams() {
-    periodDefaults(days, 8, buyIntensity, sellIntensity);
-}
-int CREI::ParamsInRange() {
-    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
-}
 
 int CREI::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days + 7)
@@ -82,13 +72,6 @@ SignalIntensity CREI::SignalAt(int i, int *reason) {
 }
 
 // ---- CDMKI --------------------------------------------------------------------------------------
-
-void CDMKI::LoadDefaultParams() {
-    periodDefaults(days, 13, buyIntensity, sellIntensity);
-}
-int CDMKI::ParamsInRange() {
-    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
-}
 
 int CDMKI::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
@@ -205,13 +188,6 @@ int CCDP::ValueRange(int first, int last, double *low, double *high) {
 
 // ---- CASI ---------------------------------------------------------------------------------------
 
-void CASI::LoadDefaultParams() {
-    periodDefaults(days, 6, buyIntensity, sellIntensity);
-}
-int CASI::ParamsInRange() {
-    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
-}
-
 int CASI::swingIndex(int k, double *si) const {
     const tagKLINEDATA &b = m_pKData->ElementAt(k), &p = m_pKData->ElementAt(k - 1);
     const double h = b.high, l = b.low, c = b.close, o = b.open, cp = p.close, lp = p.low, op = p.open;
@@ -270,13 +246,6 @@ SignalIntensity CASI::SignalAt(int i, int *reason) {
 }
 
 // ---- CATR ---------------------------------------------------------------------------------------
-
-void CATR::LoadDefaultParams() {
-    periodDefaults(days, 14, buyIntensity, sellIntensity);
-}
-int CATR::ParamsInRange() {
-    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
-}
 
 int CATR::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)

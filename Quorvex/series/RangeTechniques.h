@@ -3,37 +3,24 @@
 
 #include "Quorvex/series/SwingTechniques.h"
 #include "Quorvex/series/Technique.h"
+#include "Quorvex/series/TechniqueShape.h"
 
 // Range expansion index, a ratio between -1 and 1 (id 43).
-class CREI : public CTechnique {
+class CREI : public technique::PeriodTechnique<8> {
 public:
-    CREI() = default;
-    explicit CREI(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using PeriodTechnique::PeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 8;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // DeMarker: rises of the high against falls of the low (id 44).
-class CDMKI : public CTechnique {
+class CDMKI : public technique::PeriodTechnique<13> {
 public:
-    CDMKI() = default;
-    explicit CDMKI(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using PeriodTechnique::PeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 13;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Change from the previous bar in percent, and its average (id 45).
@@ -71,36 +58,22 @@ public:
 };
 
 // Accumulated swing index over the last `days` bars that have one (id 48).
-class CASI : public CTechnique {
+class CASI : public technique::PeriodTechnique<6> {
 public:
-    CASI() = default;
-    explicit CASI(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using PeriodTechnique::PeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 6;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 
 private:
     int swingIndex(int k, double *si) const;
 };
 
 // Average true range (id 49).
-class CATR : public CTechnique {
+class CATR : public technique::PeriodTechnique<14> {
 public:
-    CATR() = default;
-    explicit CATR(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using PeriodTechnique::PeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 14;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };

@@ -11,6 +11,7 @@
 using technique::cachedLine;
 using technique::daysValid;
 using technique::give;
+using technique::intensitiesValid;
 using technique::intensityValid;
 using technique::kTiny;
 using technique::setReason;
@@ -21,10 +22,6 @@ constexpr int kZoneBars = 120;
 
 double mainPrice(const CKData &kdata, int k) {
     return kdata.GetMainPrice(k);
-}
-
-bool intensitiesValid(int buy, int sell) {
-    return intensityValid(buy) && intensityValid(sell);
 }
 
 // OSC of bar i over n bars: the price over its simple average.
@@ -180,16 +177,6 @@ SignalIntensity CMACD::SignalAt(int i, int *reason) {
 }
 
 // ---- CPSY ---------------------------------------------------------------------------------------
-
-void CPSY::LoadDefaultParams() {
-    days = 12;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
-}
-
-int CPSY::ParamsInRange() {
-    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
-}
 
 int CPSY::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)

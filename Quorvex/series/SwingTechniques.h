@@ -4,6 +4,7 @@
 
 #include "Quorvex/series/SPDWordArray.h"
 #include "Quorvex/series/Technique.h"
+#include "Quorvex/series/TechniqueShape.h"
 
 // Short and long exponential averages, their difference DIF and its average DEA (id 8).
 // CVMACD replaces the price the averages are taken of by overriding Compute4.
@@ -44,19 +45,12 @@ public:
 };
 
 // Psychological line: the share of rising bars in percent (id 10).
-class CPSY : public CTechnique {
+class CPSY : public technique::PeriodTechnique<12> {
 public:
-    CPSY() = default;
-    explicit CPSY(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using PeriodTechnique::PeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 12;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // CR energy: buying against selling pressure around the previous bar's mean price (id 36).

@@ -12,6 +12,7 @@
 using technique::cachedLine;
 using technique::daysValid;
 using technique::give;
+using technique::intensitiesValid;
 using technique::intensityValid;
 using technique::kTiny;
 using technique::setReason;
@@ -19,10 +20,6 @@ using technique::setReason;
 namespace {
 
 constexpr int kZoneBars = 120;
-
-bool intensitiesValid(int buy, int sell) {
-    return intensityValid(buy) && intensityValid(sell);
-}
 
 double volumeOf(const CKData &k, int j) {
     return k.ElementAt(j).volume;
@@ -102,16 +99,6 @@ SignalIntensity CVOLUME::SignalAt(int i, int *reason) {
 
 // ---- CNVI, CPVI ---------------------------------------------------------------------------------
 
-void CVolumeIndexTechnique::LoadDefaultParams() {
-    days = 25;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
-}
-
-int CVolumeIndexTechnique::ParamsInRange() {
-    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
-}
-
 void CVolumeIndexTechnique::step(int j, double &index, double &average) const {
     if (j >= 1 && volumeMoved(volumeOf(*m_pKData, j), volumeOf(*m_pKData, j - 1))) {
         const double before = priceOf(*m_pKData, j - 1), now = priceOf(*m_pKData, j);
@@ -168,16 +155,6 @@ SignalIntensity CVolumeIndexTechnique::SignalAt(int i, int *reason) {
 
 // ---- CVR ----------------------------------------------------------------------------------------
 
-void CVR::LoadDefaultParams() {
-    days = 12;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
-}
-
-int CVR::ParamsInRange() {
-    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
-}
-
 int CVR::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
@@ -221,17 +198,6 @@ SignalIntensity CVR::SignalAt(int i, int *reason) {
 
 // ---- CVROC --------------------------------------------------------------------------------------
 
-void CVROC::LoadDefaultParams() {
-    days = 10;
-    maDays = 10;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
-}
-
-int CVROC::ParamsInRange() {
-    return daysValid(days) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
-}
-
 int CVROC::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
@@ -242,16 +208,6 @@ int CVROC::Compute1(double *value, int i, int) {
         out = (now - base) * 100 / base;
         return 1;
     });
-}
-
-int CVROC::Compute2(double *value, double *average, int i, int usePrevious) {
-    if (!ParamsInRange())
-        LoadDefaultParams();
-    return ComputeWithAverage(value, average, i, usePrevious, maDays);
-}
-
-int CVROC::ValueRange(int first, int last, double *low, double *high) {
-    return LineRange2(this, first, last, low, high);
 }
 
 SignalIntensity CVROC::SignalAt(int i, int *reason) {
@@ -401,16 +357,6 @@ SignalIntensity CMOBV::SignalAt(int i, int *reason) {
 
 // ---- CMFI ---------------------------------------------------------------------------------------
 
-void CMFI::LoadDefaultParams() {
-    days = 10;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
-}
-
-int CMFI::ParamsInRange() {
-    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
-}
-
 int CMFI::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
@@ -458,16 +404,6 @@ int CVMACD::Compute4(double *emaShort, double *emaLong, double *dif, double *dea
 
 // ---- CWVAD --------------------------------------------------------------------------------------
 
-void CWVAD::LoadDefaultParams() {
-    days = 24;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
-}
-
-int CWVAD::ParamsInRange() {
-    return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity);
-}
-
 int CWVAD::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i + 1 < days)
         return 0;
@@ -505,17 +441,6 @@ SignalIntensity CWVAD::SignalAt(int i, int *reason) {
 
 // ---- CEMV ---------------------------------------------------------------------------------------
 
-void CEMV::LoadDefaultParams() {
-    days = 14;
-    maDays = 9;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
-}
-
-int CEMV::ParamsInRange() {
-    return daysValid(days) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
-}
-
 int CEMV::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
@@ -532,16 +457,6 @@ int CEMV::Compute1(double *value, int i, int) {
         out = sum / days;
         return 1;
     });
-}
-
-int CEMV::Compute2(double *value, double *average, int i, int usePrevious) {
-    if (!ParamsInRange())
-        LoadDefaultParams();
-    return ComputeWithAverage(value, average, i, usePrevious, maDays);
-}
-
-int CEMV::ValueRange(int first, int last, double *low, double *high) {
-    return LineRange2(this, first, last, low, high);
 }
 
 SignalIntensity CEMV::SignalAt(int i, int *reason) {

@@ -5,6 +5,7 @@
 #include "Quorvex/series/SPDWordArray.h"
 #include "Quorvex/series/SwingTechniques.h"
 #include "Quorvex/series/Technique.h"
+#include "Quorvex/series/TechniqueShape.h"
 
 // Volume bars with one simple average of volume per days entry (id 11).
 class CVOLUME : public CTechnique {
@@ -27,19 +28,12 @@ public:
 
 // NVI and PVI: an index from 100 that follows the price only on bars whose volume fell (NVI) or
 // rose (PVI), with its exponential average.
-class CVolumeIndexTechnique : public CTechnique {
+class CVolumeIndexTechnique : public technique::PeriodTechnique<25> {
 public:
-    CVolumeIndexTechnique() = default;
-    explicit CVolumeIndexTechnique(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using PeriodTechnique::PeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute2(double *index, double *average, int i, int usePrevious) override;
-
-    int days = 25;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 
 protected:
     virtual bool volumeMoved(double volume, double previousVolume) const = 0;
@@ -69,37 +63,20 @@ protected:
 };
 
 // Volume ratio of rising against falling bars (id 14).
-class CVR : public CTechnique {
+class CVR : public technique::PeriodTechnique<12> {
 public:
-    CVR() = default;
-    explicit CVR(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using PeriodTechnique::PeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 12;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Volume rate of change and its average (id 15).
-class CVROC : public CTechnique {
+class CVROC : public technique::AveragedPeriodTechnique<10, 10> {
 public:
-    CVROC() = default;
-    explicit CVROC(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using AveragedPeriodTechnique::AveragedPeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute2(double *value, double *average, int i, int usePrevious) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 10;
-    int maDays = 10;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // On-balance volume (id 16).
@@ -135,19 +112,12 @@ public:
 };
 
 // Money flow index (id 18).
-class CMFI : public CTechnique {
+class CMFI : public technique::PeriodTechnique<10> {
 public:
-    CMFI() = default;
-    explicit CMFI(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using PeriodTechnique::PeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 10;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // MACD of the volume (id 19).
@@ -159,37 +129,20 @@ public:
 };
 
 // Williams' variable accumulation and distribution (id 20).
-class CWVAD : public CTechnique {
+class CWVAD : public technique::PeriodTechnique<24> {
 public:
-    CWVAD() = default;
-    explicit CWVAD(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using PeriodTechnique::PeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 24;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Ease of movement and its average (id 21).
-class CEMV : public CTechnique {
+class CEMV : public technique::AveragedPeriodTechnique<14, 9> {
 public:
-    CEMV() = default;
-    explicit CEMV(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using AveragedPeriodTechnique::AveragedPeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute2(double *value, double *average, int i, int usePrevious) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 14;
-    int maDays = 9;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Volume relative strength (id 22).
