@@ -59,6 +59,7 @@ int resultOf(int button) {
 
 int QtMessageBoxes::show(QWidget *parent, const QString &text, const QString &caption, uint32_t type) {
     QMessageBox box(iconOf(type), caption, text, buttonsOf(type), parent);
+    box.setTextFormat(Qt::PlainText); // texts from the server are shown as they stand, never as markup
     return resultOf(box.exec());
 }
 
