@@ -246,11 +246,7 @@ SignalIntensity CBIAS::SignalAt(int i, int *reason) {
     double v = 0;
     if (!Compute1(&v, i, 0))
         return 0;
-    if (v < -10)
-        return give(reason, REASON_OVERSOLD, buyIntensity);
-    if (v > 5)
-        return give(reason, REASON_OVERBOUGHT, sellIntensity);
-    return 0;
+    return SignalBeyondLevels(reason, v, -10, 5, REASON_OVERSOLD, REASON_OVERBOUGHT, buyIntensity, sellIntensity);
 }
 
 // ---- CMTM ---------------------------------------------------------------------------------------
@@ -594,9 +590,5 @@ SignalIntensity CARBR::SignalAt(int i, int *reason) {
         return give(reason, REASON_GOLDEN_CROSS, strongBuyIntensity);
     if ((ar > 180 || br > 300) && cross == strongSellIntensity)
         return give(reason, REASON_DEAD_CROSS, strongSellIntensity);
-    if (ar < 50)
-        return give(reason, REASON_OVERSOLD, buyIntensity);
-    if (ar > 200)
-        return give(reason, REASON_OVERBOUGHT, sellIntensity);
-    return 0;
+    return SignalBeyondLevels(reason, ar, 50, 200, REASON_OVERSOLD, REASON_OVERBOUGHT, buyIntensity, sellIntensity);
 }

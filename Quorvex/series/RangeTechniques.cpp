@@ -99,11 +99,7 @@ SignalIntensity CDMKI::SignalAt(int i, int *reason) {
     double v = 0;
     if (!Compute1(&v, i, 0))
         return 0;
-    if (v < 0.3)
-        return give(reason, REASON_OVERSOLD, buyIntensity);
-    if (v > 0.7)
-        return give(reason, REASON_OVERBOUGHT, sellIntensity);
-    return 0;
+    return SignalBeyondLevels(reason, v, 0.3, 0.7, REASON_OVERSOLD, REASON_OVERBOUGHT, buyIntensity, sellIntensity);
 }
 
 // ---- CPCNT, CHLC --------------------------------------------------------------------------------
@@ -238,11 +234,7 @@ SignalIntensity CASI::SignalAt(int i, int *reason) {
         LoadDefaultParams();
     if (!GetValueZoneLevels(reason, i, this, days, kZoneBars, 0.3, 0.7, nullptr, nullptr))
         return 0;
-    if (IsBottomDivergence(this, i, 1, 0))
-        return give(reason, REASON_BOTTOM_DIVERGENCE, buyIntensity);
-    if (IsTopDivergence(this, i, 1, 0))
-        return give(reason, REASON_TOP_DIVERGENCE, sellIntensity);
-    return 0;
+    return SignalDivergence(reason, this, i, 1, 0, buyIntensity, sellIntensity).value_or(0);
 }
 
 // ---- CATR ---------------------------------------------------------------------------------------

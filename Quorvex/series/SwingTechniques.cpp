@@ -165,10 +165,8 @@ SignalIntensity CMACD::SignalAt(int i, int *reason) {
     double es = 0, el = 0, dif = 0, dea = 0;
     if (!Compute4(&es, &el, &dif, &dea, i, 0))
         return 0;
-    if (IsBottomDivergence(this, i, 3, 4))
-        return give(reason, REASON_BOTTOM_DIVERGENCE, strongBuyIntensity);
-    if (IsTopDivergence(this, i, 3, 4))
-        return give(reason, REASON_TOP_DIVERGENCE, strongSellIntensity);
+    if (const auto s = SignalDivergence(reason, this, i, 3, 4, strongBuyIntensity, strongSellIntensity))
+        return *s;
     if (dif < low && dea < low && IsGoldenCross(this, i, 3, 4))
         return give(reason, REASON_GOLDEN_CROSS, buyIntensity);
     if (dif > high && dea > high && IsDeadCross(this, i, 3, 4))
@@ -293,11 +291,7 @@ SignalIntensity CCR::SignalAt(int i, int *reason) {
     double v = 0;
     if (!Compute1(&v, i, 0))
         return 0;
-    if (v < 40)
-        return give(reason, REASON_OVERSOLD, buyIntensity);
-    if (v > 300)
-        return give(reason, REASON_OVERBOUGHT, sellIntensity);
-    return 0;
+    return SignalBeyondLevels(reason, v, 40, 300, REASON_OVERSOLD, REASON_OVERBOUGHT, buyIntensity, sellIntensity);
 }
 
 // ---- two-line oscillators -----------------------------------------------------------------------
@@ -314,19 +308,8 @@ int CAveragedTechnique::ValueRange(int first, int last, double *low, double *hig
 
 SignalIntensity CAveragedTechnique::zoneCrossSignal(int *reason, int i, int minimum, double lowFraction,
                                                     double highFraction, int window) {
-    setReason(reason, REASON_NONE);
-    double low = 0, high = 0, v = 0;
-    if (!GetValueZoneLevels(reason, i, this, minimum, window, lowFraction, highFraction, &low, &high))
-        return 0;
-    if (!Compute1(&v, i, 0))
-        return 0;
-    const SignalIntensity cross = SignalValueCrossAverage(reason, this, i, buyIntensity, sellIntensity);
-    setReason(reason, REASON_NONE);
-    if (v < low && cross == buyIntensity)
-        return give(reason, REASON_GOLDEN_CROSS, buyIntensity);
-    if (v > high && cross == sellIntensity)
-        return give(reason, REASON_DEAD_CROSS, sellIntensity);
-    return 0;
+    return SignalZonePattern(reason, this, i, minimum, window, lowFraction, highFraction, SignalValueCrossAverage,
+                             REASON_GOLDEN_CROSS, REASON_DEAD_CROSS, buyIntensity, sellIntensity);
 }
 
 void COSC::LoadDefaultParams() {
@@ -437,11 +420,7 @@ SignalIntensity C36BIAS::SignalAt(int i, int *reason) {
     double low = 0, high = 0, v = 0;
     if (!GetValueZoneLevels(reason, i, this, 6, 40, 0.02, 0.98, &low, &high) || !Compute1(&v, i, 0))
         return 0;
-    if (v < low)
-        return give(reason, REASON_OVERSOLD, buyIntensity);
-    if (v > high)
-        return give(reason, REASON_OVERBOUGHT, sellIntensity);
-    return 0;
+    return SignalBeyondLevels(reason, v, low, high, REASON_OVERSOLD, REASON_OVERBOUGHT, buyIntensity, sellIntensity);
 }
 
 // ---- CDPO ---------------------------------------------------------------------------------------

@@ -356,3 +356,49 @@ SignalIntensity SignalDaysAlignment(int *reason, CTechnique *t, const CSPDWordAr
     }
     return running;
 }
+
+SignalIntensity SignalZonePattern(int *reason, CTechnique *t, int i, int minimum, int window, double a, double b,
+                                  SignalPattern pattern, int buyReason, int sellReason, SignalIntensity buy,
+                                  SignalIntensity sell) {
+    setReason(reason, REASON_NONE);
+    double low = 0, high = 0, v = 0;
+    if (!GetValueZoneLevels(reason, i, t, minimum, window, a, b, &low, &high) || !t->Compute1(&v, i, 0))
+        return 0;
+    const SignalIntensity s = pattern(reason, t, i, buy, sell);
+    setReason(reason, REASON_NONE);
+    if (v < low && s == buy) {
+        setReason(reason, buyReason);
+        return buy;
+    }
+    if (v > high && s == sell) {
+        setReason(reason, sellReason);
+        return sell;
+    }
+    return 0;
+}
+
+SignalIntensity SignalBeyondLevels(int *reason, double value, double low, double high, int buyReason, int sellReason,
+                                   SignalIntensity buy, SignalIntensity sell) {
+    if (value < low) {
+        setReason(reason, buyReason);
+        return buy;
+    }
+    if (value > high) {
+        setReason(reason, sellReason);
+        return sell;
+    }
+    return 0;
+}
+
+std::optional<SignalIntensity> SignalDivergence(int *reason, CTechnique *t, int i, int lineA, int lineB,
+                                                SignalIntensity buy, SignalIntensity sell) {
+    if (IsBottomDivergence(t, i, lineA, lineB)) {
+        setReason(reason, REASON_BOTTOM_DIVERGENCE);
+        return buy;
+    }
+    if (IsTopDivergence(t, i, lineA, lineB)) {
+        setReason(reason, REASON_TOP_DIVERGENCE);
+        return sell;
+    }
+    return std::nullopt;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "Quorvex/series/Technique.h"
 
@@ -47,3 +48,19 @@ SignalIntensity SignalDaysCross(int *reason, CTechnique *technique, const CSPDWo
                                 SignalIntensity buy, SignalIntensity sell);
 SignalIntensity SignalDaysAlignment(int *reason, CTechnique *technique, const CSPDWordArray &daysList, int i,
                                     SignalIntensity buy, SignalIntensity sell);
+
+// The shape of SignalValueCrossAverage and SignalValueTrend.
+using SignalPattern = SignalIntensity (*)(int *reason, CTechnique *technique, int i, SignalIntensity buy,
+                                          SignalIntensity sell);
+// The value (Compute1) below the zone level at fraction a of its range over the last `window` bars
+// while the pattern gives buy is buy for buyReason; above the level at b while it gives sell, sell
+// for sellReason. Writes reason 1 first.
+SignalIntensity SignalZonePattern(int *reason, CTechnique *technique, int i, int minimum, int window, double a,
+                                  double b, SignalPattern pattern, int buyReason, int sellReason, SignalIntensity buy,
+                                  SignalIntensity sell);
+// A value below `low` is buy for buyReason, above `high` sell for sellReason; 0 leaves the reason.
+SignalIntensity SignalBeyondLevels(int *reason, double value, double low, double high, int buyReason, int sellReason,
+                                   SignalIntensity buy, SignalIntensity sell);
+// A bottom divergence of the lines is buy, a top divergence sell; nothing (reason left) otherwise.
+std::optional<SignalIntensity> SignalDivergence(int *reason, CTechnique *technique, int i, int lineA, int lineB,
+                                                SignalIntensity buy, SignalIntensity sell);

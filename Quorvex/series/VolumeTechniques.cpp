@@ -184,16 +184,8 @@ SignalIntensity CVR::SignalAt(int i, int *reason) {
     setReason(reason, REASON_NONE);
     if (!ParamsInRange())
         LoadDefaultParams();
-    double low = 0, high = 0, v = 0;
-    if (!GetValueZoneLevels(reason, i, this, days, kZoneBars, 0.309, 0.682, &low, &high) || !Compute1(&v, i, 0))
-        return 0;
-    const SignalIntensity trend = SignalValueTrend(reason, this, i, buyIntensity, sellIntensity);
-    setReason(reason, REASON_NONE);
-    if (v < low && trend == buyIntensity)
-        return give(reason, REASON_UP_TREND, buyIntensity);
-    if (v > high && trend == sellIntensity)
-        return give(reason, REASON_DOWN_TREND, sellIntensity);
-    return 0;
+    return SignalZonePattern(reason, this, i, days, kZoneBars, 0.309, 0.682, SignalValueTrend, REASON_UP_TREND,
+                             REASON_DOWN_TREND, buyIntensity, sellIntensity);
 }
 
 // ---- CVROC --------------------------------------------------------------------------------------
@@ -217,11 +209,7 @@ SignalIntensity CVROC::SignalAt(int i, int *reason) {
     // The zone call only fills both lines over the window; the divergence tests read them.
     if (!GetValueZoneLevels(reason, i, this, days + maDays, kZoneBars, 0.3, 0.7, nullptr, nullptr))
         return 0;
-    if (IsBottomDivergence(this, i, 1, 2))
-        return give(reason, REASON_BOTTOM_DIVERGENCE, buyIntensity);
-    if (IsTopDivergence(this, i, 1, 2))
-        return give(reason, REASON_TOP_DIVERGENCE, sellIntensity);
-    return 0;
+    return SignalDivergence(reason, this, i, 1, 2, buyIntensity, sellIntensity).value_or(0);
 }
 
 // ---- COBV, CMOBV --------------------------------------------------------------------------------
@@ -283,11 +271,7 @@ int COBV::ValueRange(int first, int last, double *low, double *high) {
 SignalIntensity COBV::SignalAt(int i, int *reason) {
     setReason(reason, REASON_NONE);
     FillCacheRange(0, -1, 0);
-    if (IsBottomDivergence(this, i, 1, 0))
-        return give(reason, REASON_BOTTOM_DIVERGENCE, buyIntensity);
-    if (IsTopDivergence(this, i, 1, 0))
-        return give(reason, REASON_TOP_DIVERGENCE, sellIntensity);
-    return 0;
+    return SignalDivergence(reason, this, i, 1, 0, buyIntensity, sellIntensity).value_or(0);
 }
 
 void CMOBV::LoadDefaultParams() {
@@ -432,11 +416,7 @@ SignalIntensity CWVAD::SignalAt(int i, int *reason) {
     if (!GetValueZoneLevels(reason, i, this, days, kZoneBars, 0.3, 0.7, &low, &high) || i < 1 ||
         !Compute1(&before, i - 1, 0) || !Compute1(&now, i, 0))
         return 0;
-    if (now < low)
-        return give(reason, REASON_UP_TREND, buyIntensity);
-    if (now > high)
-        return give(reason, REASON_DOWN_TREND, sellIntensity);
-    return 0;
+    return SignalBeyondLevels(reason, now, low, high, REASON_UP_TREND, REASON_DOWN_TREND, buyIntensity, sellIntensity);
 }
 
 // ---- CEMV ---------------------------------------------------------------------------------------
@@ -463,17 +443,8 @@ SignalIntensity CEMV::SignalAt(int i, int *reason) {
     setReason(reason, REASON_NONE);
     if (!ParamsInRange())
         LoadDefaultParams();
-    double middle = 0, v = 0;
-    if (!GetValueZoneLevels(reason, i, this, days + maDays, kZoneBars, 0.5, 0.5, &middle, nullptr) ||
-        !Compute1(&v, i, 0))
-        return 0;
-    const SignalIntensity cross = SignalValueCrossAverage(reason, this, i, buyIntensity, sellIntensity);
-    setReason(reason, REASON_NONE);
-    if (v < middle && cross == buyIntensity)
-        return give(reason, REASON_GOLDEN_CROSS, buyIntensity);
-    if (v > middle && cross == sellIntensity)
-        return give(reason, REASON_DEAD_CROSS, sellIntensity);
-    return 0;
+    return SignalZonePattern(reason, this, i, days + maDays, kZoneBars, 0.5, 0.5, SignalValueCrossAverage,
+                             REASON_GOLDEN_CROSS, REASON_DEAD_CROSS, buyIntensity, sellIntensity);
 }
 
 // ---- CVRSI, CNVRSI ------------------------------------------------------------------------------
@@ -527,15 +498,9 @@ SignalIntensity CVRSI::SignalAt(int i, int *reason) {
     // The fixed range computes nothing, so fill the window the divergence tests read.
     for (int k = std::max(0, i - 114); k <= i; ++k)
         Compute1(nullptr, k, 0);
-    if (IsBottomDivergence(this, i, 1, 0))
-        return give(reason, REASON_BOTTOM_DIVERGENCE, strongBuyIntensity);
-    if (IsTopDivergence(this, i, 1, 0))
-        return give(reason, REASON_TOP_DIVERGENCE, strongSellIntensity);
-    if (v < low)
-        return give(reason, REASON_OVERSOLD, buyIntensity);
-    if (v > high)
-        return give(reason, REASON_OVERBOUGHT, sellIntensity);
-    return 0;
+    if (const auto s = SignalDivergence(reason, this, i, 1, 0, strongBuyIntensity, strongSellIntensity))
+        return *s;
+    return SignalBeyondLevels(reason, v, low, high, REASON_OVERSOLD, REASON_OVERBOUGHT, buyIntensity, sellIntensity);
 }
 
 int CNVRSI::Compute1(double *value, int i, int) {
