@@ -8,6 +8,7 @@
 #include "Quorvex/series/TechniqueRoutines.h"
 #include "Quorvex/series/TechniqueShape.h"
 
+using technique::cachedLine;
 using technique::daysValid;
 using technique::give;
 using technique::intensityValid;
@@ -144,17 +145,14 @@ SignalIntensity CKDJ::SignalAt(int i, int *reason) {
 int CR::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i + 1 < days)
         return 0;
-    double v = 0;
-    double *out = value ? value : &v;
-    if (LoadFromCache(i, out))
+    return cachedLine(*this, value, i, [&](double &out) {
+        float low = 0, high = 0;
+        if (!m_pKData->GetLowHigh(i - days + 1, i, &low, &high))
+            return 0;
+        const double span = static_cast<double>(high) - low;
+        out = span < kTiny ? 100.0 : (high - static_cast<double>(m_pKData->ElementAt(i).close)) * 100 / span;
         return 1;
-    float low = 0, high = 0;
-    if (!m_pKData->GetLowHigh(i - days + 1, i, &low, &high))
-        return 0;
-    const double span = static_cast<double>(high) - low;
-    *out = span < kTiny ? 100.0 : (high - static_cast<double>(m_pKData->ElementAt(i).close)) * 100 / span;
-    StoreToCache(i, out);
-    return 1;
+    });
 }
 
 int CR::ValueRange(int, int, double *low, double *high) {
@@ -225,16 +223,13 @@ SignalIntensity CRSI::SignalAt(int i, int *reason) {
 int CBIAS::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i + 1 < days)
         return 0;
-    double v = 0;
-    double *out = value ? value : &v;
-    if (LoadFromCache(i, out))
+    return cachedLine(*this, value, i, [&](double &out) {
+        double ma = 0;
+        if (!m_pKData->GetSimpleAverage(i, &ma, days))
+            return 0;
+        out = ma > kTiny ? (m_pKData->GetMainPrice(i) - ma) * 100 / ma : 0.0;
         return 1;
-    double ma = 0;
-    if (!m_pKData->GetSimpleAverage(i, &ma, days))
-        return 0;
-    *out = ma > kTiny ? (m_pKData->GetMainPrice(i) - ma) * 100 / ma : 0.0;
-    StoreToCache(i, out);
-    return 1;
+    });
 }
 
 int CBIAS::ValueRange(int first, int last, double *low, double *high) {
@@ -254,16 +249,13 @@ SignalIntensity CBIAS::SignalAt(int i, int *reason) {
 int CMTM::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
-    double v = 0;
-    double *out = value ? value : &v;
-    if (LoadFromCache(i, out))
+    return cachedLine(*this, value, i, [&](double &out) {
+        const double base = m_pKData->GetMainPrice(i - days);
+        if (!(base > 0))
+            return 0;
+        out = static_cast<double>(m_pKData->GetMainPrice(i)) * 100 / base;
         return 1;
-    const double base = m_pKData->GetMainPrice(i - days);
-    if (!(base > 0))
-        return 0;
-    *out = static_cast<double>(m_pKData->GetMainPrice(i)) * 100 / base;
-    StoreToCache(i, out);
-    return 1;
+    });
 }
 
 SignalIntensity CMTM::SignalAt(int i, int *reason) {
@@ -399,17 +391,14 @@ int CDMI::ValueRange(int first, int last, double *low, double *high) {
 int CROC::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
-    double v = 0;
-    double *out = value ? value : &v;
-    if (LoadFromCache(i, out))
+    return cachedLine(*this, value, i, [&](double &out) {
+        const double base = m_pKData->GetMainPrice(i - days);
+        const double now = m_pKData->GetMainPrice(i);
+        if (!(base > 0) || !(now > 0))
+            return 0;
+        out = (now - base) * 100 / base;
         return 1;
-    const double base = m_pKData->GetMainPrice(i - days);
-    const double now = m_pKData->GetMainPrice(i);
-    if (!(base > 0) || !(now > 0))
-        return 0;
-    *out = (now - base) * 100 / base;
-    StoreToCache(i, out);
-    return 1;
+    });
 }
 
 SignalIntensity CROC::SignalAt(int i, int *reason) {
@@ -442,23 +431,20 @@ double typicalPrice(const tagKLINEDATA &bar) {
 int CCCI::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i + 1 < days)
         return 0;
-    double v = 0;
-    double *out = value ? value : &v;
-    if (LoadFromCache(i, out))
+    return cachedLine(*this, value, i, [&](double &out) {
+        double ma = 0;
+        for (int j = i - days + 1; j <= i; ++j)
+            ma += typicalPrice(m_pKData->ElementAt(j));
+        ma /= days;
+        double md = 0;
+        for (int j = i - days + 1; j <= i; ++j)
+            md += std::fabs(typicalPrice(m_pKData->ElementAt(j)) - ma);
+        md /= days;
+        if (std::fabs(md) < kTiny)
+            return 0;
+        out = (typicalPrice(m_pKData->ElementAt(i)) - ma) / (factor * md);
         return 1;
-    double ma = 0;
-    for (int j = i - days + 1; j <= i; ++j)
-        ma += typicalPrice(m_pKData->ElementAt(j));
-    ma /= days;
-    double md = 0;
-    for (int j = i - days + 1; j <= i; ++j)
-        md += std::fabs(typicalPrice(m_pKData->ElementAt(j)) - ma);
-    md /= days;
-    if (std::fabs(md) < kTiny)
-        return 0;
-    *out = (typicalPrice(m_pKData->ElementAt(i)) - ma) / (factor * md);
-    StoreToCache(i, out);
-    return 1;
+    });
 }
 
 int CCCI::Compute2(double *value, double *average, int i, int usePrevious) {
@@ -501,23 +487,20 @@ int CCV::ParamsInRange() {
 int CCV::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || days + shiftDays > i + 2)
         return 0;
-    double v = 0;
-    double *out = value ? value : &v;
-    if (LoadFromCache(i, out))
+    return cachedLine(*this, value, i, [&](double &out) {
+        auto meanRange = [this](int last) {
+            double sum = 0;
+            for (int j = last - days + 1; j <= last; ++j)
+                sum += static_cast<double>(m_pKData->ElementAt(j).high) - m_pKData->ElementAt(j).low;
+            return sum / days;
+        };
+        const double a = meanRange(i);
+        const double b = meanRange(i - shiftDays + 1);
+        if (std::fabs(b) < kTiny)
+            return 0;
+        out = (a - b) * 100 / b;
         return 1;
-    auto meanRange = [this](int last) {
-        double sum = 0;
-        for (int j = last - days + 1; j <= last; ++j)
-            sum += static_cast<double>(m_pKData->ElementAt(j).high) - m_pKData->ElementAt(j).low;
-        return sum / days;
-    };
-    const double a = meanRange(i);
-    const double b = meanRange(i - shiftDays + 1);
-    if (std::fabs(b) < kTiny)
-        return 0;
-    *out = (a - b) * 100 / b;
-    StoreToCache(i, out);
-    return 1;
+    });
 }
 
 int CCV::ValueRange(int first, int last, double *low, double *high) {

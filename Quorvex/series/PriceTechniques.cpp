@@ -8,6 +8,7 @@
 #include "Quorvex/series/TechniqueRoutines.h"
 #include "Quorvex/series/TechniqueShape.h"
 
+using technique::cachedLine;
 using technique::daysValid;
 using technique::give;
 using technique::intensityValid;
@@ -140,17 +141,14 @@ int CBBI::ParamsInRange() {
 int CBBI::Compute1(double *value, int i, int) {
     if (!BeginCompute(i))
         return 0;
-    double v = 0;
-    double *out = value ? value : &v;
-    if (LoadFromCache(i, out))
+    return cachedLine(*this, value, i, [&](double &out) {
+        double a1 = 0, a2 = 0, a3 = 0, a4 = 0;
+        if (!m_pKData->GetSimpleAverage(i, &a1, days1) || !m_pKData->GetSimpleAverage(i, &a2, days2) ||
+            !m_pKData->GetSimpleAverage(i, &a3, days3) || !m_pKData->GetSimpleAverage(i, &a4, days4))
+            return 0;
+        out = (a1 + a2 + a3 + a4) * 0.25;
         return 1;
-    double a1 = 0, a2 = 0, a3 = 0, a4 = 0;
-    if (!m_pKData->GetSimpleAverage(i, &a1, days1) || !m_pKData->GetSimpleAverage(i, &a2, days2) ||
-        !m_pKData->GetSimpleAverage(i, &a3, days3) || !m_pKData->GetSimpleAverage(i, &a4, days4))
-        return 0;
-    *out = (a1 + a2 + a3 + a4) * 0.25;
-    StoreToCache(i, out);
-    return 1;
+    });
 }
 
 int CBBI::ValueRange(int first, int last, double *low, double *high) {
@@ -244,24 +242,21 @@ SignalIntensity CBOLL::SignalAt(int i, int *reason) {
 int CPV::Compute1(double *value, int i, int) {
     if (!BeginCompute(i))
         return 0;
-    double v = 0;
-    double *out = value ? value : &v;
-    if (LoadFromCache(i, out))
+    return cachedLine(*this, value, i, [&](double &out) {
+        const tagKLINEDATA &bar = m_pKData->ElementAt(i);
+        if (!(bar.volume > 0.0001) || !(bar.amount > 0.0001))
+            return 0;
+        double x = static_cast<double>(bar.amount) / bar.volume;
+        int scalings = 0;
+        for (; scalings < 10 && x < bar.low; ++scalings)
+            x *= 10;
+        for (; scalings < 20 && x > bar.high; ++scalings)
+            x /= 10;
+        if (x < bar.low)
+            x = (static_cast<double>(bar.open) + bar.high + bar.low + bar.close) / 4;
+        out = x;
         return 1;
-    const tagKLINEDATA &bar = m_pKData->ElementAt(i);
-    if (!(bar.volume > 0.0001) || !(bar.amount > 0.0001))
-        return 0;
-    double x = static_cast<double>(bar.amount) / bar.volume;
-    int scalings = 0;
-    for (; scalings < 10 && x < bar.low; ++scalings)
-        x *= 10;
-    for (; scalings < 20 && x > bar.high; ++scalings)
-        x /= 10;
-    if (x < bar.low)
-        x = (static_cast<double>(bar.open) + bar.high + bar.low + bar.close) / 4;
-    *out = x;
-    StoreToCache(i, out);
-    return 1;
+    });
 }
 
 int CPV::ValueRange(int first, int last, double *low, double *high) {
