@@ -410,16 +410,12 @@ SignalIntensity CROC::SignalAt(int i, int *reason) {
 // ---- CCCI ---------------------------------------------------------------------------------------
 
 void CCCI::LoadDefaultParams() {
-    days = 14;
+    AveragedPeriodTechnique::LoadDefaultParams();
     factor = 0.015;
-    maDays = 10;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
 }
 
 int CCCI::ParamsInRange() {
-    return daysValid(days) && factor > 0 && daysValid(maDays) && intensityValid(buyIntensity) &&
-           intensityValid(sellIntensity);
+    return AveragedPeriodTechnique::ParamsInRange() && factor > 0;
 }
 
 namespace {
@@ -445,16 +441,6 @@ int CCCI::Compute1(double *value, int i, int) {
         out = (typicalPrice(m_pKData->ElementAt(i)) - ma) / (factor * md);
         return 1;
     });
-}
-
-int CCCI::Compute2(double *value, double *average, int i, int usePrevious) {
-    if (!ParamsInRange())
-        LoadDefaultParams();
-    return ComputeWithAverage(value, average, i, usePrevious, maDays);
-}
-
-int CCCI::ValueRange(int first, int last, double *low, double *high) {
-    return LineRange2(this, first, last, low, high);
 }
 
 SignalIntensity CCCI::SignalAt(int i, int *reason) {

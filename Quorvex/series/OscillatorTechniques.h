@@ -114,22 +114,15 @@ public:
 };
 
 // Commodity channel index over the price (H + L + 2C) / 4, and its average (id 33).
-class CCCI : public CTechnique {
+class CCCI : public technique::AveragedPeriodTechnique<14, 10> {
 public:
-    CCCI() = default;
-    explicit CCCI(CKData *kdata) : CTechnique(kdata) {}
+    using AveragedPeriodTechnique::AveragedPeriodTechnique;
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute2(double *value, double *average, int i, int usePrevious) override;
     int Compute1(double *value, int i, int usePrevious) override;
 
-    int days = 14;
     double factor = 0.015;
-    int maDays = 10;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Volatility: change of the mean bar range against an older window, in percent (id 34).

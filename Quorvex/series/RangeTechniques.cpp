@@ -104,13 +104,6 @@ SignalIntensity CDMKI::SignalAt(int i, int *reason) {
 
 // ---- CPCNT, CHLC --------------------------------------------------------------------------------
 
-void CPCNT::LoadDefaultParams() {
-    periodDefaults(maDays, 6, buyIntensity, sellIntensity);
-}
-int CPCNT::ParamsInRange() {
-    return daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
-}
-
 int CPCNT::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < 1)
         return 0;
@@ -127,15 +120,6 @@ SignalIntensity CPCNT::SignalAt(int i, int *reason) {
     if (!ParamsInRange())
         LoadDefaultParams();
     return zoneCrossSignal(reason, i, maDays, 0.5, 0.5);
-}
-
-void CHLC::LoadDefaultParams() {
-    days = 12;
-    periodDefaults(maDays, 6, buyIntensity, sellIntensity);
-}
-
-int CHLC::ParamsInRange() {
-    return daysValid(days) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
 }
 
 int CHLC::Compute1(double *value, int i, int) {

@@ -26,25 +26,17 @@ public:
 // Change from the previous bar in percent, and its average (id 45).
 class CPCNT : public CAveragedTechnique {
 public:
-    CPCNT() = default;
-    explicit CPCNT(CKData *kdata) : CAveragedTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using CAveragedTechnique::CAveragedTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Mean of the weighted price (H + L + 2C) / 4, and its average (id 46).
-class CHLC : public CAveragedTechnique {
+class CHLC : public technique::AveragedPeriodTechnique<12, 6> {
 public:
-    CHLC() = default;
-    explicit CHLC(CKData *kdata) : CAveragedTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using AveragedPeriodTechnique::AveragedPeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 12;
 };
 
 // Contrarian levels from the previous bar: AH, NH, AL, NL (id 47); no parameters.

@@ -296,33 +296,6 @@ SignalIntensity CCR::SignalAt(int i, int *reason) {
 
 // ---- two-line oscillators -----------------------------------------------------------------------
 
-int CAveragedTechnique::Compute2(double *value, double *average, int i, int usePrevious) {
-    if (!ParamsInRange())
-        LoadDefaultParams();
-    return ComputeWithAverage(value, average, i, usePrevious, maDays);
-}
-
-int CAveragedTechnique::ValueRange(int first, int last, double *low, double *high) {
-    return LineRange2(this, first, last, low, high);
-}
-
-SignalIntensity CAveragedTechnique::zoneCrossSignal(int *reason, int i, int minimum, double lowFraction,
-                                                    double highFraction, int window) {
-    return SignalZonePattern(reason, this, i, minimum, window, lowFraction, highFraction, SignalValueCrossAverage,
-                             REASON_GOLDEN_CROSS, REASON_DEAD_CROSS, buyIntensity, sellIntensity);
-}
-
-void COSC::LoadDefaultParams() {
-    days = 10;
-    maDays = 6;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
-}
-
-int COSC::ParamsInRange() {
-    return daysValid(days) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
-}
-
 int COSC::Compute1(double *value, int i, int) {
     if (!BeginCompute(i))
         return 0;
@@ -396,15 +369,6 @@ SignalIntensity CMAOSC::SignalAt(int i, int *reason) {
 
 // ---- C36BIAS ------------------------------------------------------------------------------------
 
-void C36BIAS::LoadDefaultParams() {
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
-}
-
-int C36BIAS::ParamsInRange() {
-    return intensitiesValid(buyIntensity, sellIntensity);
-}
-
 int C36BIAS::Compute1(double *value, int i, int) {
     if (!BeginCompute(i))
         return 0;
@@ -424,17 +388,6 @@ SignalIntensity C36BIAS::SignalAt(int i, int *reason) {
 }
 
 // ---- CDPO ---------------------------------------------------------------------------------------
-
-void CDPO::LoadDefaultParams() {
-    days = 10;
-    maDays = 6;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
-}
-
-int CDPO::ParamsInRange() {
-    return daysValid(days) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
-}
 
 int CDPO::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i - 3 * days + 2 < 0)

@@ -71,36 +71,12 @@ public:
     int sellIntensity = technique::kDefaultSell;
 };
 
-// Base of the two-line oscillators: Compute2 is the value with its `maDays` average.
-class CAveragedTechnique : public CTechnique {
-public:
-    CAveragedTechnique() = default;
-    explicit CAveragedTechnique(CKData *kdata) : CTechnique(kdata) {}
-    int Compute2(double *value, double *average, int i, int usePrevious) override;
-    int ValueRange(int first, int last, double *low, double *high) override;
-
-    int maDays = 6;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
-
-protected:
-    // Value in the low zone of its range over the last `window` bars crossing its average upward
-    // buys; the mirror sells.
-    SignalIntensity zoneCrossSignal(int *reason, int i, int minimum, double lowFraction, double highFraction,
-                                    int window = 120);
-};
-
 // Price over its average, as a ratio (id 37).
-class COSC : public CAveragedTechnique {
+class COSC : public technique::AveragedPeriodTechnique<10, 6> {
 public:
-    COSC() = default;
-    explicit COSC(CKData *kdata) : CAveragedTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using AveragedPeriodTechnique::AveragedPeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 10;
 };
 
 // Ultimate oscillator: the mean of three OSC values (id 38).
@@ -131,31 +107,20 @@ public:
 };
 
 // The 3-bar average less the 6-bar average (id 40).
-class C36BIAS : public CTechnique {
+class C36BIAS : public technique::SignalPairTechnique {
 public:
-    C36BIAS() = default;
-    explicit C36BIAS(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using SignalPairTechnique::SignalPairTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Detrended price: the price less an average that ends days-1 bars earlier (id 41).
-class CDPO : public CAveragedTechnique {
+class CDPO : public technique::AveragedPeriodTechnique<10, 6> {
 public:
-    CDPO() = default;
-    explicit CDPO(CKData *kdata) : CAveragedTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using AveragedPeriodTechnique::AveragedPeriodTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 10;
 };
 
 // Know-sure-thing: rates of change over the days list, weighted 1, 2, 3, ... (id 42).

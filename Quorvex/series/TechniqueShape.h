@@ -1,6 +1,6 @@
 // Small pieces every indicator file uses: writing a reason, returning a signal with its reason,
 // the cache-compute-store shape of a one-line computing operation, and the bases of the
-// indicators whose parameters are a day count (and an average) with a buy/sell pair.
+// indicators whose parameters are a buy/sell pair, a day count, and an average of the value.
 #pragma once
 
 #include "Quorvex/series/Technique.h"
@@ -39,45 +39,83 @@ template <typename Body> int cachedLine(CTechnique &t, double *value, int i, Bod
     return 1;
 }
 
-// One day count and a buy/sell pair: their defaults and their range check.
-template <int DefaultDays> class PeriodTechnique : public CTechnique {
+// A buy/sell intensity pair: its defaults and its range check.
+class SignalPairTechnique : public CTechnique {
 public:
-    PeriodTechnique() = default;
-    explicit PeriodTechnique(CKData *kdata) : CTechnique(kdata) {}
+    SignalPairTechnique() = default;
+    explicit SignalPairTechnique(CKData *kdata) : CTechnique(kdata) {}
     void LoadDefaultParams() override {
-        days = DefaultDays;
         buyIntensity = kDefaultBuy;
         sellIntensity = kDefaultSell;
     }
-    int ParamsInRange() override { return daysValid(days) && intensitiesValid(buyIntensity, sellIntensity); }
+    int ParamsInRange() override { return intensitiesValid(buyIntensity, sellIntensity); }
 
-    int days = DefaultDays;
     int buyIntensity = kDefaultBuy;
     int sellIntensity = kDefaultSell;
 };
 
-// The same with the value's average over `maDays` bars as the second line of Compute2.
-template <int DefaultDays, int DefaultMaDays> class AveragedPeriodTechnique : public PeriodTechnique<DefaultDays> {
-    using Base = PeriodTechnique<DefaultDays>;
-
+// One day count and a buy/sell pair.
+template <int DefaultDays> class PeriodTechnique : public SignalPairTechnique {
 public:
-    AveragedPeriodTechnique() = default;
-    explicit AveragedPeriodTechnique(CKData *kdata) : Base(kdata) {}
+    PeriodTechnique() = default;
+    explicit PeriodTechnique(CKData *kdata) : SignalPairTechnique(kdata) {}
     void LoadDefaultParams() override {
-        Base::LoadDefaultParams();
-        maDays = DefaultMaDays;
+        days = DefaultDays;
+        SignalPairTechnique::LoadDefaultParams();
     }
-    int ParamsInRange() override { return Base::ParamsInRange() && daysValid(maDays); }
+    int ParamsInRange() override { return daysValid(days) && SignalPairTechnique::ParamsInRange(); }
+
+    int days = DefaultDays;
+};
+
+} // namespace technique
+
+// Base of the two-line oscillators: Compute2 is the value with its `maDays` average.
+class CAveragedTechnique : public technique::SignalPairTechnique {
+public:
+    CAveragedTechnique() = default;
+    explicit CAveragedTechnique(CKData *kdata) : SignalPairTechnique(kdata) {}
+    void LoadDefaultParams() override {
+        maDays = 6;
+        SignalPairTechnique::LoadDefaultParams();
+    }
+    int ParamsInRange() override { return technique::daysValid(maDays) && SignalPairTechnique::ParamsInRange(); }
     int Compute2(double *value, double *average, int i, int usePrevious) override {
-        if (!this->ParamsInRange())
-            this->LoadDefaultParams();
-        return this->ComputeWithAverage(value, average, i, usePrevious, maDays);
+        if (!ParamsInRange())
+            LoadDefaultParams();
+        return ComputeWithAverage(value, average, i, usePrevious, maDays);
     }
     int ValueRange(int first, int last, double *low, double *high) override {
         return LineRange2(this, first, last, low, high);
     }
 
-    int maDays = DefaultMaDays;
+    int maDays = 6;
+
+protected:
+    // Value in the low zone of its range over the last `window` bars crossing its average upward
+    // buys; the mirror sells.
+    SignalIntensity zoneCrossSignal(int *reason, int i, int minimum, double lowFraction, double highFraction,
+                                    int window = 120) {
+        return SignalZonePattern(reason, this, i, minimum, window, lowFraction, highFraction, SignalValueCrossAverage,
+                                 REASON_GOLDEN_CROSS, REASON_DEAD_CROSS, buyIntensity, sellIntensity);
+    }
+};
+
+namespace technique {
+
+// A day count and the two-line average with its own default `maDays`.
+template <int DefaultDays, int DefaultMaDays> class AveragedPeriodTechnique : public CAveragedTechnique {
+public:
+    AveragedPeriodTechnique() { maDays = DefaultMaDays; }
+    explicit AveragedPeriodTechnique(CKData *kdata) : CAveragedTechnique(kdata) { maDays = DefaultMaDays; }
+    void LoadDefaultParams() override {
+        days = DefaultDays;
+        CAveragedTechnique::LoadDefaultParams();
+        maDays = DefaultMaDays;
+    }
+    int ParamsInRange() override { return daysValid(days) && CAveragedTechnique::ParamsInRange(); }
+
+    int days = DefaultDays;
 };
 
 } // namespace technique

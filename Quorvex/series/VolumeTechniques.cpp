@@ -214,15 +214,6 @@ SignalIntensity CVROC::SignalAt(int i, int *reason) {
 
 // ---- COBV, CMOBV --------------------------------------------------------------------------------
 
-void COBV::LoadDefaultParams() {
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
-}
-
-int COBV::ParamsInRange() {
-    return intensitiesValid(buyIntensity, sellIntensity);
-}
-
 namespace {
 double obvStep(const CKData &k, int j, double previous) {
     const double now = priceOf(k, j), before = priceOf(k, j - 1);
@@ -443,8 +434,7 @@ SignalIntensity CEMV::SignalAt(int i, int *reason) {
     setReason(reason, REASON_NONE);
     if (!ParamsInRange())
         LoadDefaultParams();
-    return SignalZonePattern(reason, this, i, days + maDays, kZoneBars, 0.5, 0.5, SignalValueCrossAverage,
-                             REASON_GOLDEN_CROSS, REASON_DEAD_CROSS, buyIntensity, sellIntensity);
+    return zoneCrossSignal(reason, i, days + maDays, 0.5, 0.5, kZoneBars);
 }
 
 // ---- CVRSI, CNVRSI ------------------------------------------------------------------------------

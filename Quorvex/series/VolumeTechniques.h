@@ -80,18 +80,12 @@ public:
 };
 
 // On-balance volume (id 16).
-class COBV : public CTechnique {
+class COBV : public technique::SignalPairTechnique {
 public:
-    COBV() = default;
-    explicit COBV(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override;
-    int ParamsInRange() override;
+    using SignalPairTechnique::SignalPairTechnique;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // OBV with a short and a long average (id 17).
