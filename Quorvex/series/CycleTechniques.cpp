@@ -16,13 +16,11 @@ using technique::setReason;
 
 void CCYO::LoadDefaultParams() {
     technique::setDaysList(daysList, {9, 12, 18, 24});
-    maDays = 6;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
+    CAveragedTechnique::LoadDefaultParams();
 }
 
 int CCYO::ParamsInRange() {
-    return technique::daysListValid(daysList) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
+    return technique::daysListValid(daysList) && CAveragedTechnique::ParamsInRange();
 }
 
 int CCYO::cycleAt(int i, double *value) const {
@@ -84,14 +82,12 @@ SignalIntensity CDCYO::SignalAt(int i, int *reason) {
 // ---- CHSL ---------------------------------------------------------------------------------------
 
 void CHSL::LoadDefaultParams() {
-    days = 30;
+    PeriodTechnique::LoadDefaultParams();
     maDays = 6;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
 }
 
 int CHSL::ParamsInRange() {
-    return daysValid(days) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
+    return PeriodTechnique::ParamsInRange() && daysValid(maDays);
 }
 
 int CHSL::Compute1(double *, int i, int) {
@@ -125,16 +121,12 @@ int CHSL::ValueRange(int first, int last, double *low, double *high) {
 // ---- CDPER --------------------------------------------------------------------------------------
 
 void CDPER::LoadDefaultParams() {
-    days = 30;
-    maDays = 6;
+    AveragedPeriodTechnique::LoadDefaultParams();
     detrendDays = 12;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
 }
 
 int CDPER::ParamsInRange() {
-    return daysValid(days) && daysValid(maDays) && daysValid(detrendDays) &&
-           intensitiesValid(buyIntensity, sellIntensity);
+    return AveragedPeriodTechnique::ParamsInRange() && daysValid(detrendDays);
 }
 
 double CDPER::detrended(int b) const {

@@ -32,10 +32,9 @@ public:
 
 // Relative turnover (id 52): needs the product's share count, which the chart copies into
 // `info`; no computation reads it, so HSL has no value at any bar.
-class CHSL : public CTechnique {
+class CHSL : public technique::PeriodTechnique<30> {
 public:
-    CHSL() = default;
-    explicit CHSL(CKData *kdata) : CTechnique(kdata) {}
+    using PeriodTechnique::PeriodTechnique;
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     int ValueRange(int first, int last, double *low, double *high) override;
@@ -43,25 +42,20 @@ public:
     int ComputeForDays(double *value, int i, int days, int usePrevious) override;
 
     CStockBaseInfo info;
-    int days = 30;
     int maDays = 6;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Detrended percentage: the share of the last `days` bars whose detrended price lies below the
 // current one (id 53).
-class CDPER : public CAveragedTechnique {
+class CDPER : public technique::AveragedPeriodTechnique<30, 6> {
 public:
-    CDPER() = default;
-    explicit CDPER(CKData *kdata) : CAveragedTechnique(kdata) {}
+    using AveragedPeriodTechnique::AveragedPeriodTechnique;
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
 
-    int days = 30;
     int detrendDays = 12;
 
 private:

@@ -508,16 +508,13 @@ SignalIntensity CCV::SignalAt(int i, int *reason) {
 // ---- CARBR --------------------------------------------------------------------------------------
 
 void CARBR::LoadDefaultParams() {
-    days = 26;
+    PeriodTechnique::LoadDefaultParams();
     strongBuyIntensity = technique::kDefaultStrongBuy;
     strongSellIntensity = technique::kDefaultStrongSell;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
 }
 
 int CARBR::ParamsInRange() {
-    return daysValid(days) && intensityValid(strongBuyIntensity) && intensityValid(strongSellIntensity) &&
-           intensityValid(buyIntensity) && intensityValid(sellIntensity);
+    return PeriodTechnique::ParamsInRange() && technique::intensitiesValid(strongBuyIntensity, strongSellIntensity);
 }
 
 int CARBR::Compute2(double *ar, double *br, int i, int) {

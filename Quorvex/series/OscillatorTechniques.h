@@ -143,21 +143,17 @@ public:
 };
 
 // Popularity (AR) and willingness (BR) (id 35).
-class CARBR : public CTechnique {
+class CARBR : public technique::PeriodTechnique<26> {
 public:
-    CARBR() = default;
-    explicit CARBR(CKData *kdata) : CTechnique(kdata) {}
+    using PeriodTechnique::PeriodTechnique;
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute2(double *ar, double *br, int i, int usePrevious) override;
 
-    int days = 26;
     int strongBuyIntensity = technique::kDefaultStrongBuy;
     int strongSellIntensity = technique::kDefaultStrongSell;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 namespace technique {

@@ -14,19 +14,8 @@ using technique::give;
 using technique::intensitiesValid;
 using technique::intensityValid;
 using technique::kTiny;
+using technique::kZoneBars;
 using technique::setReason;
-
-namespace {
-
-constexpr int kZoneBars = 120;
-
-void periodDefaults(int &days, int value, int &buy, int &sell) {
-    days = value;
-    buy = technique::kDefaultBuy;
-    sell = technique::kDefaultSell;
-}
-
-} // namespace
 
 // ---- CREI ---------------------------------------------------------------------------------------
 

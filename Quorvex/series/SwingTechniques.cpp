@@ -14,11 +14,10 @@ using technique::give;
 using technique::intensitiesValid;
 using technique::intensityValid;
 using technique::kTiny;
+using technique::kZoneBars;
 using technique::setReason;
 
 namespace {
-
-constexpr int kZoneBars = 120;
 
 double mainPrice(const CKData &kdata, int k) {
     return kdata.GetMainPrice(k);
@@ -312,14 +311,11 @@ void CUOS::LoadDefaultParams() {
     days1 = 7;
     days2 = 14;
     days3 = 28;
-    maDays = 6;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
+    CAveragedTechnique::LoadDefaultParams();
 }
 
 int CUOS::ParamsInRange() {
-    return daysValid(days1) && daysValid(days2) && daysValid(days3) && daysValid(maDays) &&
-           intensitiesValid(buyIntensity, sellIntensity);
+    return daysValid(days1) && daysValid(days2) && daysValid(days3) && CAveragedTechnique::ParamsInRange();
 }
 
 int CUOS::Compute1(double *value, int i, int) {
@@ -344,14 +340,11 @@ SignalIntensity CUOS::SignalAt(int i, int *reason) {
 void CMAOSC::LoadDefaultParams() {
     shortDays = 6;
     longDays = 12;
-    maDays = 6;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
+    CAveragedTechnique::LoadDefaultParams();
 }
 
 int CMAOSC::ParamsInRange() {
-    return daysValid(shortDays) && daysValid(longDays) && daysValid(maDays) &&
-           intensitiesValid(buyIntensity, sellIntensity);
+    return daysValid(shortDays) && daysValid(longDays) && CAveragedTechnique::ParamsInRange();
 }
 
 int CMAOSC::Compute1(double *value, int i, int) {
@@ -411,13 +404,11 @@ SignalIntensity CDPO::SignalAt(int i, int *reason) {
 
 void CKST::LoadDefaultParams() {
     technique::setDaysList(daysList, {9, 12, 18, 24});
-    maDays = 6;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
+    CAveragedTechnique::LoadDefaultParams();
 }
 
 int CKST::ParamsInRange() {
-    return technique::daysListValid(daysList) && daysValid(maDays) && intensitiesValid(buyIntensity, sellIntensity);
+    return technique::daysListValid(daysList) && CAveragedTechnique::ParamsInRange();
 }
 
 int CKST::Compute1(double *value, int i, int) {

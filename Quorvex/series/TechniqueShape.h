@@ -9,6 +9,8 @@
 namespace technique {
 
 constexpr double kTiny = 0.0001;
+// Bars over which a value zone is usually measured.
+constexpr int kZoneBars = 120;
 
 inline void setReason(int *reason, int value) {
     if (reason)
@@ -95,7 +97,7 @@ protected:
     // Value in the low zone of its range over the last `window` bars crossing its average upward
     // buys; the mirror sells.
     SignalIntensity zoneCrossSignal(int *reason, int i, int minimum, double lowFraction, double highFraction,
-                                    int window = 120) {
+                                    int window = technique::kZoneBars) {
         return SignalZonePattern(reason, this, i, minimum, window, lowFraction, highFraction, SignalValueCrossAverage,
                                  REASON_GOLDEN_CROSS, REASON_DEAD_CROSS, buyIntensity, sellIntensity);
     }

@@ -15,11 +15,10 @@ using technique::give;
 using technique::intensitiesValid;
 using technique::intensityValid;
 using technique::kTiny;
+using technique::kZoneBars;
 using technique::setReason;
 
 namespace {
-
-constexpr int kZoneBars = 120;
 
 double volumeOf(const CKData &k, int j) {
     return k.ElementAt(j).volume;
@@ -440,16 +439,13 @@ SignalIntensity CEMV::SignalAt(int i, int *reason) {
 // ---- CVRSI, CNVRSI ------------------------------------------------------------------------------
 
 void CVRSI::LoadDefaultParams() {
-    days = 10;
+    PeriodTechnique::LoadDefaultParams();
     strongBuyIntensity = technique::kDefaultStrongBuy;
     strongSellIntensity = technique::kDefaultStrongSell;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
 }
 
 int CVRSI::ParamsInRange() {
-    return daysValid(days) && intensitiesValid(strongBuyIntensity, strongSellIntensity) &&
-           intensitiesValid(buyIntensity, sellIntensity);
+    return PeriodTechnique::ParamsInRange() && technique::intensitiesValid(strongBuyIntensity, strongSellIntensity);
 }
 
 int CVRSI::Compute1(double *value, int i, int) {

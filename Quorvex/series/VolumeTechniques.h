@@ -140,21 +140,17 @@ public:
 };
 
 // Volume relative strength (id 22).
-class CVRSI : public CTechnique {
+class CVRSI : public technique::PeriodTechnique<10> {
 public:
-    CVRSI() = default;
-    explicit CVRSI(CKData *kdata) : CTechnique(kdata) {}
+    using PeriodTechnique::PeriodTechnique;
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
 
-    int days = 10;
     int strongBuyIntensity = technique::kDefaultStrongBuy;
     int strongSellIntensity = technique::kDefaultStrongSell;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Share of the volume on bars whose volume rose (id 23).
