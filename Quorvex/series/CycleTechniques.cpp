@@ -2,7 +2,6 @@
 #include "Quorvex/series/CycleTechniques.h"
 
 #include "Quorvex/series/KData.h"
-#include "Quorvex/series/OscillatorTechniques.h"
 #include "Quorvex/series/TechniqueRoutines.h"
 #include "Quorvex/series/TechniqueShape.h"
 

@@ -17,14 +17,6 @@ using technique::setReason;
 
 namespace technique {
 
-int fixedPercentRange(double *low, double *high) {
-    if (low)
-        *low = 0;
-    if (high)
-        *high = 100;
-    return 1;
-}
-
 int smoothingStart(int i, double f1, double f2) {
     double p1 = 1, p2 = 1;
     for (int m = 1;; ++m) {

@@ -33,16 +33,11 @@ private:
 };
 
 // Williams %R (id 27).
-class CR : public CTechnique {
+class CR : public technique::DaysTechnique<20> {
 public:
-    CR() = default;
-    explicit CR(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override { days = 20; }
-    int ParamsInRange() override { return technique::daysValid(days); }
+    using DaysTechnique::DaysTechnique;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 20;
 };
 
 // Relative strength, one line per days entry (id 28).
@@ -81,18 +76,13 @@ public:
 
 // Directional movement: +DI, -DI, ADX and ADXR (id 31). Keeps a ring of the last `days` ADX
 // values with their bars, so a forward walk finds the ADX of bar i - days for ADXR.
-class CDMI : public CTechnique {
+class CDMI : public technique::DaysTechnique<7> {
 public:
-    CDMI() = default;
-    explicit CDMI(CKData *kdata) : CTechnique(kdata) {}
+    using DaysTechnique::DaysTechnique;
     ~CDMI() override = default;
     void ResetState() override;
-    void LoadDefaultParams() override { days = 7; }
-    int ParamsInRange() override { return technique::daysValid(days); }
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute4(double *plusDi, double *minusDi, double *adx, double *adxr, int i, int usePrevious) override;
-
-    int days = 7;
 
 private:
     int directional(int i, int n, double *plusDi, double *minusDi, double *dx) const;
@@ -157,8 +147,6 @@ public:
 };
 
 namespace technique {
-// Low 0 and high 100 for any range; always 1.
-int fixedPercentRange(double *low, double *high);
 // Start bar of a full pass of a smoothed line: as far back as the seed's weight, the running
 // products of the factors, stays at or above 0.001; never below bar 0.
 int smoothingStart(int i, double f1, double f2);

@@ -73,9 +73,7 @@ int CMA::ParamsInRange() {
 
 void CMA::CopyParams(const CMA &other) {
     maType = other.maType;
-    daysList.SetSize(other.daysList.GetSize());
-    for (int k = 0; k < other.daysList.GetSize(); ++k)
-        daysList.SetAt(k, other.daysList.GetAt(k));
+    technique::copyDaysList(daysList, other.daysList);
     strongBuyIntensity = other.strongBuyIntensity;
     strongSellIntensity = other.strongSellIntensity;
     buyIntensity = other.buyIntensity;

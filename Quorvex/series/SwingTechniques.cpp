@@ -188,11 +188,7 @@ int CPSY::Compute1(double *value, int i, int) {
 }
 
 int CPSY::ValueRange(int, int, double *low, double *high) {
-    if (low)
-        *low = 0;
-    if (high)
-        *high = 100;
-    return 1;
+    return technique::fixedPercentRange(low, high);
 }
 
 SignalIntensity CPSY::SignalAt(int i, int *reason) {

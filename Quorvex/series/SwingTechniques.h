@@ -34,14 +34,9 @@ protected:
 };
 
 // Mike's support and resistance (id 9): parameters only; the pane draws nothing for it.
-class CMIKE : public CTechnique {
+class CMIKE : public technique::DaysTechnique<12> {
 public:
-    CMIKE() = default;
-    explicit CMIKE(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override { days = 12; }
-    int ParamsInRange() override { return technique::daysValid(days); }
-
-    int days = 12;
+    using DaysTechnique::DaysTechnique;
 };
 
 // Psychological line: the share of rising bars in percent (id 10).

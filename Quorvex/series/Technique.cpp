@@ -24,6 +24,12 @@ void setDaysList(CSPDWordArray &list, std::initializer_list<uint32_t> days) {
         list.SetAt(k++, d);
 }
 
+void copyDaysList(CSPDWordArray &to, const CSPDWordArray &from) {
+    to.SetSize(from.GetSize());
+    for (int k = 0; k < from.GetSize(); ++k)
+        to.SetAt(k, from.GetAt(k));
+}
+
 } // namespace technique
 
 CTechnique::CTechnique() = default;

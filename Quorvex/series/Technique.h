@@ -46,6 +46,7 @@ inline bool intensityValid(int s) {
 // Not empty, every entry 1..1024 compared unsigned.
 bool daysListValid(const CSPDWordArray &list);
 void setDaysList(CSPDWordArray &list, std::initializer_list<uint32_t> days);
+void copyDaysList(CSPDWordArray &to, const CSPDWordArray &from);
 // One decay step toward zero that stops at +-1.
 inline SignalIntensity decayOnce(SignalIntensity s) {
     return s > 1 ? s - 1 : (s < -1 ? s + 1 : s);

@@ -17,6 +17,15 @@ inline void setReason(int *reason, int value) {
         *reason = value;
 }
 
+// Low 0 and high 100 for any range; always 1.
+inline int fixedPercentRange(double *low, double *high) {
+    if (low)
+        *low = 0;
+    if (high)
+        *high = 100;
+    return 1;
+}
+
 inline bool intensitiesValid(int buy, int sell) {
     return intensityValid(buy) && intensityValid(sell);
 }
@@ -40,6 +49,17 @@ template <typename Body> int cachedLine(CTechnique &t, double *value, int i, Bod
     t.StoreToCache(i, out);
     return 1;
 }
+
+// A day count alone: its default and its range check.
+template <int DefaultDays> class DaysTechnique : public CTechnique {
+public:
+    DaysTechnique() = default;
+    explicit DaysTechnique(CKData *kdata) : CTechnique(kdata) {}
+    void LoadDefaultParams() override { days = DefaultDays; }
+    int ParamsInRange() override { return daysValid(days); }
+
+    int days = DefaultDays;
+};
 
 // A buy/sell intensity pair: its defaults and its range check.
 class SignalPairTechnique : public CTechnique {

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "Quorvex/series/KData.h"
-#include "Quorvex/series/OscillatorTechniques.h"
 #include "Quorvex/series/TechniqueRoutines.h"
 #include "Quorvex/series/TechniqueShape.h"
 
@@ -48,9 +47,7 @@ int CVOLUME::ParamsInRange() {
 }
 
 void CVOLUME::CopyParams(const CVOLUME &other) {
-    daysList.SetSize(other.daysList.GetSize());
-    for (int k = 0; k < other.daysList.GetSize(); ++k)
-        daysList.SetAt(k, other.daysList.GetAt(k));
+    technique::copyDaysList(daysList, other.daysList);
     strongBuyIntensity = other.strongBuyIntensity;
     strongSellIntensity = other.strongSellIntensity;
     buyIntensity = other.buyIntensity;

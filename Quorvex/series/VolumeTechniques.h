@@ -162,16 +162,11 @@ public:
 };
 
 // Accumulation and distribution over a window (id 24).
-class CAD : public CTechnique {
+class CAD : public technique::DaysTechnique<8> {
 public:
-    CAD() = default;
-    explicit CAD(CKData *kdata) : CTechnique(kdata) {}
-    void LoadDefaultParams() override { days = 8; }
-    int ParamsInRange() override { return technique::daysValid(days); }
+    using DaysTechnique::DaysTechnique;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
-
-    int days = 8;
 };
 
 // Accumulation index of a single bar (id 25): no parameters.
