@@ -53,17 +53,14 @@ SignalIntensity zoneLineCross(CTechnique *t, int *reason, int i, int minimum, do
 // ---- CKDJ ---------------------------------------------------------------------------------------
 
 void CKDJ::LoadDefaultParams() {
-    days = 9;
+    PeriodTechnique::LoadDefaultParams();
     kDays = 3;
     dDays = 3;
     jMode = KDJ_J_FROM_K;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
 }
 
 int CKDJ::ParamsInRange() {
-    return daysValid(days) && daysValid(kDays) && daysValid(dDays) && daysValid(jMode) &&
-           intensityValid(buyIntensity) && intensityValid(sellIntensity);
+    return PeriodTechnique::ParamsInRange() && daysValid(kDays) && daysValid(dDays) && daysValid(jMode);
 }
 
 int CKDJ::rsv(int j, double *value) const {
@@ -452,14 +449,12 @@ SignalIntensity CCCI::SignalAt(int i, int *reason) {
 // ---- CCV ----------------------------------------------------------------------------------------
 
 void CCV::LoadDefaultParams() {
-    days = 10;
+    PeriodTechnique::LoadDefaultParams();
     shiftDays = 10;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
 }
 
 int CCV::ParamsInRange() {
-    return daysValid(days) && daysValid(shiftDays) && technique::intensitiesValid(buyIntensity, sellIntensity);
+    return PeriodTechnique::ParamsInRange() && daysValid(shiftDays);
 }
 
 int CCV::Compute1(double *value, int i, int) {

@@ -9,22 +9,19 @@
 enum KdjJMode : int32_t { KDJ_J_FROM_K = 1 }; // any other value uses J = 3D - 2K
 
 // Stochastic K, D and J (id 26).
-class CKDJ : public CTechnique {
+class CKDJ : public technique::PeriodTechnique<9> {
 public:
     CKDJ() { CKDJ::LoadDefaultParams(); }
-    explicit CKDJ(CKData *kdata) : CTechnique(kdata) { CKDJ::LoadDefaultParams(); }
+    explicit CKDJ(CKData *kdata) : PeriodTechnique(kdata) { CKDJ::LoadDefaultParams(); }
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute3(double *k, double *d, double *j, int i, int usePrevious) override;
 
-    int days = 9;
     int kDays = 3;
     int dDays = 3;
     int jMode = KDJ_J_FROM_K;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 
 private:
     int rsv(int j, double *value) const;
@@ -116,20 +113,16 @@ public:
 };
 
 // Volatility: change of the mean bar range against an older window, in percent (id 34).
-class CCV : public CTechnique {
+class CCV : public technique::PeriodTechnique<10> {
 public:
-    CCV() = default;
-    explicit CCV(CKData *kdata) : CTechnique(kdata) {}
+    using PeriodTechnique::PeriodTechnique;
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
 
-    int days = 10;
     int shiftDays = 10;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Popularity (AR) and willingness (BR) (id 35).

@@ -52,7 +52,7 @@ CMA::CMA() {
     CMA::LoadDefaultParams();
 }
 
-CMA::CMA(CKData *kdata) : CTechnique(kdata) {
+CMA::CMA(CKData *kdata) : SignalPairTechnique(kdata) {
     CMA::LoadDefaultParams();
 }
 
@@ -61,14 +61,12 @@ void CMA::LoadDefaultParams() {
     technique::setDaysList(daysList, {5, 10, 20});
     strongBuyIntensity = technique::kDefaultStrongBuy;
     strongSellIntensity = technique::kDefaultStrongSell;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
+    SignalPairTechnique::LoadDefaultParams();
 }
 
 int CMA::ParamsInRange() {
     return technique::daysListValid(daysList) && (maType == MA_SIMPLE || maType == MA_EXPONENTIAL) &&
-           intensityValid(strongBuyIntensity) && intensityValid(strongSellIntensity) && intensityValid(buyIntensity) &&
-           intensityValid(sellIntensity);
+           technique::intensitiesValid(strongBuyIntensity, strongSellIntensity) && SignalPairTechnique::ParamsInRange();
 }
 
 void CMA::CopyParams(const CMA &other) {
@@ -127,13 +125,12 @@ void CBBI::LoadDefaultParams() {
     days2 = 6;
     days3 = 12;
     days4 = 24;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
+    SignalPairTechnique::LoadDefaultParams();
 }
 
 int CBBI::ParamsInRange() {
     return daysValid(days1) && daysValid(days2) && daysValid(days3) && daysValid(days4) &&
-           intensityValid(buyIntensity) && intensityValid(sellIntensity);
+           SignalPairTechnique::ParamsInRange();
 }
 
 int CBBI::Compute1(double *value, int i, int) {
@@ -180,14 +177,11 @@ SignalIntensity CBBI::SignalAt(int i, int *reason) {
 void CBOLL::LoadDefaultParams() {
     upperMultiplier = 2.0;
     lowerMultiplier = 2.0;
-    days = 20;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
+    PeriodTechnique::LoadDefaultParams();
 }
 
 int CBOLL::ParamsInRange() {
-    return upperMultiplier > 0 && lowerMultiplier > 0 && daysValid(days) && intensityValid(buyIntensity) &&
-           intensityValid(sellIntensity);
+    return upperMultiplier > 0 && lowerMultiplier > 0 && PeriodTechnique::ParamsInRange();
 }
 
 int CBOLL::Compute3(double *middle, double *upper, double *lower, int i, int) {
@@ -264,17 +258,14 @@ int CPV::ValueRange(int first, int last, double *low, double *high) {
 // ---- CSAR ---------------------------------------------------------------------------------------
 
 void CSAR::LoadDefaultParams() {
-    days = 4;
+    PeriodTechnique::LoadDefaultParams();
     startTrend = 1;
     step = 0.02;
     maximum = 0.2;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
 }
 
 int CSAR::ParamsInRange() {
-    return daysValid(days) && startTrend >= 0 && step > 0 && maximum > 0 && intensityValid(buyIntensity) &&
-           intensityValid(sellIntensity);
+    return PeriodTechnique::ParamsInRange() && startTrend >= 0 && step > 0 && maximum > 0;
 }
 
 // One SAR step for bar j from the previous bar's SAR (null when there is none).

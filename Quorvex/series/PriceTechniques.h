@@ -5,6 +5,7 @@
 #include "Quorvex/series/SPDWordArray.h"
 #include "Quorvex/series/SPWideString.h"
 #include "Quorvex/series/Technique.h"
+#include "Quorvex/series/TechniqueShape.h"
 
 // Price range of a series: lows and highs widened by 1 %, never below 0.
 class CKLine : public CTechnique {
@@ -18,7 +19,7 @@ public:
 enum MaType : int32_t { MA_SIMPLE = 1, MA_EXPONENTIAL = 2 };
 
 // Moving averages, one line per entry of the days list (id 1).
-class CMA : public CTechnique {
+class CMA : public technique::SignalPairTechnique {
 public:
     CMA();
     explicit CMA(CKData *kdata);
@@ -34,15 +35,13 @@ public:
     CSPDWordArray daysList;
     int strongBuyIntensity = technique::kDefaultStrongBuy;
     int strongSellIntensity = technique::kDefaultStrongSell;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Bull and bear index: the mean of four simple averages (id 2).
-class CBBI : public CTechnique {
+class CBBI : public technique::SignalPairTechnique {
 public:
     CBBI() { CBBI::LoadDefaultParams(); }
-    explicit CBBI(CKData *kdata) : CTechnique(kdata) { CBBI::LoadDefaultParams(); }
+    explicit CBBI(CKData *kdata) : SignalPairTechnique(kdata) { CBBI::LoadDefaultParams(); }
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
@@ -50,15 +49,13 @@ public:
     int Compute1(double *value, int i, int usePrevious) override;
 
     int days1 = 3, days2 = 6, days3 = 12, days4 = 24;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Bollinger bands: middle average and bands a multiple of the standard deviation away (id 3).
-class CBOLL : public CTechnique {
+class CBOLL : public technique::PeriodTechnique<20> {
 public:
     CBOLL() { CBOLL::LoadDefaultParams(); }
-    explicit CBOLL(CKData *kdata) : CTechnique(kdata) { CBOLL::LoadDefaultParams(); }
+    explicit CBOLL(CKData *kdata) : PeriodTechnique(kdata) { CBOLL::LoadDefaultParams(); }
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
@@ -67,9 +64,6 @@ public:
 
     double upperMultiplier = 2.0;
     double lowerMultiplier = 2.0;
-    int days = 20;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Average traded price of a bar: amount over volume, scaled by tens into the bar's range (id 4).
@@ -83,22 +77,19 @@ public:
 };
 
 // Stop and reverse (id 5). Carries the working state of the last step it made.
-class CSAR : public CTechnique {
+class CSAR : public technique::PeriodTechnique<4> {
 public:
     CSAR() { CSAR::LoadDefaultParams(); }
-    explicit CSAR(CKData *kdata) : CTechnique(kdata) { CSAR::LoadDefaultParams(); }
+    explicit CSAR(CKData *kdata) : PeriodTechnique(kdata) { CSAR::LoadDefaultParams(); }
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
 
-    int days = 4;
     int startTrend = 1;
     double step = 0.02;
     double maximum = 0.2;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
     // Working state left by the last step.
     int trend = 1;
     int turned = 0;

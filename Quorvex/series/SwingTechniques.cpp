@@ -64,13 +64,12 @@ void CMACD::LoadDefaultParams() {
     deaDays = 9;
     strongBuyIntensity = technique::kDefaultStrongBuy;
     strongSellIntensity = technique::kDefaultStrongSell;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
+    SignalPairTechnique::LoadDefaultParams();
 }
 
 int CMACD::ParamsInRange() {
     return daysValid(shortDays) && daysValid(longDays) && daysValid(deaDays) &&
-           intensitiesValid(strongBuyIntensity, strongSellIntensity) && intensitiesValid(buyIntensity, sellIntensity);
+           intensitiesValid(strongBuyIntensity, strongSellIntensity) && SignalPairTechnique::ParamsInRange();
 }
 
 int CMACD::computeMacd(Input x, double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious) {
@@ -206,18 +205,16 @@ SignalIntensity CPSY::SignalAt(int i, int *reason) {
 // ---- CCR ----------------------------------------------------------------------------------------
 
 void CCR::LoadDefaultParams() {
-    days = 26;
+    PeriodTechnique::LoadDefaultParams();
     maDays1 = 10;
     maDays2 = 20;
     maDays3 = 40;
     maDays4 = 62;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
 }
 
 int CCR::ParamsInRange() {
-    return daysValid(days) && daysValid(maDays1) && daysValid(maDays2) && daysValid(maDays3) && daysValid(maDays4) &&
-           intensitiesValid(buyIntensity, sellIntensity);
+    return PeriodTechnique::ParamsInRange() && daysValid(maDays1) && daysValid(maDays2) && daysValid(maDays3) &&
+           daysValid(maDays4);
 }
 
 int CCR::Compute1(double *value, int i, int) {

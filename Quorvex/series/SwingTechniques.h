@@ -8,10 +8,9 @@
 
 // Short and long exponential averages, their difference DIF and its average DEA (id 8).
 // CVMACD replaces the price the averages are taken of by overriding Compute4.
-class CMACD : public CTechnique {
+class CMACD : public technique::SignalPairTechnique {
 public:
-    CMACD() = default;
-    explicit CMACD(CKData *kdata) : CTechnique(kdata) {}
+    using SignalPairTechnique::SignalPairTechnique;
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
@@ -23,8 +22,6 @@ public:
     int deaDays = 9;
     int strongBuyIntensity = technique::kDefaultStrongBuy;
     int strongSellIntensity = technique::kDefaultStrongSell;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 
 protected:
     // The MACD lines over any per-bar input x(k): the step form from the previous bar's values
@@ -49,10 +46,9 @@ public:
 };
 
 // CR energy: buying against selling pressure around the previous bar's mean price (id 36).
-class CCR : public CTechnique {
+class CCR : public technique::PeriodTechnique<26> {
 public:
-    CCR() = default;
-    explicit CCR(CKData *kdata) : CTechnique(kdata) {}
+    using PeriodTechnique::PeriodTechnique;
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
@@ -60,10 +56,7 @@ public:
     int Compute5(double *cr, double *ma1, double *ma2, double *ma3, double *ma4, int i, int usePrevious) override;
     int Compute1(double *value, int i, int usePrevious) override;
 
-    int days = 26;
     int maDays1 = 10, maDays2 = 20, maDays3 = 40, maDays4 = 62;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // Price over its average, as a ratio (id 37).

@@ -37,13 +37,12 @@ void CVOLUME::LoadDefaultParams() {
     technique::setDaysList(daysList, {5, 10});
     strongBuyIntensity = technique::kDefaultStrongBuy;
     strongSellIntensity = technique::kDefaultStrongSell;
-    buyIntensity = technique::kDefaultBuy;
-    sellIntensity = technique::kDefaultSell;
+    SignalPairTechnique::LoadDefaultParams();
 }
 
 int CVOLUME::ParamsInRange() {
     return technique::daysListValid(daysList) && intensitiesValid(strongBuyIntensity, strongSellIntensity) &&
-           intensitiesValid(buyIntensity, sellIntensity);
+           SignalPairTechnique::ParamsInRange();
 }
 
 void CVOLUME::CopyParams(const CVOLUME &other) {

@@ -8,10 +8,10 @@
 #include "Quorvex/series/TechniqueShape.h"
 
 // Volume bars with one simple average of volume per days entry (id 11).
-class CVOLUME : public CTechnique {
+class CVOLUME : public technique::SignalPairTechnique {
 public:
     CVOLUME() { CVOLUME::LoadDefaultParams(); }
-    explicit CVOLUME(CKData *kdata) : CTechnique(kdata) { CVOLUME::LoadDefaultParams(); }
+    explicit CVOLUME(CKData *kdata) : SignalPairTechnique(kdata) { CVOLUME::LoadDefaultParams(); }
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
@@ -22,8 +22,6 @@ public:
     CSPDWordArray daysList;
     int strongBuyIntensity = technique::kDefaultStrongBuy;
     int strongSellIntensity = technique::kDefaultStrongSell;
-    int buyIntensity = technique::kDefaultBuy;
-    int sellIntensity = technique::kDefaultSell;
 };
 
 // NVI and PVI: an index from 100 that follows the price only on bars whose volume fell (NVI) or
