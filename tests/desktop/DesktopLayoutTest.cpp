@@ -244,7 +244,8 @@ TEST_F(MainFrameSettingsTest, BlobWithoutGeometryRestoresSettingsButLeavesFrameA
     general.reloginSeconds = 5;
     CTagValueStore store;
     store.Add(WST_GENERAL_SETTINGS, &general, sizeof general);
-    const LOGFONTW font{-30};
+    LOGFONTW font{};
+    font.lfHeight = -30;
     store.Add(WST_GRID_FONT, &font, sizeof font);
     const QRect before = frame.geometry();
     EXPECT_EQ(RestoreMainFrameSettings(frame, settings.refs(), store.WriteBlob(), store.WriteSize()),

@@ -69,8 +69,9 @@ TEST(TreeCtrlEx, ColouredItemsShowTheirColourUnlessSelectedWithFocus) {
     tree->setCurrentItem(red);
     tree->setFocus();
     QApplication::processEvents();
-    if (tree->hasFocus())
+    if (tree->hasFocus()) {
         EXPECT_FALSE(hasRed(red));
+    }
     other->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(hasRed(red));

@@ -72,8 +72,9 @@ TEST_P(NoticeTable, DecidesPopupAndSound) {
     EXPECT_EQ(d.colour, c.colour);
     EXPECT_EQ(d.stringId, c.stringId);
     EXPECT_EQ(d.sound, c.soundFile);
-    if (!c.popup)
+    if (!c.popup) {
         EXPECT_TRUE(d.args.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NoticeTable, testing::ValuesIn(kNotices),

@@ -53,9 +53,11 @@ TEST_F(OrderRequests, ABuyAndASellOrderDifferOnlyInTheSideWord) {
     order.side = 0;
     ASSERT_EQ(session->SendNewOrder(order), 1);
     SentRequest buy = expectRequest(REQ_NEWORDER), sell = expectRequest(REQ_NEWORDER);
-    for (size_t i = 16; i < 448; ++i)
-        if (i < 16 + 296 || i >= 16 + 300)
+    for (size_t i = 16; i < 448; ++i) {
+        if (i < 16 + 296 || i >= 16 + 300) {
             ASSERT_EQ(buy.record[i], sell.record[i]) << i;
+        }
+    }
     EXPECT_EQ(buy.record[16 + 296], 1);
     EXPECT_EQ(sell.record[16 + 296], 0);
 }

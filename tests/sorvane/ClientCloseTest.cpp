@@ -191,8 +191,9 @@ TEST(ClientClose, StopClientDisposesOpenConnectionsOnTheStoppingThreadAndEndsThe
     size_t frees = 0;
     std::vector<NetHandle> closed;
     for (const Event &e : c.recorder.events()) {
-        if (e.code == NM_FREE || e.code == NM_CLOSE)
+        if (e.code == NM_FREE || e.code == NM_CLOSE) {
             EXPECT_EQ(e.thread, self);
+        }
         frees += e.code == NM_FREE;
         if (e.code == NM_CLOSE)
             closed.push_back(e.handle);

@@ -279,10 +279,12 @@ TEST_P(OrderStates, FollowTheStatePush) {
     const tagORDERRECORD &o = *s.orders.at(0);
     EXPECT_EQ(o.status, c.status);
     EXPECT_EQ(fieldView(o.orderNo), u"NEW");
-    if (c.push == 13)
+    if (c.push == 13) {
         EXPECT_EQ(fieldView(o.extOrderNo), u"EXT2");
-    if (c.push == 14 || c.push == 15)
+    }
+    if (c.push == 14 || c.push == 15) {
         EXPECT_EQ(o.buyOutstanding, 9u);
+    }
     else
         EXPECT_EQ(o.buyOutstanding, 5u);
 }
