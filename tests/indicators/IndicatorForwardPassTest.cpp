@@ -159,9 +159,12 @@ TEST(IndicatorForwardPass, DmiSurvivesRandomChangesOfDays) {
         double low = 0, high = 0;
         dmi.ValueRange(first, last, &low, &high);
         double v[4] = {};
-        for (int i = first; i <= last; ++i)
-            if (dmi.Compute4(&v[0], &v[1], &v[2], &v[3], i, static_cast<int>(rng() % 2)))
-                for (double x : v)
-                    ASSERT_TRUE(std::isfinite(x));
+        for (int i = first; i <= last; ++i) {
+            if (!dmi.Compute4(&v[0], &v[1], &v[2], &v[3], i, static_cast<int>(rng() % 2)))
+                continue;
+            for (double x : v) {
+                ASSERT_TRUE(std::isfinite(x));
+            }
+        }
     }
 }

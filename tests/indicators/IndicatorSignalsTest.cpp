@@ -49,10 +49,12 @@ TEST(IndicatorSignals, PsyBuysOnlyWhenLowAndNotFalling) {
         psy.days = 20;
         int reason = 0;
         EXPECT_EQ(psy.SignalAt(21, &reason), c.expected) << c.moves;
-        if (c.expected > 0)
+        if (c.expected > 0) {
             EXPECT_EQ(reason, REASON_OVERSOLD);
-        if (c.expected < 0)
+        }
+        if (c.expected < 0) {
             EXPECT_EQ(reason, REASON_OVERBOUGHT);
+        }
     }
 }
 

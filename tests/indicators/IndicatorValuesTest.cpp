@@ -67,8 +67,9 @@ TEST(IndicatorTable, FirstBarWithAValue) {
     Reference ref = loadReference();
     for (const Row &row : rows()) {
         auto t = row.maker(&ref.series);
-        if (row.firstBar > 0)
+        if (row.firstBar > 0) {
             EXPECT_FALSE(row.read(*t, row.firstBar - 1)) << row.name;
+        }
         EXPECT_TRUE(row.read(*t, row.firstBar)) << row.name;
         // And again on a fresh object, so the cache of the bar before plays no part.
         auto fresh = row.maker(&ref.series);
@@ -82,8 +83,9 @@ TEST(IndicatorTable, FlatSeries) {
         auto t = row.maker(&flat);
         const std::optional<double> v = row.read(*t, 100);
         ASSERT_EQ(v.has_value(), row.flatValue.has_value()) << row.name;
-        if (v)
+        if (v) {
             EXPECT_NEAR(*v, *row.flatValue, 1e-9) << row.name;
+        }
     }
 }
 
@@ -258,8 +260,9 @@ TEST(IndicatorTable, HandComputedValues) {
         CKData k = c.series();
         const std::optional<double> v = c.compute(&k);
         ASSERT_EQ(v.has_value(), c.expected.has_value()) << c.name;
-        if (v)
+        if (v) {
             EXPECT_NEAR(*v, *c.expected, 1e-9) << c.name;
+        }
     }
 }
 

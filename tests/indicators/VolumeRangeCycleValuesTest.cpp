@@ -78,8 +78,9 @@ TEST(VolumeRangeCycleTable, FirstBarWithAValue) {
                 EXPECT_FALSE(row.read(*t, i)) << row.name;
             continue;
         }
-        if (row.firstBar > 0)
+        if (row.firstBar > 0) {
             EXPECT_FALSE(row.read(*t, row.firstBar - 1)) << row.name;
+        }
         EXPECT_TRUE(row.read(*t, row.firstBar)) << row.name;
         auto fresh = row.maker(series());
         EXPECT_TRUE(row.read(*fresh, row.firstBar)) << row.name;
@@ -92,8 +93,9 @@ TEST(VolumeRangeCycleTable, FlatSeries) {
         auto t = row.maker(&flat);
         const std::optional<double> v = row.read(*t, 100);
         ASSERT_EQ(v.has_value(), row.flatValue.has_value()) << row.name;
-        if (v)
+        if (v) {
             EXPECT_NEAR(*v, *row.flatValue, 1e-9) << row.name;
+        }
     }
 }
 
@@ -232,8 +234,9 @@ TEST(VolumeRangeCycleTable, HandComputedValues) {
         CKData k = c.series();
         const std::optional<double> v = c.compute(&k);
         ASSERT_EQ(v.has_value(), c.expected.has_value()) << c.name;
-        if (v)
+        if (v) {
             EXPECT_NEAR(*v, *c.expected, 1e-6) << c.name;
+        }
     }
 }
 
