@@ -212,7 +212,7 @@ long long clampedInteger(double value) {
     return static_cast<long long>(value);
 }
 
-// One conversion of a format: the spec as written and its normalised form for snprintf.
+// One conversion of a format: its flags as written and its letter, for snprintf.
 struct Conversion {
     size_t length = 0;   // characters of the format it covers
     std::string flags;   // "-+ 0#", width and precision, as written
