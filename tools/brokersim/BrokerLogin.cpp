@@ -19,6 +19,8 @@ namespace {
 // The largest reply body a frame to the client can carry (the engine's 64 KiB message bound,
 // less the frame and record headers and the cipher's overhead).
 constexpr size_t kMaxReplyBody = 65536 - 12 - 16 - 64;
+// A port nothing listens on (the discard service), for the unreachable-server fault.
+constexpr uint16_t kUnreachablePort = 9;
 
 std::u16string newToken() {
     std::random_device device;
@@ -49,7 +51,7 @@ void Broker::onGetUss(Request &r) {
     auto add = [&](uint16_t port, uint32_t kind) {
         auto e = wire::zeroed<tagSERVERENTRY>();
         wire::put16(e.host, std::u16string_view(options_.address));
-        e.port = port;
+        e.port = (faults_.unreachableServer & kind) ? kUnreachablePort : port;
         e.kind = kind;
         servers.push_back(e);
     };

@@ -135,6 +135,17 @@ bool FaultPlan::set(const std::string &key, const std::string &value) {
         pushErrorCode = c;
         return true;
     }
+    if (key == "unreachable-server") {
+        if (value.empty()) {
+            unreachableServer = 0;
+            return true;
+        }
+        const uint32_t server = roleNamed(value);
+        if (!server)
+            return false;
+        unreachableServer = server;
+        return true;
+    }
     if (key == "drop-after-pushes") {
         std::string role, count;
         uint32_t n = 0;

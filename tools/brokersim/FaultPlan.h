@@ -11,6 +11,8 @@
 //   no-main-server = 1      the server list has no main server
 //   push-error = KIND:CODE  the next push of KIND carries the server error CODE
 //   drop-after-pushes = CONNECTION:N  main, trade or price is dropped after N more pushes
+//   unreachable-server = SERVER  the server list names main, trade or price on a port where
+//                           nothing listens
 // STEP is a request's name (GetUss, PreLogin, Login, SharedKey, Statement, ConnectTradeUSS,
 // ConnectPriceUSS, GetUserInfo, GetAllValidProduct, GetProductGroup, GetProductCode,
 // GetReqexParams, GetOrders, GetUserAccountingInfo, GetRights, GetUserBank, Subscribe) or its
@@ -46,6 +48,7 @@ struct FaultPlan {
     uint32_t pushErrorCode = 0;
     uint32_t dropRole = 0; // 1 main, 2 trade, 4 price
     uint32_t dropAfterPushes = 0;
+    uint32_t unreachableServer = 0; // 1 main, 2 trade, 4 price (the server kinds of the list)
 
     // Sets one fault; false (and nothing changed) for an unknown key or a bad value. An empty
     // value clears the fault.
