@@ -75,8 +75,9 @@ TEST_F(PriceReconnection, SendsEverySubscriptionAgainInTableOrderAndTheChartHold
     for (size_t i = 0; i < after.size(); ++i) {
         EXPECT_EQ(after[i].kind, before[i].kind);
         EXPECT_EQ(platform::fieldView(after[i].code), platform::fieldView(before[i].code));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(after[i].id, after[i - 1].id);
+        }
     }
 
     const uint32_t quotes = rig.gui.quotesReceived.load();
