@@ -38,6 +38,20 @@ std::vector<uint8_t> listBody(uint32_t count) {
     return body;
 }
 
+// A list reply of 50-character UTF-16 names: rights, product groups, product codes. The
+// product-group reply's count is 16-bit, so no list goes past 0xFFFF names.
+static_assert(kRightNameEntrySize == kGroupNameEntrySize && kGroupNameEntrySize == kProductCodeEntrySize);
+template <class Name> std::vector<uint8_t> nameListBody(const std::vector<Name> &names) {
+    const size_t count = std::min<size_t>(names.size(), 0xFFFF);
+    std::vector<uint8_t> body = listBody(uint32_t(count));
+    for (size_t i = 0; i < count; ++i) {
+        char16_t entry[kRightNameEntrySize / 2] = {};
+        wire::put16(entry, names[i]);
+        wire::append(body, entry);
+    }
+    return body;
+}
+
 } // namespace
 
 void Broker::onGetUss(Request &r) {
@@ -178,13 +192,7 @@ void Broker::onGetRights(Request &r) {
     std::string id = wire::text16(b.id);
     Account *acc = mayView(r, id) ? account(id) : nullptr;
     std::vector<std::u16string> rights = acc ? rightsOf(acc->spec) : std::vector<std::u16string>{};
-    std::vector<uint8_t> body = listBody(uint32_t(rights.size()));
-    for (const auto &name : rights) {
-        char16_t entry[kRightNameEntrySize / 2] = {};
-        platform::copyField(entry, name);
-        wire::append(body, entry);
-    }
-    reply(r, body);
+    reply(r, nameListBody(rights));
 }
 
 void Broker::onGetUserInfo(Request &r) {
@@ -287,14 +295,7 @@ void Broker::onProductGroups(Request &r) {
         replyStatus(r, 0x8A030005); // no such market
         return;
     }
-    auto groups = scenario_.groupsOf(marketName);
-    std::vector<uint8_t> body = listBody(uint32_t(std::min<size_t>(groups.size(), 0xFFFF)));
-    for (const auto &g : groups) {
-        char16_t entry[kGroupNameEntrySize / 2] = {};
-        wire::put16(entry, g);
-        wire::append(body, entry);
-    }
-    reply(r, body);
+    reply(r, nameListBody(scenario_.groupsOf(marketName)));
 }
 
 void Broker::onProductCodes(Request &r) {
@@ -303,14 +304,7 @@ void Broker::onProductCodes(Request &r) {
         replyStatus(r, 0x8A000002);
         return;
     }
-    auto codes = scenario_.codesOf(wire::text16(b.id));
-    std::vector<uint8_t> body = listBody(uint32_t(codes.size()));
-    for (const auto &c : codes) {
-        char16_t entry[kProductCodeEntrySize / 2] = {};
-        wire::put16(entry, c);
-        wire::append(body, entry);
-    }
-    reply(r, body);
+    reply(r, nameListBody(scenario_.codesOf(wire::text16(b.id))));
 }
 
 void Broker::onReqexParams(Request &r) {
