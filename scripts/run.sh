@@ -16,9 +16,6 @@ demo="$PWD/build/demo"
 data="$demo/data"
 mkdir -p "$data/Quorvex" "$demo/config"
 
-# The login dialog's user field is upper-case, so the demo's users are too.
-sed -E 's/^\[user:([A-Za-z0-9_]+)\]/[user:\U\1]/' tools/brokersim/scenarios/demo.ini >"$demo/demo.ini"
-
 # A first address file (UTF-16 with a byte-order mark, as the program writes it): the local
 # broker and the demo trader.
 if [ ! -f "$data/Quorvex/AddressData.xml" ]; then
@@ -28,7 +25,7 @@ fi
 
 # brokersim writes its public key into the demo's data folder at every start.
 rm -f "$data/Quorvex/Kelvara.pem"
-"$bin/brokersim" --address 127.0.0.1 --scenario "$demo/demo.ini" --key-folder "$data/Quorvex" \
+"$bin/brokersim" --address 127.0.0.1 --scenario "$bin/brokersim-demo.ini" --key-folder "$data/Quorvex" \
     >"$demo/brokersim.log" 2>&1 &
 broker=$!
 trap 'kill "$broker" 2>/dev/null || true; wait "$broker" 2>/dev/null || true' EXIT

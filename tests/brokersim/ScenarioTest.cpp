@@ -73,3 +73,16 @@ TEST(Scenario, VersionTexts) {
     EXPECT_FALSE(isFourPartVersion("2.1..5"));
     EXPECT_FALSE(isFourPartVersion("2.1.x.5"));
 }
+
+TEST(Scenario, UserNamesCompareWithoutCase) {
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario(BROKERSIM_DEMO_SCENARIO, s, error)) << error;
+    const UserSpec *upper = s.findUser("TRADER");
+    ASSERT_NE(upper, nullptr) << "the login dialog sends user names upper-case";
+    EXPECT_EQ(upper, s.findUser("trader"));
+    EXPECT_EQ(s.findUser("TRADERS"), nullptr);
+    EXPECT_TRUE(sameUser("Admin", "aDMIN"));
+    EXPECT_FALSE(sameUser("admin", "admin1"));
+    EXPECT_FALSE(UserNameLess{}("TRADER", "trader") || UserNameLess{}("trader", "TRADER"));
+}

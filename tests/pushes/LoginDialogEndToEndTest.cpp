@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
-#include <regex>
 
 #include "Quorvex/shell/AddressFile.h"
 #include "Quorvex/shell/LoginProfiles.h"
@@ -71,28 +70,13 @@ std::string runScript(std::vector<Step> steps, const std::function<void()> &aban
     return stuck;
 }
 
-// The demo scenario with upper-case user names (the dialog's user field is upper-case).
-std::string upperCaseUsers(std::string text) {
-    std::regex section(R"(\[user:([a-z]+)\])");
-    std::string out;
-    std::sregex_iterator it(text.begin(), text.end(), section), end;
-    size_t last = 0;
-    for (; it != end; ++it) {
-        std::string name = (*it)[1];
-        std::transform(name.begin(), name.end(), name.begin(), ::toupper);
-        out += text.substr(last, size_t(it->position()) - last) + "[user:" + name + "]";
-        last = size_t(it->position() + it->length());
-    }
-    return out + text.substr(last);
-}
-
 class LoginDialogEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
         const auto folder = login_test::dataFolder(); // sets XDG_DATA_HOME
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         broker_ = std::make_unique<BrokerProcess>(
-            kAddress, login_test::writeScenario("pushes-demo.ini", upperCaseUsers(login_test::scenarioText())));
+            kAddress, login_test::writeScenario("pushes-demo.ini", login_test::scenarioText()));
         ASSERT_TRUE(broker_->started()) << broker_->output();
         boxes_.answer = platform::ui::IDCANCEL; // no password change, no relogin question
         platform::ui::setMessageBoxes(&boxes_);

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "Quorvex/shell/MainFrame.h"
@@ -19,17 +18,6 @@
 #include "Quorvex/shell/QuorvexApp.h"
 #include "platform/ui/DialogBuilder.h"
 #include "tests/login/LoginTestSupport.h"
-
-namespace {
-
-std::string upperCaseUsers(std::string text) {
-    for (auto [from, to] : {std::pair{"[user:trader]", "[user:TRADER]"}, std::pair{"[user:admin]", "[user:ADMIN]"}})
-        if (size_t at = text.find(from); at != std::string::npos)
-            text.replace(at, std::strlen(from), to);
-    return text;
-}
-
-} // namespace
 
 int main(int argc, char **argv) {
     if (argc < 2) {
@@ -40,8 +28,8 @@ int main(int argc, char **argv) {
     const auto folder = login_test::dataFolder();
     ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     QApplication application(argc, argv);
-    login_test::BrokerProcess broker(
-        "127.0.0.47", login_test::writeScenario("shots.ini", upperCaseUsers(login_test::scenarioText())), 20);
+    login_test::BrokerProcess broker("127.0.0.47", login_test::writeScenario("shots.ini", login_test::scenarioText()),
+                                     20);
     if (!broker.started()) {
         std::fprintf(stderr, "brokersim did not start\n%s", broker.output().c_str());
         return 1;

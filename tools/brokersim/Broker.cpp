@@ -482,7 +482,7 @@ Broker::Session *Broker::sessionOfToken(std::u16string_view token) {
 
 Broker::Session *Broker::sessionOfUser(const std::string &user) {
     for (auto &s : sessions_)
-        if (s->loggedIn && s->user == user)
+        if (s->loggedIn && sameUser(s->user, user))
             return s.get();
     return nullptr;
 }
@@ -505,7 +505,7 @@ bool Broker::mayView(const Request &request, const std::string &user) const {
     Session *s = request.conn.session;
     if (!s)
         return false;
-    if (user == s->user)
+    if (sameUser(user, s->user))
         return true;
     auto it = accounts_.find(s->user);
     return it != accounts_.end() && it->second->spec.administrator() && accounts_.count(user);
@@ -549,7 +549,7 @@ bool Broker::runAction(const std::string &key, const std::string &value, Outputs
         return false;
     }
     for (auto &s : sessions_)
-        if (s->loggedIn && s->keys.ready() && (onlyUser.empty() || s->user == onlyUser))
+        if (s->loggedIn && s->keys.ready() && (onlyUser.empty() || sameUser(s->user, onlyUser)))
             push(*s, ROLE_MAIN, kind, body, out);
     return true;
 }

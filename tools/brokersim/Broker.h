@@ -188,7 +188,7 @@ private:
     uint64_t nextSession_ = 1;
     std::map<ConnectionId, std::unique_ptr<Connection>> connections_;
     std::vector<std::unique_ptr<Session>> sessions_;
-    std::map<std::string, std::unique_ptr<Account>> accounts_;
+    std::map<std::string, std::unique_ptr<Account>, UserNameLess> accounts_; // by user name
     // Per product, the (connection, subscription) pairs to feed, by kind.
     struct Feed {
         ConnectionId connection;

@@ -130,7 +130,7 @@ void Broker::onViewUserAccount(Request &r) {
         replyStatus(r, 0x8A020002);
         return;
     }
-    r.conn.session->viewing = id == r.conn.session->user ? std::string() : id;
+    r.conn.session->viewing = sameUser(id, r.conn.session->user) ? std::string() : account(id)->spec.name;
     replyStatus(r, 0);
 }
 
@@ -263,7 +263,7 @@ void Broker::onBankTransfer(Request &r) {
     std::string id = wire::text8(b.account);
     std::string bankCode(platform::fieldView8(b.bankCode));
     std::string fundPassword(platform::fieldView8(b.fundPassword));
-    Account *acc = id == r.conn.session->user ? account(id) : nullptr;
+    Account *acc = sameUser(id, r.conn.session->user) ? account(id) : nullptr;
     wire::BankTransferReply result{0, kDone, b.amount};
     const BankSpec *bank = nullptr;
     if (acc)
@@ -502,7 +502,7 @@ void Broker::onSetAccountControl(Request &r) {
     body.totalCash = acc->book.cash();
     body.riskLimit = acc->riskLimit;
     for (auto &s : sessions_)
-        if (s->loggedIn && (s->user == id || s.get() == r.conn.session))
+        if (s->loggedIn && (sameUser(s->user, id) || s.get() == r.conn.session))
             push(*s, ROLE_MAIN, PUSH_ACCOUNTCONTROL, wire::bytesOf(body), r.out);
 }
 
@@ -537,7 +537,7 @@ void Broker::onAccountLimit(Request &r) {
     body.selector = b.limitKind;
     body.value = value;
     for (auto &s : sessions_)
-        if (s->loggedIn && (s->user == id || s->viewing == id))
+        if (s->loggedIn && (sameUser(s->user, id) || sameUser(s->viewing, id)))
             push(*s, ROLE_MAIN, PUSH_CASHFIGURE, wire::bytesOf(body), r.out);
 }
 

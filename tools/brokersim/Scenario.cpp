@@ -17,9 +17,25 @@ bool UserSpec::administrator() const {
     return std::find(rightsB.begin(), rightsB.end(), u"Account Control") != rightsB.end();
 }
 
+namespace {
+char foldCase(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+} // namespace
+
+bool sameUser(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return foldCase(x) == foldCase(y); });
+}
+
+bool UserNameLess::operator()(const std::string &a, const std::string &b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return foldCase(x) < foldCase(y); });
+}
+
 const UserSpec *Scenario::findUser(std::string_view name) const {
     for (const auto &u : users)
-        if (u.name == name)
+        if (sameUser(u.name, name))
             return &u;
     return nullptr;
 }

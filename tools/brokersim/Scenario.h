@@ -91,6 +91,12 @@ struct Scenario {
     std::vector<std::string> codesOf(std::string_view group) const;
 };
 
+// User names compare without regard to ASCII case, as the client's login dialog upper-cases them.
+bool sameUser(std::string_view a, std::string_view b);
+struct UserNameLess {
+    bool operator()(const std::string &a, const std::string &b) const;
+};
+
 // Reads a scenario file; false with a message naming the line's section when it is not valid.
 bool loadScenario(const std::filesystem::path &file, Scenario &out, std::string &error);
 bool parseScenario(std::string_view text, Scenario &out, std::string &error);
