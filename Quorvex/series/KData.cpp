@@ -63,17 +63,17 @@ CKData::~CKData() = default;
 
 int CKData::Add(const tagKLINEDATA &bar) {
     const int index = GetSize();
-    SetSize(index + 1);
-    m_bars[static_cast<size_t>(index)] = bar;
+    SetAtGrow(index, bar);
     return index;
 }
 
 void CKData::SetAtGrow(int index, const tagKLINEDATA &bar) {
     if (index < 0)
         return;
+    const tagKLINEDATA copy = bar; // `bar` may be one of ours, which growing frees
     if (index >= GetSize())
         SetSize(index + 1);
-    m_bars[static_cast<size_t>(index)] = bar;
+    m_bars[static_cast<size_t>(index)] = copy;
 }
 
 void CKData::SetSize(int newSize, int growBy) {

@@ -10,15 +10,15 @@ void CTickItemArray::SetSize(int newSize, int growBy) {
 void CTickItemArray::SetAtGrow(int index, const tagTICKITEM &item) {
     if (index < 0)
         return;
+    const tagTICKITEM copy = item; // `item` may be one of ours, which growing frees
     if (index >= GetSize())
         SetSize(index + 1);
-    m_items[static_cast<size_t>(index)] = item;
+    m_items[static_cast<size_t>(index)] = copy;
 }
 
 int CTickItemArray::Add(const tagTICKITEM &item) {
     const int index = GetSize();
-    SetSize(index + 1);
-    m_items[static_cast<size_t>(index)] = item;
+    SetAtGrow(index, item);
     return index;
 }
 

@@ -173,6 +173,19 @@ TEST(TickItemArray, GrowsExactlyAndRemovesTheOldest) {
     EXPECT_EQ(ticks.GetSize(), 0);
 }
 
+TEST(TickItemArray, AppendingItsOwnItemsSurvivesGrowth) {
+    CTickItemArray ticks;
+    tagTICKITEM item{};
+    item.price = 12.5f;
+    ticks.Add(item);
+    for (int i = 0; i < 20; ++i)
+        ticks.Add(ticks[ticks.GetSize() - 1]);
+    ticks.SetAtGrow(30, ticks[0]);
+    ASSERT_EQ(ticks.GetSize(), 31);
+    EXPECT_EQ(ticks[20].price, 12.5f);
+    EXPECT_EQ(ticks[30].price, 12.5f);
+}
+
 TEST(SPWideString, EmptyStringsShareTheStaticBuffer) {
     CSPWideString a, b(u"");
     EXPECT_TRUE(a.SharesBufferWith(b));

@@ -64,6 +64,21 @@ struct KeyCase {
     int index;
 };
 
+// Exact growth reallocates on every append, so the bar passed in must be copied before that.
+TEST(KData, AppendingItsOwnBarsSurvivesGrowth) {
+    CKData k;
+    k.Add(bar(7, 1, 3, 0.5f, 2, 10, 20));
+    for (int i = 0; i < 20; ++i)
+        k.Add(k[k.GetSize() - 1]);
+    k.SetAtGrow(30, k[0]);
+    ASSERT_EQ(k.GetSize(), 31);
+    for (int i : {1, 20, 30}) {
+        EXPECT_EQ(k[i].key, 7u);
+        EXPECT_EQ(k[i].close, 2.0f);
+        EXPECT_EQ(k[i].amount, 20.0f);
+    }
+}
+
 TEST(KData, IndexByKeyScansFromTheNewest) {
     CKData k;
     for (uint32_t key : {10u, 20u, 30u})
