@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "platform/ui/ResourceModule.h"
 
@@ -79,6 +80,19 @@ QWidget *makeCombo(QWidget *host, const QxResControl &c) {
     auto *combo = new QComboBox(host);
     combo->setEditable(c.kind == QX_COMBOEDIT);
     return combo;
+}
+
+bool isCombo(const QxResControl &c) {
+    return c.kind == QX_COMBO || c.kind == QX_COMBOEDIT;
+}
+
+// A template gives a combo box the height of its dropped-down list; the box itself is one line
+// of the dialog's font high, and the list shows as many rows as that height holds.
+void fitCombo(QComboBox *combo, const QRect &templateRect) {
+    const int lineHeight = combo->sizeHint().height();
+    combo->setGeometry(templateRect.x(), templateRect.y(), templateRect.width(), lineHeight);
+    const int rowHeight = std::max(1, combo->fontMetrics().height());
+    combo->setMaxVisibleItems(std::max(1, (templateRect.height() - lineHeight) / rowHeight));
 }
 
 // One function per control kind, by kind number.
@@ -192,7 +206,11 @@ void buildControls(QWidget *host, const QxResDialog &dialog) {
         const QxResControl &c = dialog.controls[i];
         QWidget *widget = makeControl(host, c);
         widget->setObjectName(idName(c.id));
-        widget->setGeometry(units.toPixels(c.x, c.y, c.cx, c.cy));
+        const QRect rect = units.toPixels(c.x, c.y, c.cx, c.cy);
+        if (isCombo(c))
+            fitCombo(static_cast<QComboBox *>(widget), rect);
+        else
+            widget->setGeometry(rect);
         widget->setEnabled(!(c.style & QX_STYLE_DISABLED));
         widget->setVisible(!(c.style & QX_STYLE_HIDDEN));
     }
