@@ -61,6 +61,10 @@ int applySocketOptions(RoleContext *context, int fd) {
         return code;
     if (int code = setOption(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on))
         return code;
+    // A frame goes out at once: Nagle would hold a second frame sent right behind another (an
+    // order after an order, the second request of a login) until the peer's delayed ack.
+    if (int code = setOption(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on))
+        return code;
     if (int code = setOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle))
         return code;
     return setOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);

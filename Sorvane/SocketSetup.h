@@ -16,7 +16,8 @@ size_t hostLength(const char16_t *host, size_t limit);
 
 // A non-blocking socket from the endpoint's family, type and protocol; -1 with errno set.
 int createSocket(uint32_t family, uint32_t type, uint32_t protocol);
-// Receive and send time-outs, keep-alive on, keep-alive time and interval from the role's settings.
+// Receive and send time-outs, no-delay on, keep-alive on, keep-alive time and interval from the
+// role's settings.
 // 0 on success, else the errno.
 int applySocketOptions(RoleContext *context, int fd);
 

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
 
@@ -23,6 +25,13 @@ uint32_t receiveTimeoutMs(NetHandle handle) {
     socklen_t length = sizeof tv;
     ::getsockopt(handle->socket.load(), SOL_SOCKET, SO_RCVTIMEO, &tv, &length);
     return static_cast<uint32_t>(tv.tv_sec * 1000 + tv.tv_usec / 1000);
+}
+
+int socketFlag(NetHandle handle, int level, int name) {
+    int value = 0;
+    socklen_t length = sizeof value;
+    ::getsockopt(handle->socket.load(), level, name, &value, &length);
+    return value;
 }
 
 } // namespace
@@ -164,6 +173,29 @@ TEST(Options, ReceiveTimeoutAppliesToSocketsOfBothRolesCreatedLater) {
             accepted.push_back(e.handle);
     EXPECT_EQ(receiveTimeoutMs(accepted[0]), 10000u);
     EXPECT_EQ(receiveTimeoutMs(accepted[1]), 20000u);
+}
+
+TEST(Options, EveryConnectionOfBothRolesSendsWithoutDelayAndKeepsAlive) {
+    Recorder recorder;
+    Engine engine(recorder);
+    ASSERT_EQ(engine->StartClient(engine.get(), nullptr), 1);
+    uint16_t port = freePort("127.0.0.1");
+    NetEndpoint list[] = {endpoint(u"127.0.0.1", port), NetEndpoint{}};
+    ASSERT_EQ(engine->StartServer(engine.get(), list, nullptr), 1);
+    NetEndpoint target = endpoint(u"127.0.0.1", port);
+    NetHandle client = engine->Connect(engine.get(), &target, nullptr);
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(engine->ConnectAsync(engine.get(), &target, nullptr), 1);
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.countOk(NM_ACCEPT, 1) == 2 && recorder.count(NM_CONNECT); }));
+    std::vector<NetHandle> handles{client};
+    for (const Event &e : recorder.events())
+        if (e.code == NM_ACCEPT || e.code == NM_CONNECT)
+            handles.push_back(e.handle);
+    ASSERT_EQ(handles.size(), 4u);
+    for (NetHandle handle : handles) {
+        EXPECT_NE(socketFlag(handle, IPPROTO_TCP, TCP_NODELAY), 0);
+        EXPECT_NE(socketFlag(handle, SOL_SOCKET, SO_KEEPALIVE), 0);
+    }
 }
 
 TEST(Arguments, NullTablesAndHandlesAreRefusedWithInvalidArgument) {
