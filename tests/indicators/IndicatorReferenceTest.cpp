@@ -6,6 +6,7 @@
 #include "Quorvex/series/OscillatorTechniques.h"
 #include "Quorvex/series/PriceTechniques.h"
 #include "Quorvex/series/SwingTechniques.h"
+#include "Quorvex/series/VolumeTechniques.h"
 
 using namespace indicator_test;
 
@@ -141,4 +142,64 @@ TEST(IndicatorReference, RocAndMomentumAsRatios) {
         EXPECT_NEAR(r, *expected[static_cast<size_t>(i)], 1e-9) << i;
         EXPECT_NEAR(m, *expected[static_cast<size_t>(i)] + 100, 1e-9) << i;
     }
+}
+
+TEST(IndicatorReference, ObvFromTheFirstBarsVolume) {
+    // The library starts its OBV at 0 on bar 1; the program starts at bar 0's volume.
+    COBV obv(series());
+    const auto &expected = column("obv");
+    const double start = series()->ElementAt(0).volume;
+    for (int i = 1; i < series()->GetSize(); ++i) {
+        double v = 0;
+        ASSERT_TRUE(obv.Compute1(&v, i, 0)) << i;
+        ASSERT_TRUE(expected[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(v - start, *expected[static_cast<size_t>(i)]) << i;
+    }
+}
+
+TEST(IndicatorReference, MoneyFlowIndexOverFourteenBars) {
+    // An unchanged typical price adds to neither flow here, while the library counts it as
+    // falling, so windows holding one are skipped.
+    CMFI mfi(series());
+    mfi.days = 14;
+    const auto &expected = column("mfi14");
+    auto typical = [](int j) {
+        const tagKLINEDATA &b = series()->ElementAt(j);
+        return (static_cast<double>(b.high) + b.low + b.close) / 3;
+    };
+    int compared = 0;
+    for (int i = 0; i < series()->GetSize(); ++i) {
+        const auto &e = expected[static_cast<size_t>(i)];
+        bool unchanged = false;
+        for (int j = std::max(1, i - mfi.days + 1); j <= i; ++j)
+            unchanged = unchanged || typical(j) == typical(j - 1);
+        if (!e || unchanged)
+            continue;
+        double v = 0;
+        ASSERT_TRUE(mfi.Compute1(&v, i, 0)) << i;
+        EXPECT_NEAR(v, *e, 0.005 + 1e-9) << i; // the library rounds to two decimals
+        ++compared;
+    }
+    EXPECT_GT(compared, 500);
+}
+
+TEST(IndicatorReference, AccumulationDistributionIsTheWindowOfTheCumulativeLine) {
+    // A/D sums the last `days` bars of the cumulative line's steps; bars without a range add
+    // nothing here, while the library counts them in full, so windows holding one are skipped.
+    CAD ad(series());
+    const auto &cumulative = column("adl");
+    int compared = 0;
+    for (int i = ad.days; i < series()->GetSize(); ++i) {
+        bool flat = false;
+        for (int j = i - ad.days + 1; j <= i; ++j)
+            flat = flat || !(series()->ElementAt(j).high - series()->ElementAt(j).low > 0.0001f);
+        if (flat)
+            continue;
+        double v = 0;
+        ASSERT_TRUE(ad.Compute1(&v, i, 0)) << i;
+        const double window = *cumulative[static_cast<size_t>(i)] - *cumulative[static_cast<size_t>(i - ad.days)];
+        EXPECT_NEAR(v, window, 1.0) << i; // the library rounds each step to a whole volume
+        ++compared;
+    }
+    EXPECT_GT(compared, 400);
 }

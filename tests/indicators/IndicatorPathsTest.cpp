@@ -1,0 +1,185 @@
+// Every indicator gives the same values whichever way a chart asks for them: one full pass over
+// the series, the newest bar after each append, or bars requested in random order. The series is
+// long, on a tick grid (so equal prices occur), with price gaps, flat stretches and days without
+// volume: the places where a shortcut in a computation would show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "IndicatorTestSupport.h"
+#include "Quorvex/series/TechniqueParamSet.h"
+
+using namespace indicator_test;
+
+namespace {
+
+constexpr int kBars = 1500;
+
+CKData tickGridSeries() {
+    std::mt19937 rng(20261217);
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto onGrid = [](double p) { return static_cast<float>(std::round(p / 0.05) * 0.05); };
+    CKData k;
+    double close = 80;
+    for (int i = 0; i < kBars; ++i) {
+        const bool flat = i % 400 >= 250 && i % 400 < 290;
+        if (!flat && unit(rng) < 0.01)
+            close *= unit(rng) < 0.5 ? 0.9 : 1.1; // a gap
+        const double open = flat ? close : close + (unit(rng) - 0.5) * 0.6;
+        if (!flat)
+            close = std::max(5.0, open + (unit(rng) - 0.5) * 2);
+        Bar b{};
+        b.open = onGrid(open);
+        b.close = onGrid(close);
+        b.high = flat ? b.close : onGrid(std::max(open, close) + unit(rng));
+        b.low = flat ? b.close : onGrid(std::min(open, close) - unit(rng));
+        b.volume = unit(rng) < 0.05 ? 0.0f : static_cast<float>(std::round(100 + unit(rng) * 5000));
+        b.amount = b.volume * b.close;
+        k.Add(makeBar(b));
+    }
+    return k;
+}
+
+using Values = std::vector<std::optional<double>>;
+
+// Every line the indicator's pane draws at bar i: each days-list entry, or each line of the
+// widest computing operation. Empty for the ids without values.
+Values linesAt(CTechniqueParamSet &set, int id, int i) {
+    const CSPDWordArray *list = id == TECH_MA       ? &set.ma.daysList
+                                : id == TECH_VOLUME ? &set.volume.daysList
+                                : id == TECH_RSI    ? &set.rsi.daysList
+                                                    : nullptr;
+    CTechnique &t = *set.GetTechnique(id);
+    Values out;
+    if (list) {
+        for (int e = 0; e < list->GetSize(); ++e) {
+            double v = 0;
+            const int ok = t.ComputeForDays(&v, i, static_cast<int>(list->GetAt(e)), 0);
+            out.push_back(result(ok, v));
+        }
+        return out;
+    }
+    double v[5] = {};
+    for (int lines = 5; lines >= 1; --lines) {
+        const int ok = lines == 5   ? t.Compute5(&v[0], &v[1], &v[2], &v[3], &v[4], i, 0)
+                       : lines == 4 ? t.Compute4(&v[0], &v[1], &v[2], &v[3], i, 0)
+                       : lines == 3 ? t.Compute3(&v[0], &v[1], &v[2], i, 0)
+                       : lines == 2 ? t.Compute2(&v[0], &v[1], i, 0)
+                                    : t.Compute1(&v[0], i, 0);
+        if (ok) {
+            out.assign(v, v + lines);
+            return out;
+        }
+    }
+    return out;
+}
+
+// The smoothed indicators start a fresh bar where the seed's weight falls below 0.001, so a bar
+// reached without the bars before it may differ from the pass by that much (see the forward-pass
+// test); every other id must agree to the last bits.
+double toleranceOf(int id) {
+    switch (id) {
+    case TECH_KDJ:
+        return 1.0;
+    case TECH_MACD:
+        return 0.02;
+    case TECH_VMACD:
+        return 10.0;
+    default:
+        return 0;
+    }
+}
+
+void expectSame(int id, int i, const Values &expected, const Values &got, const char *path) {
+    // A bar without any line is no value, whichever line count the indicator has.
+    if (expected.empty() || got.empty()) {
+        EXPECT_EQ(expected.empty(), got.empty()) << "id " << id << " at " << i << " " << path;
+        return;
+    }
+    ASSERT_EQ(expected.size(), got.size()) << "id " << id << " at " << i << " " << path;
+    // DMI's ADX and ADXR are carried across bars without a DX; only its directional lines are
+    // a function of the bar alone.
+    const size_t compared = id == TECH_DMI ? 2 : expected.size();
+    for (size_t n = 0; n < compared; ++n) {
+        ASSERT_EQ(expected[n].has_value(), got[n].has_value()) << "id " << id << " line " << n << " at " << i << path;
+        if (!expected[n])
+            continue;
+        const double tolerance = std::max(toleranceOf(id), 1e-9 * std::fabs(*expected[n]));
+        EXPECT_NEAR(*expected[n], *got[n], tolerance) << "id " << id << " line " << n << " at " << i << " " << path;
+    }
+}
+
+struct Paths {
+    CKData full = tickGridSeries();
+    std::vector<std::vector<Values>> pass; // [id][bar]
+
+    Paths() {
+        CTechniqueParamSet set;
+        set.SetKData(&full);
+        pass.resize(technique::kLastId + 1);
+        for (int id = technique::kFirstId; id <= technique::kLastId; ++id) {
+            set.GetTechnique(id)->FillCacheRange(0, -1, 0);
+            for (int i = 0; i < kBars; ++i)
+                pass[static_cast<size_t>(id)].push_back(linesAt(set, id, i));
+        }
+    }
+};
+
+const Paths &paths() {
+    static const Paths p;
+    return p;
+}
+
+TEST(IndicatorPaths, EveryIdWithValuesHasThemOverMostOfTheSeries) {
+    int withValues = 0;
+    for (int id = technique::kFirstId; id <= technique::kLastId; ++id) {
+        const auto &bars = paths().pass[static_cast<size_t>(id)];
+        const auto valued = std::count_if(bars.begin(), bars.end(), [](const Values &v) {
+            return !v.empty() && std::any_of(v.begin(), v.end(), [](const auto &x) { return x.has_value(); });
+        });
+        const bool none = id == TECH_DJ || id == TECH_CW || id == TECH_MIKE || id == TECH_HSL;
+        if (none)
+            EXPECT_EQ(valued, 0) << id;
+        else
+            EXPECT_GT(valued, kBars / 2) << id;
+        withValues += none ? 0 : 1;
+    }
+    EXPECT_EQ(withValues, 49);
+}
+
+TEST(IndicatorPaths, TheNewestBarAfterEachAppendEqualsTheFullPass) {
+    CKData growing;
+    CTechniqueParamSet set;
+    set.SetKData(&growing);
+    for (int i = 0; i < kBars; ++i) {
+        growing.Add(paths().full[i]);
+        // A chart resets its indicators now and then, so the cache covers some of the bars.
+        if (i % 500 == 250)
+            set.ResetAll();
+        for (int id = technique::kFirstId; id <= technique::kLastId; ++id) {
+            set.GetTechnique(id)->FillCacheRange(std::max(0, i - 2), i, 0);
+            expectSame(id, i, paths().pass[static_cast<size_t>(id)][static_cast<size_t>(i)], linesAt(set, id, i),
+                       "append");
+        }
+    }
+}
+
+TEST(IndicatorPaths, BarsInRandomOrderEqualTheFullPass) {
+    CKData series = tickGridSeries();
+    std::vector<int> order(kBars);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(5));
+    CTechniqueParamSet set;
+    set.SetKData(&series);
+    for (int id = technique::kFirstId; id <= technique::kLastId; ++id)
+        for (int i : order)
+            expectSame(id, i, paths().pass[static_cast<size_t>(id)][static_cast<size_t>(i)], linesAt(set, id, i),
+                       "random");
+}
+
+} // namespace
