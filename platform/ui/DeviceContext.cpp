@@ -1,0 +1,494 @@
+// The device context over QPainter and its recording twin.
+#include "platform/ui/DeviceContext.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <tuple>
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPolygon>
+
+namespace platform::ui {
+
+QColor colourFromRef(COLORREF colour) {
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+COLORREF refFromPixel(QRgb pixel) {
+    return static_cast<COLORREF>(qRed(pixel)) | (static_cast<COLORREF>(qGreen(pixel)) << 8) |
+           (static_cast<COLORREF>(qBlue(pixel)) << 16);
+}
+
+namespace {
+
+QFont makeFont(const Font &font, int pixelSize) {
+    QFont result(font.face);
+    result.setPixelSize(std::max(1, pixelSize));
+    result.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight == 0 ? 400 : font.weight, 1, 1000)));
+    result.setItalic(font.italic);
+    result.setUnderline(font.underline);
+    result.setStrikeOut(font.strikeOut);
+    return result;
+}
+
+int cellHeight(const QFont &font) {
+    const QFontMetrics metrics(font);
+    return metrics.ascent() + metrics.descent();
+}
+
+// The largest pixel size whose cell fits the height; found once per font and kept.
+int pixelSizeFor(const Font &font) {
+    using Key = std::tuple<QString, int, int, bool>;
+    static std::map<Key, int> sizes;
+    const Key key{font.face, font.height, font.weight, font.italic};
+    if (auto found = sizes.find(key); found != sizes.end())
+        return found->second;
+    int size = font.height;
+    while (size > 1 && cellHeight(makeFont(font, size)) > font.height)
+        --size;
+    sizes.emplace(key, size);
+    return size;
+}
+
+QRect qRect(const Rect &rect) {
+    return QRect(rect.left, rect.top, rect.width(), rect.height());
+}
+
+} // namespace
+
+QFont qFontFor(const Font &font) {
+    if (font.height <= 0 && font.face.isEmpty())
+        return QGuiApplication::font();
+    if (font.height <= 0) {
+        QFont result = QGuiApplication::font();
+        result.setFamily(font.face);
+        return result;
+    }
+    return makeFont(font, pixelSizeFor(font));
+}
+
+// ---- State shared by both contexts ----
+
+Pen DeviceContext::SelectPen(const Pen &pen) {
+    return std::exchange(m_pen, pen);
+}
+
+Brush DeviceContext::SelectBrush(const Brush &brush) {
+    return std::exchange(m_brush, brush);
+}
+
+Font DeviceContext::SelectFont(const Font &font) {
+    return std::exchange(m_font, font);
+}
+
+COLORREF DeviceContext::SetTextColor(COLORREF colour) {
+    return std::exchange(m_textColour, colour);
+}
+
+COLORREF DeviceContext::SetBkColor(COLORREF colour) {
+    return std::exchange(m_bkColour, colour);
+}
+
+int DeviceContext::SetBkMode(int mode) {
+    return std::exchange(m_bkMode, mode);
+}
+
+unsigned DeviceContext::SetTextAlign(unsigned align) {
+    return std::exchange(m_textAlign, align);
+}
+
+int DeviceContext::SetROP2(int mode) {
+    const int previous = std::exchange(m_rop, mode);
+    StateChanged();
+    return previous;
+}
+
+Point DeviceContext::SetWindowOrg(int x, int y) {
+    const Point previous = std::exchange(m_windowOrg, Point{x, y});
+    StateChanged();
+    return previous;
+}
+
+int DeviceContext::SetMapMode(int mode) {
+    const int previous = std::exchange(m_mapMode, mode);
+    StateChanged();
+    return previous;
+}
+
+Size DeviceContext::SetWindowExt(int cx, int cy) {
+    const Size previous = std::exchange(m_windowExt, Size{cx, cy});
+    StateChanged();
+    return previous;
+}
+
+Size DeviceContext::SetViewportExt(int cx, int cy) {
+    const Size previous = std::exchange(m_viewportExt, Size{cx, cy});
+    StateChanged();
+    return previous;
+}
+
+Point DeviceContext::SetViewportOrg(int x, int y) {
+    const Point previous = std::exchange(m_viewportOrg, Point{x, y});
+    StateChanged();
+    return previous;
+}
+
+QTransform DeviceContext::Transform() const {
+    double sx = 1.0;
+    double sy = 1.0;
+    if (m_mapMode == MM_ISOTROPIC && m_windowExt.cx != 0 && m_windowExt.cy != 0) {
+        const double rx = static_cast<double>(m_viewportExt.cx) / m_windowExt.cx;
+        const double ry = static_cast<double>(m_viewportExt.cy) / m_windowExt.cy;
+        const double scale = std::min(std::abs(rx), std::abs(ry));
+        sx = rx < 0 ? -scale : scale;
+        sy = ry < 0 ? -scale : scale;
+    }
+    return QTransform(sx, 0, 0, sy, m_viewportOrg.x - m_windowOrg.x * sx, m_viewportOrg.y - m_windowOrg.y * sy);
+}
+
+void DeviceContext::SetClipRect(const Rect &clip) {
+    m_clip = clip;
+    m_hasClip = true;
+    StateChanged();
+}
+
+void DeviceContext::ClearClip() {
+    m_hasClip = false;
+    StateChanged();
+}
+
+Point DeviceContext::MoveTo(int x, int y) {
+    return std::exchange(m_position, Point{x, y});
+}
+
+void DeviceContext::LineTo(int x, int y) {
+    const Point from = std::exchange(m_position, Point{x, y});
+    if (m_pen.style != PS_NULL)
+        DrawLine(from, m_position);
+}
+
+// ---- PainterDC ----
+
+PainterDC::PainterDC(QImage &image) : PainterDC(static_cast<QPaintDevice &>(image), false) {}
+
+PainterDC::PainterDC(QPaintDevice &device, bool printing) : DeviceContext(printing) {
+    m_painter.begin(&device);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    StateChanged();
+}
+
+PainterDC::~PainterDC() {
+    m_painter.end();
+    if (m_finished && !m_touched.isEmpty())
+        m_finished(m_touched);
+}
+
+bool PainterDC::PixelExact() const {
+    const QTransform t = Transform();
+    return t.m11() == 1.0 && t.m22() == 1.0 && t.m12() == 0.0 && t.m21() == 0.0;
+}
+
+void PainterDC::StateChanged() {
+    if (!m_painter.isActive())
+        return;
+    m_painter.setTransform(Transform());
+    if (HasClip())
+        m_painter.setClipRect(qRect(ClipRect()));
+    else
+        m_painter.setClipping(false);
+    ApplyRaster();
+}
+
+void PainterDC::ApplyRaster() {
+    m_painter.setCompositionMode(GetROP2() == R2_XORPEN ? QPainter::RasterOp_SourceXorDestination
+                                                        : QPainter::CompositionMode_SourceOver);
+}
+
+void PainterDC::Touch(const QRectF &logical) {
+    const QRect device = m_painter.transform().mapRect(logical).toAlignedRect();
+    m_touched = m_touched.united(
+        Rect{device.left(), device.top(), device.left() + device.width(), device.top() + device.height()});
+}
+
+void PainterDC::Span(int x, int y, int length, const QColor &colour) {
+    m_painter.fillRect(QRect(x, y, length, 1), colour);
+}
+
+// Bresenham from one point towards the other, the last point left out; neighbouring pixels of a
+// row or a column go out as one span so that long axis lines cost one fill.
+void PainterDC::DrawLine(Point from, Point to) {
+    if (from == to)
+        return;
+    const QColor colour = colourFromRef(CurrentPen().colour);
+    Touch(QRectF(QPointF(std::min(from.x, to.x), std::min(from.y, to.y)),
+                 QPointF(std::max(from.x, to.x) + 1, std::max(from.y, to.y) + 1)));
+    if (!PixelExact()) {
+        m_painter.setPen(QPen(colour, 0, Qt::SolidLine, Qt::FlatCap));
+        m_painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+        return;
+    }
+    if (from.y == to.y) {
+        const int left = from.x < to.x ? from.x : to.x + 1;
+        m_painter.fillRect(QRect(left, from.y, std::abs(to.x - from.x), 1), colour);
+        return;
+    }
+    if (from.x == to.x) {
+        const int top = from.y < to.y ? from.y : to.y + 1;
+        m_painter.fillRect(QRect(from.x, top, 1, std::abs(to.y - from.y)), colour);
+        return;
+    }
+    const int dx = std::abs(to.x - from.x);
+    const int dy = -std::abs(to.y - from.y);
+    const int sx = from.x < to.x ? 1 : -1;
+    const int sy = from.y < to.y ? 1 : -1;
+    int error = dx + dy;
+    int x = from.x;
+    int y = from.y;
+    QRect run(x, y, 1, 1);
+    while (true) {
+        const int e2 = 2 * error;
+        if (e2 >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            error += dx;
+            y += sy;
+        }
+        if (x == to.x && y == to.y)
+            break;
+        if (y == run.top() && run.height() == 1 && (x == run.left() - 1 || x == run.right() + 1)) {
+            run = run.united(QRect(x, y, 1, 1));
+        } else if (x == run.left() && run.width() == 1 && (y == run.top() - 1 || y == run.bottom() + 1)) {
+            run = run.united(QRect(x, y, 1, 1));
+        } else {
+            m_painter.fillRect(run, colour);
+            run = QRect(x, y, 1, 1);
+        }
+    }
+    m_painter.fillRect(run, colour);
+}
+
+void PainterDC::FillRect(const Rect &rect, COLORREF colour) {
+    if (rect.isEmpty())
+        return;
+    m_painter.fillRect(qRect(rect), colourFromRef(colour));
+    Touch(qRect(rect));
+}
+
+// Four sides that never share a pixel, so an XOR outline drawn twice leaves nothing behind.
+void PainterDC::Outline(const Rect &rect, COLORREF colour) {
+    if (rect.isEmpty())
+        return;
+    const QColor c = colourFromRef(colour);
+    const int w = rect.width();
+    const int h = rect.height();
+    if (!PixelExact()) {
+        m_painter.setPen(QPen(c, 0, Qt::SolidLine, Qt::FlatCap));
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawRect(QRect(rect.left, rect.top, w - 1, h - 1));
+    } else {
+        Span(rect.left, rect.top, w, c);
+        if (h > 1)
+            Span(rect.left, rect.bottom - 1, w, c);
+        if (h > 2) {
+            m_painter.fillRect(QRect(rect.left, rect.top + 1, 1, h - 2), c);
+            if (w > 1)
+                m_painter.fillRect(QRect(rect.right - 1, rect.top + 1, 1, h - 2), c);
+        }
+    }
+    Touch(qRect(rect));
+}
+
+void PainterDC::FrameRect(const Rect &rect, COLORREF colour) {
+    Outline(rect, colour);
+}
+
+void PainterDC::Rectangle(const Rect &rect) {
+    if (rect.isEmpty())
+        return;
+    const bool outlined = CurrentPen().style != PS_NULL;
+    if (CurrentBrush().style != BS_NULL) {
+        const Rect inside = outlined ? Rect{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1} : rect;
+        if (!inside.isEmpty())
+            m_painter.fillRect(qRect(inside), colourFromRef(CurrentBrush().colour));
+    }
+    if (outlined)
+        Outline(rect, CurrentPen().colour);
+    Touch(qRect(rect));
+}
+
+namespace {
+
+void setShapeTools(QPainter &painter, const Pen &pen, const Brush &brush) {
+    painter.setPen(pen.style == PS_NULL ? QPen(Qt::NoPen) : QPen(colourFromRef(pen.colour), 0));
+    painter.setBrush(brush.style == BS_NULL ? QBrush(Qt::NoBrush) : QBrush(colourFromRef(brush.colour)));
+}
+
+} // namespace
+
+void PainterDC::RoundRect(const Rect &rect, int cornerWidth, int cornerHeight) {
+    if (rect.isEmpty())
+        return;
+    setShapeTools(m_painter, CurrentPen(), CurrentBrush());
+    m_painter.drawRoundedRect(QRect(rect.left, rect.top, rect.width() - 1, rect.height() - 1), cornerWidth / 2.0,
+                              cornerHeight / 2.0);
+    Touch(qRect(rect));
+}
+
+void PainterDC::Ellipse(const Rect &rect) {
+    if (rect.isEmpty())
+        return;
+    setShapeTools(m_painter, CurrentPen(), CurrentBrush());
+    m_painter.drawEllipse(QRect(rect.left, rect.top, rect.width() - 1, rect.height() - 1));
+    Touch(qRect(rect));
+}
+
+void PainterDC::Polygon(const std::vector<Point> &points) {
+    if (points.size() < 2)
+        return;
+    QPolygon polygon;
+    for (const Point &p : points)
+        polygon << QPoint(p.x, p.y);
+    if (CurrentBrush().style != BS_NULL) {
+        setShapeTools(m_painter, Pen{PS_NULL}, CurrentBrush());
+        m_painter.drawPolygon(polygon);
+    }
+    if (CurrentPen().style != PS_NULL) {
+        for (size_t i = 0; i < points.size(); ++i)
+            DrawLine(points[i], points[(i + 1) % points.size()]);
+    }
+    Touch(QRectF(polygon.boundingRect()).adjusted(0, 0, 1, 1));
+}
+
+TextMetrics PainterDC::GetTextMetrics() {
+    const QFontMetrics metrics(qFontFor(CurrentFont()));
+    return {metrics.ascent() + metrics.descent(), metrics.ascent(), metrics.descent()};
+}
+
+Size PainterDC::GetTextExtent(const QString &text) {
+    const QFontMetrics metrics(qFontFor(CurrentFont()));
+    return {metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()};
+}
+
+namespace {
+
+// The top-left of the text cell for a reference point and an alignment.
+Point cellOrigin(int x, int y, unsigned align, const Size &extent, int ascent) {
+    const unsigned horizontal = align & kTextAlignHorizontal;
+    const unsigned vertical = align & kTextAlignVertical;
+    const int left = horizontal == TA_CENTER ? x - extent.cx / 2 : (horizontal == TA_RIGHT ? x - extent.cx : x);
+    const int top = vertical == TA_BASELINE ? y - ascent : (vertical == TA_BOTTOM ? y - extent.cy : y);
+    return {left, top};
+}
+
+} // namespace
+
+// Text is never drawn in the XOR mode: the raster mode applies to pens and brushes only.
+void PainterDC::TextOut(int x, int y, const QString &text) {
+    const QFont font = qFontFor(CurrentFont());
+    const QFontMetrics metrics(font);
+    const Size extent{metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()};
+    const Point origin = cellOrigin(x, y, GetTextAlign(), extent, metrics.ascent());
+    const QRect cell(origin.x, origin.y, extent.cx, extent.cy);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (GetBkMode() == OPAQUE)
+        m_painter.fillRect(cell, colourFromRef(GetBkColor()));
+    m_painter.setFont(font);
+    m_painter.setPen(colourFromRef(GetTextColor()));
+    m_painter.drawText(QPoint(origin.x, origin.y + metrics.ascent()), text);
+    ApplyRaster();
+    Touch(cell);
+}
+
+void PainterDC::DrawImage(int x, int y, const QImage &image) {
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.drawImage(QPoint(x, y), image);
+    ApplyRaster();
+    Touch(QRectF(x, y, image.width(), image.height()));
+}
+
+// ---- RecordingDC ----
+
+std::vector<DrawCall> RecordingDC::CallsOf(DrawCall::Kind kind) const {
+    std::vector<DrawCall> result;
+    std::copy_if(m_calls.begin(), m_calls.end(), std::back_inserter(result),
+                 [kind](const DrawCall &call) { return call.kind == kind; });
+    return result;
+}
+
+DrawCall &RecordingDC::Add(DrawCall::Kind kind) {
+    DrawCall &call = m_calls.emplace_back();
+    call.kind = kind;
+    call.pen = CurrentPen();
+    call.brush = CurrentBrush();
+    call.textColour = GetTextColor();
+    call.bkColour = GetBkColor();
+    call.bkMode = GetBkMode();
+    call.textAlign = GetTextAlign();
+    call.font = CurrentFont();
+    call.rop = GetROP2();
+    call.clipped = HasClip();
+    call.clip = ClipRect();
+    return call;
+}
+
+void RecordingDC::DrawLine(Point from, Point to) {
+    Add(DrawCall::Line).points = {from, to};
+}
+
+void RecordingDC::FillRect(const Rect &rect, COLORREF colour) {
+    DrawCall &call = Add(DrawCall::Fill);
+    call.rect = rect;
+    call.colour = colour;
+}
+
+void RecordingDC::FrameRect(const Rect &rect, COLORREF colour) {
+    DrawCall &call = Add(DrawCall::Frame);
+    call.rect = rect;
+    call.colour = colour;
+}
+
+void RecordingDC::Rectangle(const Rect &rect) {
+    Add(DrawCall::Rectangle).rect = rect;
+}
+
+void RecordingDC::RoundRect(const Rect &rect, int cornerWidth, int cornerHeight) {
+    DrawCall &call = Add(DrawCall::RoundRect);
+    call.rect = rect;
+    call.points = {Point{cornerWidth, cornerHeight}};
+}
+
+void RecordingDC::Ellipse(const Rect &rect) {
+    Add(DrawCall::Ellipse).rect = rect;
+}
+
+void RecordingDC::Polygon(const std::vector<Point> &points) {
+    Add(DrawCall::Polygon).points = points;
+}
+
+void RecordingDC::TextOut(int x, int y, const QString &text) {
+    DrawCall &call = Add(DrawCall::Text);
+    call.points = {Point{x, y}};
+    call.text = text;
+}
+
+TextMetrics RecordingDC::GetTextMetrics() {
+    const int height = CurrentFont().height > 0 ? CurrentFont().height : 16;
+    return {height, height - height / 5, height / 5};
+}
+
+Size RecordingDC::GetTextExtent(const QString &text) {
+    const int height = GetTextMetrics().height;
+    return {static_cast<int>(text.size()) * std::max(1, height / 2), height};
+}
+
+void RecordingDC::DrawImage(int x, int y, const QImage &image) {
+    DrawCall &call = Add(DrawCall::Image);
+    call.points = {Point{x, y}};
+    call.rect = Rect{x, y, x + image.width(), y + image.height()};
+}
+
+} // namespace platform::ui
