@@ -70,7 +70,7 @@ bool SessionStoreAdapter::ApplyAccountRefresh(session::ByteSpan body) {
     return store_.ApplyAccountRefresh(body.data(), body.size()) == 1;
 }
 
-// Administrator data and statements: not held by the store yet, so never reported as applied.
+// Administrator data: not held by the store yet, so never reported as applied.
 bool SessionStoreAdapter::ApplyAdminDirectory(std::u16string_view, uint32_t, session::ByteSpan) {
     return false;
 }
@@ -78,8 +78,9 @@ void SessionStoreAdapter::ApplyAdminGroups(std::u16string_view, std::u16string_v
 bool SessionStoreAdapter::ApplyAdminUserInfo(session::ByteSpan) {
     return false;
 }
-bool SessionStoreAdapter::ApplyStatementText(session::ByteSpan) {
-    return false;
+
+bool SessionStoreAdapter::ApplyStatementText(session::ByteSpan record) {
+    return store_.ApplyStatementText(record.data(), record.size()) == 1;
 }
 
 bool SessionStoreAdapter::ApplyOrderParts(session::ByteSpan list) {

@@ -1,6 +1,6 @@
 // The data store as the trading session sees it: ISessionStore calls forwarded to
-// CTradingDataStore. Administrator data and settlement statements are held by other parts of
-// the store and answer "not applied" here until they exist.
+// CTradingDataStore. Administrator data is held by another part of the store and answers "not
+// applied" here until it exists.
 #pragma once
 
 #include "Quorvex/session/SessionInterfaces.h"

@@ -2,6 +2,7 @@
 // table and the user's price lists.
 #include "Quorvex/session/TradingDataStore.h"
 
+#include "Quorvex/session/StatementText.h"
 #include "platform/core/Utf16.h"
 
 #include <algorithm>
@@ -144,4 +145,13 @@ void CTradingDataStore::clearAccountPartLocked() {
     tradesByTimeDirty_ = true;
     summaryDirty_ = true;
     markFiguresDirtyLocked();
+}
+
+int CTradingDataStore::ApplyStatementText(const void *record, size_t size) {
+    StatementRecord statement;
+    if (!ReadStatementRecord(static_cast<const uint8_t *>(record), size, statement))
+        return 0;
+    std::u16string text = BuildStatementText(statement);
+    withLock([&](store::Outbox &) { statementText = std::move(text); });
+    return 1;
 }

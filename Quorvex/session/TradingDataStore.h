@@ -149,6 +149,10 @@ public:
     int SwitchToOwnAccount();
     static unsigned LoginDataThreadProc(CTradingDataStore *store);
 
+    // The joined settlement statement becomes `statementText`; 0, keeping the previous text,
+    // when the record does not fit.
+    int ApplyStatementText(const void *record, size_t size);
+
     // The chart pumps' fetch callbacks (FetchMinuteBars and FetchTicks forward here).
     int FetchMinuteBarsFrom(uint32_t have, tagDBFETCHREQUEST *request) const;
     int FetchTicksFrom(uint32_t have, tagDBFETCHREQUEST *request) const;

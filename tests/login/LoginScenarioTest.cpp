@@ -38,6 +38,8 @@ TEST_F(NarrowVersionRange, TheProgramsOwnVersionPassesAndTheStatementIsLoaded) {
     EXPECT_TRUE(rig.gui.messageBoxes().empty());
     EXPECT_EQ(rig.session.StatementAtLogin(), 1u);
     EXPECT_FALSE(rig.adapter.statement().empty());
+    std::lock_guard<std::recursive_mutex> guard(rig.store.StoreLock());
+    EXPECT_TRUE(rig.store.statementText.starts_with(std::u16string(43, u' ') + u"客 户 结 算 单\r\n客户号:"));
 }
 
 TEST_F(NarrowVersionRange, AFailedStatementFailsTheLogin) {

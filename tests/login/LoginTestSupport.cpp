@@ -285,9 +285,11 @@ std::vector<std::u16string> RecordingGui::openedAddresses() const {
 // The rig
 
 bool RecordingStoreAdapter::ApplyStatementText(session::ByteSpan text) {
-    std::lock_guard lock(lock_);
-    statement_.assign(text.begin(), text.end());
-    return !statement_.empty();
+    {
+        std::lock_guard lock(lock_);
+        statement_.assign(text.begin(), text.end());
+    }
+    return LoginStoreAdapter::ApplyStatementText(text);
 }
 
 std::vector<uint8_t> RecordingStoreAdapter::statement() const {

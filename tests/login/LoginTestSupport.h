@@ -103,8 +103,7 @@ private:
     std::atomic<CTradingDataStore *> store_{nullptr};
 };
 
-// The program's store adapter, keeping the settlement statement the login hands over (the store
-// itself does not take statements yet).
+// The program's store adapter, also keeping the joined settlement statement the login hands over.
 class RecordingStoreAdapter : public store::LoginStoreAdapter {
 public:
     using LoginStoreAdapter::LoginStoreAdapter;

@@ -1,11 +1,14 @@
 // Reply and push bodies the simulated broker writes that the client's record headers do not
 // define as structs (the client reads them field by field at fixed offsets): depth books, minute
-// data, administrator figures, the settlement statement and the small account pushes. Every
+// data, administrator figures and the small account pushes (the settlement statement uses the
+// client's own records). Every
 // layout is fixed-width, little-endian, with its offsets checked here and in golden-byte tests.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "Quorvex/session/StatementRecords.h"
 
 namespace brokersim::wire {
 
@@ -180,67 +183,10 @@ struct OnlineEntry {
 static_assert(sizeof(OnlineEntry) == 136 && offsetof(OnlineEntry, address) == 50 &&
               offsetof(OnlineEntry, phone) == 100 && offsetof(OnlineEntry, riskLimit) == 128);
 
-// The settlement statement as its parts join (push 30): this head, then the entries.
-struct StatementHead {
-    char userId[50];     // 8-bit
-    char customerNo[24]; // 8-bit
-    char firstDate[16];  // 8-bit
-    char lastDate[16];   // 8-bit
-    char16_t customerName[23];
-    double previousEquity, deposits, positionProfit, closingProfit, fees, equity, marginInUse, available, riskRate,
-        marginToAdd, pledged;
-    uint32_t tradeCount;
-    uint32_t closingCount;
-    uint32_t positionCount;
-    uint32_t reserved;
-};
-static_assert(sizeof(StatementHead) == 256 && offsetof(StatementHead, customerNo) == 50 &&
-              offsetof(StatementHead, firstDate) == 74 && offsetof(StatementHead, lastDate) == 90 &&
-              offsetof(StatementHead, customerName) == 106 && offsetof(StatementHead, previousEquity) == 152 &&
-              offsetof(StatementHead, pledged) == 232 && offsetof(StatementHead, tradeCount) == 240 &&
-              offsetof(StatementHead, closingCount) == 244 && offsetof(StatementHead, positionCount) == 248);
-struct StatementTrade {
-    char date[16];    // 8-bit
-    char product[50]; // 8-bit
-    char16_t exchange[9];
-    uint32_t quantity;
-    uint32_t buy;
-    uint32_t open;
-    double price;
-    double amount;
-    double fee;
-};
-static_assert(sizeof(StatementTrade) == 120 && offsetof(StatementTrade, exchange) == 66 &&
-              offsetof(StatementTrade, quantity) == 84 && offsetof(StatementTrade, price) == 96 &&
-              offsetof(StatementTrade, fee) == 112);
-struct StatementClosing {
-    char openDate[16];  // 8-bit
-    char tradeDate[16]; // 8-bit
-    char product[52];   // 8-bit
-    uint32_t quantity;
-    uint32_t buy;
-    uint32_t reserved;
-    double closePrice;
-    double openPrice;
-    double previousSettlement;
-    double profit;
-    double floatingProfit;
-};
-static_assert(sizeof(StatementClosing) == 136 && offsetof(StatementClosing, product) == 32 &&
-              offsetof(StatementClosing, quantity) == 84 && offsetof(StatementClosing, closePrice) == 96 &&
-              offsetof(StatementClosing, floatingProfit) == 128);
-struct StatementPosition {
-    char product[52]; // 8-bit
-    uint32_t quantity;
-    uint32_t buy; // the position's side (1 long)
-    uint32_t reserved;
-    double settlement;
-    double previousSettlement;
-    double openPrice;
-    double profit;
-    double margin;
-};
-static_assert(sizeof(StatementPosition) == 104 && offsetof(StatementPosition, quantity) == 52 &&
-              offsetof(StatementPosition, settlement) == 64 && offsetof(StatementPosition, margin) == 96);
+// The settlement statement as its parts join (push 30): the client's own records.
+using StatementHead = tagSTATEMENTHEAD;
+using StatementTrade = tagSTATEMENTTRADE;
+using StatementClosing = tagSTATEMENTCLOSING;
+using StatementPosition = tagSTATEMENTPOSITION;
 
 } // namespace brokersim::wire
