@@ -36,18 +36,17 @@ cash = 1000000
 
 void QuotePushesToOneClient(benchmark::State &state) {
     BrokerOptions options;
-    options.address = u"127.0.0.7";
     options.broadcastEvery = 0;
-    Broker broker(floodScenario(), brokerKey(), options);
-    BrokerServer server(broker);
-    std::string error;
-    if (!server.start(binFolder() / "libSorvane.so", options.address, {9912, 9913, 9914, 9915}, error)) {
-        state.SkipWithError(error.c_str());
+    ListeningBroker listening;
+    if (!listening.start(floodScenario(), options)) {
+        state.SkipWithError(listening.error.c_str());
         return;
     }
+    Broker &broker = *listening.broker;
+    BrokerServer &server = *listening.server;
     EngineTransport transport;
     MiniClient client(transport);
-    LoginResult login = client.login(options.address, u"trader", u"bench");
+    LoginResult login = client.login(listening.address, u"trader", u"bench");
     if (!login.ok) {
         state.SkipWithError(("login failed at " + login.failedAt).c_str());
         return;

@@ -27,8 +27,7 @@ double wallSeconds() {
 void LoginWithThousandProducts(benchmark::State &state) {
     // The market stands still so the quote stream does not compete with the login.
     static BrokerProcess broker(
-        "127.0.7.8", login_test::writeScenario("bench.ini", login_test::scenarioText({{"generated-products", "1000"}})),
-        0);
+        login_test::writeScenario("bench.ini", login_test::scenarioText({{"generated-products", "1000"}})), 0);
     if (!broker.started()) {
         state.SkipWithError("brokersim did not start");
         return;

@@ -13,31 +13,24 @@ namespace {
 
 using namespace brokersim;
 
-struct Instance {
-    std::unique_ptr<Broker> broker;
-    std::unique_ptr<BrokerServer> server;
-    std::string error;
-
-    bool start(const std::u16string &address) {
+struct Instance : ListeningBroker {
+    bool start() {
         BrokerOptions options;
-        options.address = address;
         options.warmupSteps = 20;
-        broker = std::make_unique<Broker>(testScenario(), brokerKey(), options);
-        server = std::make_unique<BrokerServer>(*broker);
-        return server->start(binFolder() / "libSorvane.so", address, {9912, 9913, 9914, 9915}, error);
+        return ListeningBroker::start(testScenario(), options);
     }
 };
 
 TEST(BrokerNetwork, TwoInstancesOnTheirOwnAddressesServeLoginsAtOnce) {
     Instance a, b;
-    ASSERT_TRUE(a.start(u"127.0.0.2")) << a.error;
-    ASSERT_TRUE(b.start(u"127.0.0.3")) << b.error;
+    ASSERT_TRUE(a.start()) << a.error;
+    ASSERT_TRUE(b.start()) << b.error;
     EngineTransport transportA, transportB;
     ASSERT_TRUE(transportA.ready() && transportB.ready());
     MiniClient clientA(transportA), clientB(transportB);
     LoginResult ra, rb;
-    std::thread loginA([&] { ra = clientA.login(u"127.0.0.2", u"trader", u"secret1"); });
-    std::thread loginB([&] { rb = clientB.login(u"127.0.0.3", u"admin", u"secret2"); });
+    std::thread loginA([&] { ra = clientA.login(a.address, u"trader", u"secret1"); });
+    std::thread loginB([&] { rb = clientB.login(b.address, u"admin", u"secret2"); });
     loginA.join();
     loginB.join();
     EXPECT_TRUE(ra.ok) << ra.failedAt;
@@ -49,10 +42,10 @@ TEST(BrokerNetwork, TwoInstancesOnTheirOwnAddressesServeLoginsAtOnce) {
 
 TEST(BrokerNetwork, OrderAndQuoteStreamOverTheEngine) {
     Instance a;
-    ASSERT_TRUE(a.start(u"127.0.0.2")) << a.error;
+    ASSERT_TRUE(a.start()) << a.error;
     EngineTransport transport;
     MiniClient client(transport);
-    LoginResult r = client.login(u"127.0.0.2", u"trader", u"secret1");
+    LoginResult r = client.login(a.address, u"trader", u"secret1");
     ASSERT_TRUE(r.ok) << r.failedAt;
 
     ProductMarket m = a.broker->marketOf("AA");

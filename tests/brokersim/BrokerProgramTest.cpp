@@ -4,6 +4,8 @@
 #include "tests/brokersim/MiniClient.h"
 
 #include "Quorvex/session/RequestRecords.h"
+#include "platform/core/Utf16.h"
+#include "tests/support/LoopbackAddress.h"
 
 #include <gtest/gtest.h>
 
@@ -33,24 +35,36 @@ protected:
         std::error_code ec;
         fs::remove_all(root, ec);
     }
-    // Starts the program and reads its output up to the line naming its addresses.
-    bool start(const std::string &address) {
+    // Starts the program on a free loopback address and reads its output up to the line naming
+    // its addresses.
+    bool start() {
+        address = test_support::listenOnFreeLoopback([this](const std::string &host) { return launch(host); });
+        return !address.empty();
+    }
+    test_support::ListenResult launch(const std::string &host) {
+        using test_support::ListenResult;
+        if (child > 0)
+            stop();
+        printed.clear();
         int out[2];
         if (::pipe(out) != 0)
-            return false;
+            return ListenResult::Failed;
         std::string program = (binFolder() / "brokersim").string();
         std::string keys = (root / "Quorvex").string();
         child = ::fork();
         if (child == 0) {
             ::dup2(out[1], 1);
+            ::dup2(out[1], 2);
             ::close(out[0]);
-            ::execl(program.c_str(), program.c_str(), "--address", address.c_str(), "--key-folder", keys.c_str(),
-                    "--rate", "200", "--control-port", static_cast<char *>(nullptr));
+            ::execl(program.c_str(), program.c_str(), "--address", host.c_str(), "--key-folder", keys.c_str(), "--rate",
+                    "200", "--control-port", static_cast<char *>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);
         output = out[0];
-        return readUntil("brokersim: directory");
+        if (readUntil("brokersim: directory"))
+            return ListenResult::Listening;
+        return test_support::reportsAddressInUse(printed) ? ListenResult::AddressInUse : ListenResult::Failed;
     }
     bool readUntil(const std::string &text) {
         while (printed.find(text) == std::string::npos) {
@@ -78,20 +92,22 @@ protected:
     }
 
     fs::path root;
+    std::string address;
     pid_t child = -1;
     int output = -1;
     std::string printed;
 };
 
 TEST_F(BrokerProgram, ServesTheDemoAndStopsOnSigterm) {
-    ASSERT_TRUE(start("127.0.0.4")) << printed;
-    EXPECT_NE(printed.find("127.0.0.4:9913"), std::string::npos);
+    ASSERT_TRUE(start()) << printed;
+    EXPECT_NE(printed.find(address + ":9913"), std::string::npos);
+    const std::u16string host = platform::fromUtf8(address);
     EXPECT_TRUE(fs::exists(root / "Quorvex" / "Kelvara.pem"));
 
     {
         EngineTransport transport;
         MiniClient client(transport);
-        LoginResult r = client.login(u"127.0.0.4", u"trader", u"demo1234");
+        LoginResult r = client.login(host, u"trader", u"demo1234");
         ASSERT_TRUE(r.ok) << r.failedAt;
         EXPECT_EQ(r.productCount, 32u);
         EXPECT_EQ(r.markets.size(), 4u);
@@ -105,12 +121,12 @@ TEST_F(BrokerProgram, ServesTheDemoAndStopsOnSigterm) {
         // A fault by the control request: the next login fails at the bank step.
         EngineTransport transport;
         MiniClient client(transport);
-        ASSERT_TRUE(transport.connect(DIRECTORY, u"127.0.0.4", 9916));
+        ASSERT_TRUE(transport.connect(DIRECTORY, host, 9916));
         const char text[] = "fail-step=GetUserBank";
         auto reply = client.waitReply(client.request(DIRECTORY, brokersim::kControlRequest, text, sizeof text, 0));
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->u32(0), 0u);
-        LoginResult r = client.login(u"127.0.0.4", u"trader", u"demo1234");
+        LoginResult r = client.login(host, u"trader", u"demo1234");
         EXPECT_EQ(r.failedAt, "GetUserBank");
     }
     EXPECT_EQ(stop(), 0);

@@ -1,6 +1,8 @@
 // The tests' minimal client of the simulated broker (see MiniClient.h).
 #include "tests/brokersim/MiniClient.h"
 
+#include "tests/support/LoopbackAddress.h"
+
 #include "Quorvex/session/RequestRecords.h"
 #include "Quorvex/session/StoreWire.h"
 
@@ -101,6 +103,22 @@ cash = 500000
 
 fs::path binFolder() {
     return BROKERSIM_BIN_DIR;
+}
+
+bool ListeningBroker::start(const brokersim::Scenario &scenario, brokersim::BrokerOptions options) {
+    using test_support::ListenResult;
+    const std::string found = test_support::listenOnFreeLoopback([&](const std::string &host) {
+        server.reset();
+        options.address = platform::fromUtf8(host);
+        broker = std::make_unique<brokersim::Broker>(scenario, brokerKey(), options);
+        server = std::make_unique<brokersim::BrokerServer>(*broker);
+        error.clear();
+        if (server->start(binFolder() / "libSorvane.so", options.address, {9912, 9913, 9914, 9915}, error))
+            return ListenResult::Listening;
+        return test_support::reportsAddressInUse(error) ? ListenResult::AddressInUse : ListenResult::Failed;
+    });
+    address = platform::fromUtf8(found);
+    return !found.empty();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -119,6 +119,18 @@ private:
 // The program folder of the build (libSorvane.so, brokersim).
 std::filesystem::path binFolder();
 
+// A broker on the socket engine's server role, on a free loopback address of its own (its
+// directory, main, trade and price ports).
+struct ListeningBroker {
+    // Builds the broker for each address tried (it announces its address in the server list).
+    bool start(const brokersim::Scenario &scenario, brokersim::BrokerOptions options);
+
+    std::unique_ptr<brokersim::Broker> broker;
+    std::unique_ptr<brokersim::BrokerServer> server;
+    std::u16string address;
+    std::string error;
+};
+
 struct LoginResult {
     bool ok = false;
     std::string failedAt;

@@ -5,11 +5,10 @@
 namespace login_test {
 namespace {
 
-const char kAddress[] = "127.0.7.3";
 constexpr int kCycles = 50;
 
 TEST(LoginCycles, FiftyLoginsAndClosesLeaveTheSameThreadsAndDescriptors) {
-    BrokerProcess broker(kAddress, writeScenario("cycles.ini", scenarioText()));
+    BrokerProcess broker(writeScenario("cycles.ini", scenarioText()));
     ASSERT_TRUE(broker.started()) << broker.output();
     LoginRig rig;
 

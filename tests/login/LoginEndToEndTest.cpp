@@ -11,11 +11,9 @@
 namespace login_test {
 namespace {
 
-const char kAddress[] = "127.0.7.1";
-
 class LoginEndToEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { broker = new BrokerProcess(kAddress, writeScenario("e2e.ini", scenarioText())); }
+    static void SetUpTestSuite() { broker = new BrokerProcess(writeScenario("e2e.ini", scenarioText())); }
     static void TearDownTestSuite() {
         delete broker;
         broker = nullptr;

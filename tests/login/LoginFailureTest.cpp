@@ -11,14 +11,13 @@
 namespace login_test {
 namespace {
 
-const char kAddress[] = "127.0.7.2";
 // Replies that come are waited for generously (a busy machine); a stalled step ends sooner.
 constexpr uint32_t kReplyTimeoutMs = 5000;
 constexpr uint32_t kStallTimeoutMs = 500;
 
 class LoginFailure : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { broker = new BrokerProcess(kAddress, writeScenario("failure.ini", scenarioText())); }
+    static void SetUpTestSuite() { broker = new BrokerProcess(writeScenario("failure.ini", scenarioText())); }
     static void TearDownTestSuite() {
         delete broker;
         broker = nullptr;
@@ -113,7 +112,9 @@ TEST_F(LoginFailure, AWrongPasswordFailsAtTheLoginStep) {
 }
 
 TEST_F(LoginFailure, AnUnknownServerFailsAtTheServerList) {
-    EXPECT_EQ(rig.login(u"127.0.7.254"), 0);
+    const std::string nowhere = test_support::unusedLoopbackAddress();
+    ASSERT_FALSE(nowhere.empty());
+    EXPECT_EQ(rig.login(platform::fromUtf8(nowhere)), 0);
     EXPECT_EQ(rig.gui.lastProgressText(), failureText(IDS_LOGIN_SERVER_LIST));
     expectCleanAndLoginAgain();
 }

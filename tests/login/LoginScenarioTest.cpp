@@ -9,7 +9,6 @@
 namespace login_test {
 namespace {
 
-const char kAddress[] = "127.0.7.5";
 const char16_t kUpdateAddress[] = u"https://updates.example.invalid/quorvex";
 
 class NarrowVersionRange : public ::testing::Test {
@@ -19,7 +18,7 @@ protected:
                                                {"highest-version", "2.1.0.5"},
                                                {"update-address", "https://updates.example.invalid/quorvex"},
                                                {"statement-at-login", "1"}});
-        broker = new BrokerProcess(kAddress, writeScenario("narrow.ini", text));
+        broker = new BrokerProcess(writeScenario("narrow.ini", text));
     }
     static void TearDownTestSuite() {
         delete broker;
@@ -86,7 +85,7 @@ TEST_F(NarrowVersionRange, AVersionOfThreeNumbersFailsWith106) {
 TEST(UnsafeUpdateAddress, IsNeitherOfferedNorOpened) {
     const std::string text = scenarioText(
         {{"lowest-version", "2.1.0.6"}, {"highest-version", "2.1.0.9"}, {"update-address", "file:///usr/bin/xterm"}});
-    BrokerProcess broker("127.0.7.6", writeScenario("unsafe.ini", text));
+    BrokerProcess broker(writeScenario("unsafe.ini", text));
     ASSERT_TRUE(broker.started()) << broker.output();
     LoginRig rig;
     rig.gui.answerOk = true;

@@ -122,20 +122,30 @@ bool eventually(const std::function<bool()> &done, std::chrono::milliseconds bou
 // ---------------------------------------------------------------------------------------------
 // brokersim
 
-BrokerProcess::BrokerProcess(std::string address, const fs::path &scenario, uint32_t rate)
-    : address_(std::move(address)) {
+BrokerProcess::BrokerProcess(const fs::path &scenario, uint32_t rate) {
+    address_ =
+        test_support::listenOnFreeLoopback([&](const std::string &address) { return launch(address, scenario, rate); });
+    started_ = !address_.empty();
+}
+
+// One start of brokersim on `address`, read up to the line that names its servers.
+test_support::ListenResult BrokerProcess::launch(const std::string &address, const fs::path &scenario, uint32_t rate) {
+    using test_support::ListenResult;
+    stop();
+    output_.clear();
     const std::string program = LOGIN_BIN_DIR "/brokersim";
     const std::string keys = (dataFolder() / "Quorvex").string();
     const std::string rateText = std::to_string(rate);
     int out[2];
     if (::pipe(out) != 0)
-        return;
+        return ListenResult::Failed;
     child_ = ::fork();
     if (child_ == 0) {
         ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
         ::close(out[0]);
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        ::execl(program.c_str(), program.c_str(), "--address", address_.c_str(), "--scenario", scenario.c_str(),
+        ::execl(program.c_str(), program.c_str(), "--address", address.c_str(), "--scenario", scenario.c_str(),
                 "--key-folder", keys.c_str(), "--rate", rateText.c_str(), "--control-port",
                 static_cast<char *>(nullptr));
         ::_exit(127);
@@ -146,24 +156,31 @@ BrokerProcess::BrokerProcess(std::string address, const fs::path &scenario, uint
            output_.find('\n', output_.find("brokersim: directory")) == std::string::npos) {
         pollfd p{pipe_, POLLIN, 0};
         if (::poll(&p, 1, 30000) <= 0)
-            return;
+            return ListenResult::Failed;
         char buffer[512];
         const ssize_t n = ::read(pipe_, buffer, sizeof buffer);
         if (n <= 0)
-            return;
+            return test_support::reportsAddressInUse(output_) ? ListenResult::AddressInUse : ListenResult::Failed;
         output_.append(buffer, size_t(n));
     }
-    started_ = true;
+    return ListenResult::Listening;
 }
 
-BrokerProcess::~BrokerProcess() {
+void BrokerProcess::stop() {
     if (child_ > 0) {
         ::kill(child_, SIGTERM);
         int status = 0;
         ::waitpid(child_, &status, 0);
+        child_ = -1;
     }
-    if (pipe_ >= 0)
+    if (pipe_ >= 0) {
         ::close(pipe_);
+        pipe_ = -1;
+    }
+}
+
+BrokerProcess::~BrokerProcess() {
+    stop();
 }
 
 std::u16string BrokerProcess::host() const {

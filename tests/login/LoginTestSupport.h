@@ -24,6 +24,7 @@
 #include "Quorvex/session/TradeSession.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/StoreSessionLink.h"
+#include "tests/support/LoopbackAddress.h"
 
 namespace login_test {
 
@@ -40,10 +41,10 @@ fs::path writeScenario(const std::string &name, const std::string &text);
 // Polls until `done` holds (a bound for broken code, not a timing expectation).
 bool eventually(const std::function<bool()> &done, std::chrono::milliseconds bound = std::chrono::seconds(10));
 
-// brokersim as a child process on `address`, with its control port.
+// brokersim as a child process on a free loopback address of its own, with its control port.
 class BrokerProcess {
 public:
-    BrokerProcess(std::string address, const fs::path &scenario, uint32_t rate = 200);
+    explicit BrokerProcess(const fs::path &scenario, uint32_t rate = 200);
     ~BrokerProcess();
     BrokerProcess(const BrokerProcess &) = delete;
     BrokerProcess &operator=(const BrokerProcess &) = delete;
@@ -51,10 +52,14 @@ public:
     bool started() const { return started_; }
     const std::string &output() const { return output_; }
     std::u16string host() const;
+    const std::string &address() const { return address_; }
     // Sets (or with an empty value clears) one fault through the control port.
     bool setFault(const std::string &key, const std::string &value);
 
 private:
+    test_support::ListenResult launch(const std::string &address, const fs::path &scenario, uint32_t rate);
+    void stop();
+
     std::string address_;
     pid_t child_ = -1;
     int pipe_ = -1;

@@ -12,14 +12,11 @@
 namespace login_test {
 namespace {
 
-const char kAddress[] = "127.0.7.4";
 const char16_t kChartCode[] = u"CU2503";
 
 class PriceReconnection : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        broker = new BrokerProcess(kAddress, writeScenario("reconnect.ini", scenarioText()), 400);
-    }
+    static void SetUpTestSuite() { broker = new BrokerProcess(writeScenario("reconnect.ini", scenarioText()), 400); }
     static void TearDownTestSuite() {
         delete broker;
         broker = nullptr;

@@ -31,8 +31,6 @@ namespace {
 
 using login_test::BrokerProcess;
 
-constexpr const char *kAddress = "127.0.0.46";
-
 // The test's steps, each waiting for its condition, run from a timer: the program's modal
 // dialogs run their own event loops, so the steps must run inside whichever loop is current.
 struct Step {
@@ -75,8 +73,8 @@ protected:
     void SetUp() override {
         const auto folder = login_test::dataFolder(); // sets XDG_DATA_HOME
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        broker_ = std::make_unique<BrokerProcess>(
-            kAddress, login_test::writeScenario("pushes-demo.ini", login_test::scenarioText()));
+        broker_ =
+            std::make_unique<BrokerProcess>(login_test::writeScenario("pushes-demo.ini", login_test::scenarioText()));
         ASSERT_TRUE(broker_->started()) << broker_->output();
         boxes_.answer = platform::ui::IDCANCEL; // no password change, no relogin question
         platform::ui::setMessageBoxes(&boxes_);
@@ -110,7 +108,7 @@ protected:
     }
     // Types the fields by id and presses the login button, from inside the dialog's modal loop.
     void typeAndLogin(const QString &password, bool autoRelogin, const QString &profile) {
-        control<QLineEdit>(CLoginDlg::IDC_ADDRESS)->setText(QString::fromLatin1(kAddress));
+        control<QLineEdit>(CLoginDlg::IDC_ADDRESS)->setText(QString::fromStdString(broker_->address()));
         control<QLineEdit>(CLoginDlg::IDC_USER)->setText(QStringLiteral("TRADER"));
         control<QLineEdit>(CLoginDlg::IDC_PASSWORD)->setText(password);
         control<QCheckBox>(CLoginDlg::IDC_AUTORELOGIN)->setChecked(autoRelogin);
@@ -174,14 +172,14 @@ TEST_F(LoginDialogEndToEnd, WrongPasswordThenLoginThenReloginAfterTheMainConnect
 
     std::u16string address, user;
     ASSERT_EQ(LoadAddressData(address, user), 1);
-    EXPECT_EQ(address, u"127.0.0.46");
+    EXPECT_EQ(address, broker_->host());
     EXPECT_EQ(user, u"TRADER");
     std::u16string lastProfile;
     std::vector<tagLOGINPROFILE> profiles;
     ASSERT_EQ(LoadLoginProfiles(&lastProfile, &profiles), 1u);
     EXPECT_EQ(lastProfile, u"Demo");
     EXPECT_EQ(platform::fieldView(profiles[0].UserName), u"TRADER");
-    EXPECT_EQ(platform::fieldView(profiles[0].Address), u"127.0.0.46");
+    EXPECT_EQ(platform::fieldView(profiles[0].Address), broker_->host());
 }
 
 } // namespace

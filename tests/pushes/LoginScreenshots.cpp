@@ -28,8 +28,7 @@ int main(int argc, char **argv) {
     const auto folder = login_test::dataFolder();
     ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     QApplication application(argc, argv);
-    login_test::BrokerProcess broker("127.0.0.47", login_test::writeScenario("shots.ini", login_test::scenarioText()),
-                                     20);
+    login_test::BrokerProcess broker(login_test::writeScenario("shots.ini", login_test::scenarioText()), 20);
     if (!broker.started()) {
         std::fprintf(stderr, "brokersim did not start\n%s", broker.output().c_str());
         return 1;
@@ -53,7 +52,8 @@ int main(int argc, char **argv) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QDialog *dialog = login.Window();
         if (stage == 0 && dialog && dialog->isVisible()) {
-            platform::ui::control<QLineEdit>(dialog, CLoginDlg::IDC_ADDRESS)->setText(QStringLiteral("127.0.0.47"));
+            platform::ui::control<QLineEdit>(dialog, CLoginDlg::IDC_ADDRESS)
+                ->setText(QString::fromStdString(broker.address()));
             platform::ui::control<QLineEdit>(dialog, CLoginDlg::IDC_USER)->setText(QStringLiteral("TRADER"));
             platform::ui::control<QLineEdit>(dialog, CLoginDlg::IDC_PASSWORD)->setText(QStringLiteral("demo1234"));
             platform::ui::control<QPushButton>(dialog, CLoginDlg::IDC_LOGIN)->click();
