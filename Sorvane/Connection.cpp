@@ -1,9 +1,11 @@
-// One connection's receive, send and close, shared by both roles. A receive reads the 4-byte
-// length, checks 4 < L < maximum, then reads the body straight into a buffer of L + 4 bytes that
-// goes to the user whole; the next length is read in the same call as the end of a body. A send
-// writes the user's frame without copying it. Closing the socket ends whatever was in flight at
-// once, the way a failed completion would, and the close state machine then disposes the
-// connection exactly once.
+// One connection's receive, send and close, shared by both roles. A read takes as much as the
+// socket holds: the rest of a body straight into its buffer, everything after it into the loop's
+// chunk, out of which whole messages are cut (length checked 4 < L < maximum, each message in a
+// buffer of L + 4 bytes that goes to the user whole, in order). A send gathers the queued frames
+// into one sendmsg, up to a bound, without copying them, and reports each frame once. A message
+// half received, or queued bytes, that make no progress for the connection's time-out fail as a
+// failed read or write would. Closing the socket ends whatever was in flight at once, and the
+// close state machine then disposes the connection exactly once.
 #include "Sorvane/Connection.h"
 
 #include "Sorvane/ErrorRecord.h"
@@ -11,6 +13,7 @@
 #include "Sorvane/Pools.h"
 #include "platform/core/ByteReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/epoll.h>
@@ -57,6 +60,7 @@ void freeOperation(SocketObj *obj, BufferObj *op) {
 
 void endReceive(SocketObj *obj, BufferObj *op) {
     obj->recvSlot.store(nullptr);
+    obj->recvDeadline = 0;
     freeOperation(obj, op);
 }
 
@@ -112,21 +116,81 @@ bool startBody(SocketObj *obj, BufferObj *op, uint32_t &line, int &code) {
 
 enum class ReadOutcome { Ended, Empty, Short, Full };
 
-// Reads what the socket holds into the current part and hands over a message once it is whole.
+// A message has begun to arrive: its deadline runs from the last byte that came.
+bool messageUnderWay(const BufferObj *op) {
+    return op->phase == 1 || op->bytesDone > 0;
+}
+
+void updateReceiveDeadline(EventLoop *loop, SocketObj *obj) {
+    BufferObj *op = obj->recvSlot.load();
+    if (op && messageUnderWay(op))
+        sorvane::armDeadline(loop, obj, DeadlineKind::Receive);
+    else
+        obj->recvDeadline = 0;
+}
+
+// `size` more bytes of the body are in its buffer; a whole message is handed over.
+void bodyArrived(EventLoop *loop, SocketObj *obj, BufferObj *op, size_t size) {
+    op->bytesDone += static_cast<uint32_t>(size);
+    if (op->bytesDone == op->size) {
+        deliverMessage(loop, obj, op);
+        op->phase = 0;
+        op->bytesDone = 0;
+    }
+}
+
+// Moves up to `size` bytes into the message being assembled: the length word, then the body.
+// Gives the bytes taken; a whole message is handed over, a bad length ends the receive (0 taken
+// and `failed` set, the error filled).
+size_t takeBytes(EventLoop *loop, SocketObj *obj, BufferObj *op, const uint8_t *bytes, size_t size, bool &failed) {
+    if (op->phase == 0) {
+        size_t take = std::min<size_t>(4 - op->bytesDone, size);
+        std::memcpy(op->lengthField + op->bytesDone, bytes, take);
+        op->bytesDone += static_cast<uint32_t>(take);
+        uint32_t line = 0;
+        int code = 0;
+        if (op->bytesDone == 4 && !startBody(obj, op, line, code)) {
+            receiveFailed(loop, obj, op, line, code);
+            failed = true;
+            return 0;
+        }
+        return take;
+    }
+    size_t take = std::min<size_t>(op->size - op->bytesDone, size);
+    std::memcpy(op->buffer + op->bytesDone, bytes, take);
+    bodyArrived(loop, obj, op, take);
+    return take;
+}
+
+// Cuts whole messages out of what one read brought, in order. False when the receive ended or
+// the user asked to close (the rest is dropped, as unread bytes would be).
+bool cutMessages(EventLoop *loop, SocketObj *obj, BufferObj *op, const uint8_t *bytes, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        if (obj->closePosted.load() || obj->closeState.load() != kCloseOpen)
+            return false;
+        bool failed = false;
+        done += takeBytes(loop, obj, op, bytes + done, size - done, failed);
+        if (failed)
+            return false;
+    }
+    return true;
+}
+
+// Reads as much as the socket holds: the rest of a body straight into its buffer, everything
+// after it into the loop's chunk, out of which the following messages are cut.
 // Ended: the receive is over (peer closed, failure, bad length). Empty: nothing to read now.
 // Short: fewer bytes than asked for. Full: as many as asked for, so there may be more.
 ReadOutcome readOnce(EventLoop *loop, SocketObj *obj, BufferObj *op, size_t &got) {
     iovec parts[2];
-    int count = 1;
-    if (op->phase == 0) {
-        parts[0] = {op->lengthField + op->bytesDone, 4 - op->bytesDone};
-    } else {
-        // The end of this body and the next length field in one call.
-        parts[0] = {op->buffer + op->bytesDone, op->size - op->bytesDone};
-        parts[1] = {op->lengthField, sizeof op->lengthField};
-        count = 2;
+    int count = 0;
+    size_t direct = 0;
+    if (op->phase == 1) {
+        direct = op->size - op->bytesDone;
+        parts[count++] = {op->buffer + op->bytesDone, direct};
     }
-    size_t wanted = parts[0].iov_len + (count == 2 ? parts[1].iov_len : 0);
+    parts[count++] = {loop->readChunk.get(), kReadChunk};
+    size_t wanted = direct + kReadChunk;
     ssize_t n = ::readv(obj->socket.load(), parts, count);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
@@ -146,24 +210,12 @@ ReadOutcome readOnce(EventLoop *loop, SocketObj *obj, BufferObj *op, size_t &got
         return ReadOutcome::Ended;
     }
     got = static_cast<size_t>(n);
-    if (op->phase == 1) {
-        size_t rest = op->size - op->bytesDone;
-        if (got < rest) {
-            op->bytesDone += static_cast<uint32_t>(got);
-            return ReadOutcome::Short;
-        }
-        deliverMessage(loop, obj, op);
-        op->phase = 0;
-        op->bytesDone = static_cast<uint32_t>(got - rest); // the next length field, or part of it
-    } else {
-        op->bytesDone += static_cast<uint32_t>(got);
-    }
-    uint32_t line = 0;
-    int code = 0;
-    if (op->phase == 0 && op->bytesDone == 4 && !startBody(obj, op, line, code)) {
-        receiveFailed(loop, obj, op, line, code);
+    if (direct > 0)
+        bodyArrived(loop, obj, op, std::min(got, direct));
+    size_t chunked = got > direct ? got - direct : 0;
+    if (!cutMessages(loop, obj, op, loop->readChunk.get(), chunked))
         return ReadOutcome::Ended;
-    }
+    updateReceiveDeadline(loop, obj);
     return got == wanted ? ReadOutcome::Full : ReadOutcome::Short;
 }
 
@@ -194,15 +246,26 @@ void readSome(EventLoop *loop, SocketObj *obj, bool drainFully) {
 
 // ---- send ----
 
-enum class WriteOutcome { Whole, Waiting, Failed };
+// One gathered write holds at most this many frames and, beyond its first frame, this many bytes.
+constexpr size_t kGatherFrames = 64;
+constexpr size_t kGatherBytes = 256 * 1024;
 
-WriteOutcome writeRest(SocketObj *obj, BufferObj *op, int &code) {
-    int fd = obj->socket.load();
-    while (op->bytesDone < op->size) {
-        ssize_t n = ::send(fd, op->buffer + op->bytesDone, op->size - op->bytesDone, MSG_NOSIGNAL | MSG_DONTWAIT);
+enum class WriteOutcome { Progress, Waiting, Failed };
+
+// Writes what is left of the frames of one gathered write in a single call.
+WriteOutcome writeChain(SocketObj *obj, BufferObj *head, size_t &written, int &code) {
+    iovec parts[kGatherFrames];
+    size_t count = 0;
+    for (BufferObj *op = head; op && count < kGatherFrames; op = op->next)
+        parts[count++] = {op->buffer + op->bytesDone, op->size - op->bytesDone};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = count;
+    for (;;) {
+        ssize_t n = ::sendmsg(obj->socket.load(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            op->bytesDone += static_cast<uint32_t>(n);
-            continue;
+            written = static_cast<size_t>(n);
+            return WriteOutcome::Progress;
         }
         if (n < 0 && errno == EINTR)
             continue;
@@ -211,33 +274,66 @@ WriteOutcome writeRest(SocketObj *obj, BufferObj *op, int &code) {
         code = n < 0 ? errno : EPIPE;
         return WriteOutcome::Failed;
     }
-    return WriteOutcome::Whole;
 }
 
-void releaseSendSlot(SocketObj *obj) {
+// The first frame of the write went out whole: NM_SEND ok 1 for it, and the slot moves on to
+// the next frame of the write (or stays claimed when it was the last).
+void frameCompleted(EventLoop *loop, SocketObj *obj, BufferObj *op) {
+    BufferObj *next = op->next;
+    op->next = nullptr;
     if (isServer(obj))
         SORVANE_TRACE("OnSend1: 0x%lx, 0x%lx\n", sorvane::traceHandle(obj),
                       sorvane::traceHandle(reinterpret_cast<void *>(obj->sendSlot.load())));
-    obj->sendSlot.store(kSlotIdle);
+    obj->sendSlot.store(next ? reinterpret_cast<uintptr_t>(next) : kSlotClaimed);
     if (isServer(obj))
         SORVANE_TRACE("OnSend2: 0x%lx, 0x%lx\n", sorvane::traceHandle(obj),
                       sorvane::traceHandle(reinterpret_cast<void *>(obj->sendSlot.load())));
-}
-
-// A whole frame went out: NM_SEND ok 1, and the slot is free for the next one.
-void sendCompleted(EventLoop *loop, SocketObj *obj, BufferObj *op) {
     SORVANE_TRACE("--[%s]NM_SEND, Handle: 0x%lx\n", tagOf(obj), sorvane::traceHandle(obj));
     NetBuffer buffer{op->size, op->buffer};
     NetResult result = resultOf(loop, 1);
     sorvane::notify(obj->context, obj, NM_SEND, &result, &buffer);
     op->buffer = nullptr;
     freeOperation(obj, op);
-    releaseSendSlot(obj);
 }
 
-// A send failed: the frame comes back with NM_FREE when closing, else with NM_SEND ok 0.
+// Counts `written` bytes against the frames of the write in order, reporting each whole one.
+// Gives the first frame not yet whole, or null when the write is done.
+BufferObj *bytesWritten(EventLoop *loop, SocketObj *obj, BufferObj *head, size_t written) {
+    while (head) {
+        size_t rest = head->size - head->bytesDone;
+        if (written < rest) {
+            head->bytesDone += static_cast<uint32_t>(written);
+            return head;
+        }
+        written -= rest;
+        head->bytesDone = head->size;
+        BufferObj *next = head->next;
+        frameCompleted(loop, obj, head);
+        head = next;
+    }
+    return nullptr;
+}
+
+// Puts frames that have not started back at the front of the queue, in their order.
+void requeueFrames(SocketObj *obj, BufferObj *frames) {
+    if (!frames)
+        return;
+    BufferObj *last = frames;
+    while (last->next)
+        last = last->next;
+    std::lock_guard<std::mutex> guard(obj->lock);
+    last->next = obj->queueHead;
+    obj->queueHead = frames;
+    if (!obj->queueTail)
+        obj->queueTail = last;
+}
+
+// A send failed: its first frame comes back with NM_FREE when closing, else with NM_SEND ok 0;
+// the frames behind it had not started and go back to the queue, as if never taken.
 void sendFailed(EventLoop *loop, SocketObj *obj, BufferObj *op, uint32_t line, int code) {
     sorvane::fillError(&loop->error.info, line, static_cast<uint32_t>(code));
+    requeueFrames(obj, op->next);
+    op->next = nullptr;
     if (obj->closeState.load() != kCloseOpen) {
         handBackFrame(obj, op);
     } else {
@@ -248,39 +344,58 @@ void sendFailed(EventLoop *loop, SocketObj *obj, BufferObj *op, uint32_t line, i
         sorvane::notify(obj->context, obj, NM_SEND, &result, &buffer);
     }
     op->buffer = nullptr;
+    obj->sendDeadline = 0;
     obj->sendSlot.store(kSlotIdle);
     freeOperation(obj, op);
     UpdateCloseState(obj);
 }
 
-// Puts the frame in the send slot and writes it. True when it went out whole (and was reported).
-bool postSend(EventLoop *loop, SocketObj *obj, BufferObj *op) {
-    obj->sendSlot.store(reinterpret_cast<uintptr_t>(op));
-    SORVANE_TRACE("WSASend: 0x%lx, 0x%lx\n", sorvane::traceHandle(obj), sorvane::traceHandle(op));
-    int code = 0;
-    switch (writeRest(obj, op, code)) {
-    case WriteOutcome::Whole:
-        sendCompleted(loop, obj, op);
-        return true;
-    case WriteOutcome::Waiting:
-        return false;
-    case WriteOutcome::Failed:
-        sendFailed(loop, obj, op, SORVANE_LINE, code);
-        return false;
+// Writes the frames in the send slot as far as the socket takes them. True when all went out
+// (each reported and the slot left claimed); false while waiting for room or after a failure.
+bool writeFrames(EventLoop *loop, SocketObj *obj, BufferObj *head) {
+    bool progressed = false;
+    while (head) {
+        size_t written = 0;
+        int code = 0;
+        switch (writeChain(obj, head, written, code)) {
+        case WriteOutcome::Progress:
+            head = bytesWritten(loop, obj, head, written);
+            progressed = true;
+            break;
+        case WriteOutcome::Waiting:
+            // The time-out runs from the last progress, not from a wake-up that wrote nothing.
+            if (progressed || obj->sendDeadline == 0)
+                sorvane::armDeadline(loop, obj, DeadlineKind::Send);
+            return false;
+        case WriteOutcome::Failed:
+            sendFailed(loop, obj, head, SORVANE_LINE, code);
+            return false;
+        }
     }
-    return false;
+    obj->sendDeadline = 0;
+    return true;
 }
 
-BufferObj *takeQueuedFrame(SocketObj *obj) {
+// Takes the frames of one gathered write off the front of the queue: the first, then as many as
+// the bounds allow.
+BufferObj *takeQueuedFrames(SocketObj *obj) {
     std::lock_guard<std::mutex> guard(obj->lock);
-    BufferObj *op = obj->queueHead;
-    if (op) {
-        obj->queueHead = op->next;
-        if (!obj->queueHead)
-            obj->queueTail = nullptr;
-        op->next = nullptr;
+    BufferObj *head = obj->queueHead;
+    if (!head)
+        return nullptr;
+    BufferObj *last = head;
+    size_t frames = 1;
+    size_t bytes = head->size;
+    while (last->next && frames < kGatherFrames && bytes + last->next->size <= kGatherBytes) {
+        last = last->next;
+        bytes += last->size;
+        ++frames;
     }
-    return op;
+    obj->queueHead = last->next;
+    if (!obj->queueHead)
+        obj->queueTail = nullptr;
+    last->next = nullptr;
+    return head;
 }
 
 bool queueIsEmpty(SocketObj *obj) {
@@ -288,19 +403,32 @@ bool queueIsEmpty(SocketObj *obj) {
     return obj->queueHead == nullptr;
 }
 
-// The socket can take more: go on with the frame in flight, then the queue.
-void continueSend(EventLoop *loop, SocketObj *obj, BufferObj *op) {
-    int code = 0;
-    switch (writeRest(obj, op, code)) {
-    case WriteOutcome::Whole:
-        sendCompleted(loop, obj, op);
-        SendNext(loop, obj);
-        break;
-    case WriteOutcome::Waiting:
-        break;
-    case WriteOutcome::Failed:
-        sendFailed(loop, obj, op, SORVANE_LINE, code);
-        break;
+// Puts the frames in the send slot and writes them. True when they all went out.
+bool postSend(EventLoop *loop, SocketObj *obj, BufferObj *head) {
+    obj->sendSlot.store(reinterpret_cast<uintptr_t>(head));
+    SORVANE_TRACE("WSASend: 0x%lx, 0x%lx\n", sorvane::traceHandle(obj), sorvane::traceHandle(head));
+    if (!writeFrames(loop, obj, head))
+        return false;
+    obj->sendSlot.store(kSlotIdle);
+    return true;
+}
+
+// The socket can take more: go on with the frames in flight, then the queue.
+void continueSend(EventLoop *loop, SocketObj *obj, BufferObj *head) {
+    if (!writeFrames(loop, obj, head))
+        return;
+    obj->sendSlot.store(kSlotIdle);
+    SendNext(loop, obj);
+}
+
+// Every frame in the send slot comes back with NM_FREE (the connection is being disposed).
+void handBackChain(SocketObj *obj, BufferObj *op) {
+    while (op) {
+        BufferObj *next = op->next;
+        op->next = nullptr;
+        handBackFrame(obj, op);
+        freeOperation(obj, op);
+        op = next;
     }
 }
 
@@ -378,11 +506,10 @@ void disposeInOrder(SocketObj *obj) {
     closeSocketForDisposal(obj);
     if (recvOp)
         freeOperation(obj, recvOp);
-    if (sendOp) {
-        if (sendOp->operation == kOpSend)
-            handBackFrame(obj, sendOp);
+    if (sendOp && sendOp->operation == kOpSend)
+        handBackChain(obj, sendOp);
+    else if (sendOp)
         freeOperation(obj, sendOp);
-    }
     for (BufferObj *op = takeWholeQueue(obj); op;) {
         BufferObj *next = op->next;
         handBackFrame(obj, op);
@@ -443,7 +570,7 @@ void SendNext(EventLoop *loop, SocketObj *obj) {
         uintptr_t expected = kSlotIdle;
         if (!obj->sendSlot.compare_exchange_strong(expected, kSlotClaimed))
             return; // a send is in flight or being started
-        BufferObj *op = UpdateCloseState(obj) == kStateOpen ? takeQueuedFrame(obj) : nullptr;
+        BufferObj *op = UpdateCloseState(obj) == kStateOpen ? takeQueuedFrames(obj) : nullptr;
         if (!op) {
             obj->sendSlot.store(kSlotIdle);
             if (UpdateCloseState(obj) != kStateOpen)
@@ -533,6 +660,21 @@ void onSocketEvent(EventLoop *loop, SocketObj *obj, uint32_t events) {
 void onReadAgain(EventLoop *loop, SocketObj *obj) {
     if (obj->recvSlot.load())
         readSome(loop, obj, true);
+}
+
+void onDeadline(EventLoop *loop, SocketObj *obj, DeadlineKind kind) {
+    if (kind == DeadlineKind::Receive) {
+        BufferObj *op = obj->recvSlot.load();
+        if (op && messageUnderWay(op))
+            receiveFailed(loop, obj, op, SORVANE_LINE, ETIMEDOUT);
+        return;
+    }
+    BufferObj *op = slotOperation(obj->sendSlot.load());
+    if (!op || op->operation != kOpSend)
+        return;
+    // The frame may have gone out in part: nothing more may follow it on this stream.
+    ::shutdown(obj->socket.load(), SHUT_WR);
+    sendFailed(loop, obj, op, SORVANE_LINE, ETIMEDOUT);
 }
 
 } // namespace sorvane

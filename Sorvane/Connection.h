@@ -35,5 +35,8 @@ void onAdoptConnect(EventLoop *loop, SocketObj *obj);
 void onSocketEvent(EventLoop *loop, SocketObj *obj, uint32_t events);
 // Reads on for a connection that used up its share of the previous turn.
 void onReadAgain(EventLoop *loop, SocketObj *obj);
+// A deadline passed: a message half received, or queued bytes that made no progress, for the
+// connection's time-out.
+void onDeadline(EventLoop *loop, SocketObj *obj, DeadlineKind kind);
 
 } // namespace sorvane

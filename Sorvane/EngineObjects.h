@@ -49,7 +49,7 @@ struct BufferObj {
     uint32_t bytesDone = 0;
     uint32_t operation = 0;
     SocketObj *owner = nullptr;
-    BufferObj *next = nullptr; // free list or send queue
+    BufferObj *next = nullptr; // free list, send queue, or the frames of one gathered write
 };
 
 // One connection; its address is the connection handle. Objects move through their role's pool
@@ -79,6 +79,16 @@ struct SocketObj {
     // on a stale handle still finds a live loop (which then ignores its packet).
     std::atomic<EventLoop *> loop{nullptr};
     bool readPending = false; // loop thread only: more to read in the next turn
+
+    // Time-outs in ms taken when the connection was created (0: none), and the deadlines the loop
+    // keeps for a message half received and for queued bytes that do not drain (0: nothing under
+    // way). Loop thread only; `*TimerQueued` says the loop's timer heap holds an entry for it.
+    uint32_t recvTimeoutMs = NETOPT_DEFAULT_RECVTIMEOUT_MS;
+    uint32_t sendTimeoutMs = NETOPT_DEFAULT_SENDTIMEOUT_MS;
+    uint64_t recvDeadline = 0;
+    uint64_t sendDeadline = 0;
+    bool recvTimerQueued = false;
+    bool sendTimerQueued = false;
 };
 
 // What another thread asks an event loop to do.
@@ -96,6 +106,22 @@ struct PostedPacket {
     uint32_t generation = 0;
 };
 
+// Which deadline of a connection a timer entry watches.
+enum class DeadlineKind : uint8_t { Receive, Send };
+
+// One entry of a loop's timer heap: the earliest moment the connection's deadline may be due.
+// A deadline pushed later by progress is looked at again when the entry comes up, so each
+// connection has at most one entry per kind.
+struct TimerEntry {
+    uint64_t due = 0;
+    SocketObj *obj = nullptr;
+    uint32_t generation = 0;
+    DeadlineKind kind = DeadlineKind::Receive;
+};
+
+// Bytes read from a socket at once; whole messages are cut out of them.
+inline constexpr size_t kReadChunk = 64 * 1024;
+
 // One event-loop thread over its own epoll set. Packets from other threads go through the locked
 // queue and the eventfd; packets posted on the loop's own thread skip both.
 struct EventLoop {
@@ -110,6 +136,8 @@ struct EventLoop {
     std::vector<PostedPacket> localQueue;
     std::vector<SocketObj *> readAgain;    // connections with more to read next turn
     std::vector<SocketObj *> deferredFree; // disposed this turn, back to the pool at its end
+    std::vector<TimerEntry> timers;        // a min-heap on `due`
+    std::unique_ptr<uint8_t[]> readChunk{new uint8_t[kReadChunk]};
     bool exitRequested = false;
     NetErrorRecord error; // the thread's own error record
 };

@@ -7,6 +7,7 @@
 #include "Sorvane/Connection.h"
 #include "Sorvane/ErrorRecord.h"
 #include "Sorvane/Pools.h"
+#include "platform/core/Time.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,6 +98,61 @@ void serveReadAgain(EventLoop *loop) {
     }
 }
 
+// ---- deadlines ----
+
+bool laterDue(const TimerEntry &a, const TimerEntry &b) {
+    return a.due > b.due;
+}
+
+uint64_t &deadlineOf(SocketObj *obj, DeadlineKind kind) {
+    return kind == DeadlineKind::Receive ? obj->recvDeadline : obj->sendDeadline;
+}
+
+bool &timerQueuedOf(SocketObj *obj, DeadlineKind kind) {
+    return kind == DeadlineKind::Receive ? obj->recvTimerQueued : obj->sendTimerQueued;
+}
+
+void pushTimer(EventLoop *loop, const TimerEntry &entry) {
+    loop->timers.push_back(entry);
+    std::push_heap(loop->timers.begin(), loop->timers.end(), laterDue);
+}
+
+// Milliseconds until the soonest timer entry (-1: none), for epoll_wait.
+int timerWait(EventLoop *loop) {
+    if (loop->timers.empty())
+        return -1;
+    uint64_t now = platform::monotonicMs();
+    uint64_t due = loop->timers.front().due;
+    return due <= now ? 0 : static_cast<int>(std::min<uint64_t>(due - now, 0x7fffffff));
+}
+
+// Takes every entry that has come up. An entry for an earlier life of the object is dropped; a
+// deadline that progress pushed back is queued again; one still passed fails what is under way.
+void serveTimers(EventLoop *loop) {
+    uint64_t now = platform::monotonicMs();
+    while (!loop->timers.empty() && loop->timers.front().due <= now && !loop->exitRequested) {
+        std::pop_heap(loop->timers.begin(), loop->timers.end(), laterDue);
+        TimerEntry entry = loop->timers.back();
+        loop->timers.pop_back();
+        SocketObj *obj = entry.obj;
+        if (obj->generation.load() != entry.generation || obj->closeState.load() == kCloseDisposed)
+            continue;
+        uint64_t deadline = deadlineOf(obj, entry.kind);
+        if (deadline > now) {
+            entry.due = deadline;
+            pushTimer(loop, entry);
+            continue;
+        }
+        timerQueuedOf(obj, entry.kind) = false;
+        if (deadline == 0)
+            continue;
+        deadlineOf(obj, entry.kind) = 0;
+        clearError(&loop->error.info);
+        onDeadline(loop, obj, entry.kind);
+        serveLocalPackets(loop);
+    }
+}
+
 void freeDeferred(EventLoop *loop) {
     for (SocketObj *obj : loop->deferredFree) {
         if (obj->readPending)
@@ -179,6 +235,7 @@ void discardPackets(EventLoop *loop) {
     }
     loop->localQueue.clear();
     loop->readAgain.clear();
+    loop->timers.clear();
     uint64_t count = 0;
     ssize_t got = ::read(loop->wakeFd, &count, sizeof count);
     (void)got;
@@ -189,12 +246,14 @@ void runLoop(EventLoop *loop) {
     loop->exitRequested = false;
     epoll_event events[kEventsPerWait];
     while (!loop->exitRequested) {
-        int timeout = loop->readAgain.empty() && loop->localQueue.empty() ? -1 : 0;
+        int timeout = loop->readAgain.empty() && loop->localQueue.empty() ? timerWait(loop) : 0;
         int count = ::epoll_wait(loop->epollFd, events, kEventsPerWait, timeout);
         if (count < 0 && errno != EINTR)
             break; // only a broken descriptor gets here
         if (count > 0)
             serveEvents(loop, events, count);
+        if (!loop->exitRequested)
+            serveTimers(loop);
         if (!loop->exitRequested)
             serveReadAgain(loop);
         serveLocalPackets(loop);
@@ -218,6 +277,19 @@ void stopLoopThread(EventLoop *loop) {
         return;
     postPacket(loop, PacketKind::Exit, nullptr);
     loop->thread.join();
+}
+
+void armDeadline(EventLoop *loop, SocketObj *obj, DeadlineKind kind) {
+    uint32_t timeout = kind == DeadlineKind::Receive ? obj->recvTimeoutMs : obj->sendTimeoutMs;
+    if (timeout == 0)
+        return;
+    uint64_t deadline = platform::monotonicMs() + timeout;
+    deadlineOf(obj, kind) = deadline;
+    bool &queued = timerQueuedOf(obj, kind);
+    if (!queued) {
+        queued = true;
+        pushTimer(loop, TimerEntry{deadline, obj, obj->generation.load(), kind});
+    }
 }
 
 int watchSocket(EventLoop *loop, SocketObj *obj, int fd) {

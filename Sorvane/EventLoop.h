@@ -25,6 +25,9 @@ void runLoop(EventLoop *loop);
 int startLoopThread(EventLoop *loop);
 // Posts the exit packet and waits for the thread, when it runs.
 void stopLoopThread(EventLoop *loop);
+// Sets the connection's deadline of that kind to its time-out from now (none for a time-out of
+// 0); the loop fails what is under way when the deadline passes without another call.
+void armDeadline(EventLoop *loop, SocketObj *obj, DeadlineKind kind);
 // Registers a connection's socket with the loop's epoll set; 0 on success, else the errno.
 int watchSocket(EventLoop *loop, SocketObj *obj, int fd);
 

@@ -25,6 +25,10 @@ void clearSocketObj(SocketObj *obj) {
     obj->userData.store(0);
     obj->closePosted.store(false);
     obj->readPending = false;
+    obj->recvDeadline = 0;
+    obj->sendDeadline = 0;
+    obj->recvTimerQueued = false;
+    obj->sendTimerQueued = false;
 }
 
 void closeSocketOf(SocketObj *obj, const char *traceLine) {
@@ -55,6 +59,8 @@ SocketObj *AllocSocketObj(RoleContext *context, int socket) {
     clearSocketObj(obj);
     obj->socket.store(socket);
     obj->maxMsgLen = context->maxMsgLen.load();
+    obj->recvTimeoutMs = context->recvTimeoutMs.load();
+    obj->sendTimeoutMs = context->sendTimeoutMs.load();
     return obj;
 }
 

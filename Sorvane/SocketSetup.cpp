@@ -55,6 +55,8 @@ int applySocketOptions(RoleContext *context, int fd) {
     int on = 1;
     int idle = wholeSeconds(context->keepAliveTimeMs.load());
     int interval = wholeSeconds(context->keepAliveIntervalMs.load());
+    // A non-blocking socket ignores these two; they stay set for anyone who reads them, and the
+    // event loop's deadlines are what enforce the time-outs.
     if (int code = setOption(fd, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive))
         return code;
     if (int code = setOption(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send))
