@@ -16,28 +16,19 @@ demo="$PWD/build/demo"
 data="$demo/data"
 mkdir -p "$data/Quorvex" "$demo/config"
 
-# A first address file (UTF-16 with a byte-order mark, as the program writes it): the local
-# broker and the demo trader.
-if [ ! -f "$data/Quorvex/AddressData.xml" ]; then
-    printf '<?xml version="1.0"?>\n<VQXML>\n\t<Option1>\n\t\t<Subitem1>\n\t\t\t<Index>0</Index>\n\t\t\t<Value>127.0.0.1</Value>\n\t\t</Subitem1>\n\t</Option1>\n\t<Option2>\n\t\t<SubItem2>\n\t\t\t<Index>1</Index>\n\t\t\t<Value>TRADER</Value>\n\t\t</SubItem2>\n\t</Option2>\n</VQXML>\n' |
-        { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$data/Quorvex/AddressData.xml"
-fi
+# shellcheck source=scripts/demo-lib.sh
+source scripts/demo-lib.sh
+# A first address file: the local broker and the demo trader.
+[ -f "$data/Quorvex/AddressData.xml" ] || demo_write_address_file "$data/Quorvex" 127.0.0.1 TRADER
 
 # brokersim writes its public key into the demo's data folder at every start.
-rm -f "$data/Quorvex/Kelvara.pem"
-"$bin/brokersim" --address 127.0.0.1 --scenario "$bin/brokersim-demo.ini" --key-folder "$data/Quorvex" \
-    >"$demo/brokersim.log" 2>&1 &
-broker=$!
+demo_start_broker "$bin" 127.0.0.1 "$data/Quorvex" "$demo/brokersim.log" || {
+    echo "brokersim did not start:" >&2
+    cat "$demo/brokersim.log" >&2
+    exit 1
+}
+broker=$DEMO_BROKER_PID
 trap 'kill "$broker" 2>/dev/null || true; wait "$broker" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    [ -s "$data/Quorvex/Kelvara.pem" ] && break
-    if ! kill -0 "$broker" 2>/dev/null; then
-        echo "brokersim did not start:" >&2
-        cat "$demo/brokersim.log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
 echo "brokersim listens on 127.0.0.1 (log: $demo/brokersim.log). Log in as TRADER with demo1234."
 
 export XDG_DATA_HOME="$data" XDG_CONFIG_HOME="$demo/config"

@@ -10,6 +10,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libasio-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-utils
+    xdotool openbox scrot
+    qt6-translations-l10n
     fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei
 )
 

@@ -1,0 +1,169 @@
+# Helpers of the picture script (scripts/screenshots.sh); sourced, not run. QX_BIN is the
+# program folder, QX_DOCS where pictures go. Everything runs on a private X display with a window
+# manager, a private per-user data and config folder, and a broker of its own.
+
+# shellcheck source=scripts/demo-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../demo-lib.sh"
+
+QX_TMP=""
+QX_XVFB_PID=""
+QX_WM_PID=""
+QX_PROGRAM_PID=""
+QX_ADDRESS=""
+# The template font's dialog base units (the Song face the setup script installs: 6 x 12).
+QX_BASE_X=6
+QX_BASE_Y=12
+# The login dialog's caption in 2052, 1033 and 1028.
+QX_LOGIN_TITLE='^(登陆|Login|登陸)$'
+
+qx_cleanup() {
+    qx_stop_program
+    qx_stop_broker
+    [ -n "$QX_WM_PID" ] && kill "$QX_WM_PID" 2>/dev/null && wait "$QX_WM_PID" 2>/dev/null
+    [ -n "$QX_XVFB_PID" ] && kill "$QX_XVFB_PID" 2>/dev/null && wait "$QX_XVFB_PID" 2>/dev/null
+    [ -n "$QX_TMP" ] && rm -rf "$QX_TMP"
+    return 0
+}
+
+# A private Xvfb (a free display number of its own) with openbox, and private XDG folders.
+qx_start_display() {
+    QX_TMP="$(mktemp -d "${TMPDIR:-/tmp}/quorvex-shots-XXXXXX")"
+    export XDG_DATA_HOME="$QX_TMP/data" XDG_CONFIG_HOME="$QX_TMP/config" XDG_RUNTIME_DIR="$QX_TMP/runtime"
+    mkdir -p "$XDG_DATA_HOME/Quorvex" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    exec {fd}>"$QX_TMP/display"
+    Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$QX_TMP/xvfb.log" 2>&1 &
+    QX_XVFB_PID=$!
+    exec {fd}>&-
+    for _ in $(seq 100); do
+        [ -s "$QX_TMP/display" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=":$(head -n1 "$QX_TMP/display")"
+    openbox --sm-disable >"$QX_TMP/openbox.log" 2>&1 &
+    QX_WM_PID=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    echo "screenshots: the window manager did not start" >&2
+    return 1
+}
+
+# brokersim on a random loopback address of its own (another when that one is in use), and an
+# address file that opens the login dialog with that address and TRADER.
+qx_start_broker() {
+    local status
+    for _ in $(seq 20); do
+        QX_ADDRESS="127.$((RANDOM % 254 + 1)).$((RANDOM % 256)).$((RANDOM % 254 + 1))"
+        status=0
+        demo_start_broker "$QX_BIN" "$QX_ADDRESS" "$XDG_DATA_HOME/Quorvex" "$QX_TMP/brokersim.log" || status=$?
+        [ "$status" -eq 2 ] && continue
+        [ "$status" -eq 0 ] && break
+        cat "$QX_TMP/brokersim.log" >&2
+        return 1
+    done
+    demo_write_address_file "$XDG_DATA_HOME/Quorvex" "$QX_ADDRESS" TRADER
+}
+
+qx_stop_broker() {
+    [ -n "${DEMO_BROKER_PID:-}" ] || return 0
+    kill "$DEMO_BROKER_PID" 2>/dev/null || true
+    wait "$DEMO_BROKER_PID" 2>/dev/null || true
+    DEMO_BROKER_PID=""
+}
+
+# The program, started as a user starts it; returns once its login dialog is up.
+qx_start_program() {
+    ASAN_OPTIONS=detect_leaks=0 "$QX_BIN/Quorvex" >"$QX_TMP/quorvex.log" 2>&1 &
+    QX_PROGRAM_PID=$!
+    qx_wait_window "$QX_LOGIN_TITLE" >/dev/null
+}
+
+qx_stop_program() {
+    [ -n "$QX_PROGRAM_PID" ] || return 0
+    kill "$QX_PROGRAM_PID" 2>/dev/null || true
+    wait "$QX_PROGRAM_PID" 2>/dev/null || true
+    QX_PROGRAM_PID=""
+}
+
+# qx_wait_window TITLE_REGEX: prints the id of the visible window with that title once it shows.
+qx_wait_window() {
+    local id
+    for _ in $(seq 300); do
+        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1)" && [ -n "$id" ] && {
+            echo "$id"
+            return 0
+        }
+        sleep 0.1
+    done
+    echo "screenshots: no window \"$1\" (program log: $QX_TMP/quorvex.log)" >&2
+    return 1
+}
+
+# qx_wait_gone TITLE_REGEX: until no visible window has that title.
+qx_wait_gone() {
+    for _ in $(seq 300); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    echo "screenshots: window \"$1\" stays" >&2
+    return 1
+}
+
+# qx_focus TITLE_REGEX: brings that window to the front and gives it the keyboard.
+qx_focus() {
+    local id
+    id="$(qx_wait_window "$1")"
+    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+    echo "$id"
+}
+
+qx_keys() { xdotool key --delay 40 "$@"; }
+qx_type() { xdotool type --delay 30 "$1"; }
+
+# qx_click_control WINDOW X Y: a click at dialog units (X, Y) of a dialog template, as the
+# program places its controls (base units of the template font).
+qx_click_control() {
+    local x y
+    # xwininfo, not xdotool: the latter counts the frame's offset twice under a window manager.
+    x="$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')"
+    y="$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')"
+    xdotool mousemove --sync $((x + ($2 * QX_BASE_X + 2) / 4)) $((y + ($3 * QX_BASE_Y + 4) / 8)) click 1
+}
+
+# qx_login USER PASSWORD [autorelogin]: fills the open login dialog from the keyboard (the
+# focus starts in the password field; the user field is before it) and logs in; returns once the
+# dialog has closed.
+qx_login() {
+    qx_focus "$QX_LOGIN_TITLE" >/dev/null
+    qx_keys shift+Tab ctrl+a
+    qx_type "$1"
+    qx_keys Tab ctrl+a
+    qx_type "$2"
+    if [ "${3:-}" = autorelogin ]; then
+        qx_keys Tab space
+    fi
+    qx_keys Return
+    qx_wait_gone "$QX_LOGIN_TITLE"
+}
+
+# qx_menu KEY...: a menu command from the keyboard, Alt and the menu's mnemonic, then the
+# item's mnemonic (or arrow keys).
+qx_menu() {
+    qx_keys "alt+$1"
+    shift
+    [ $# -eq 0 ] || qx_keys "$@"
+}
+
+# Pictures: the whole screen, or the window in front with its frame.
+qx_settle() { sleep "${1:-0.7}"; }
+qx_grab_screen() {
+    qx_settle
+    scrot -o "$QX_DOCS/$1.png"
+}
+qx_grab_window() {
+    qx_focus "$2" >/dev/null
+    qx_settle
+    scrot -o -u -b "$QX_DOCS/$1.png"
+}
