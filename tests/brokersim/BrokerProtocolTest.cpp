@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace brokersim_test {
@@ -32,6 +34,7 @@ protected:
         options.broadcastEvery = 50;
         options.controlEnabled = control;
         options.clock = clock.function();
+        options.journal = journal;
         broker = std::make_unique<Broker>(std::move(scenario), brokerKey(), options);
         transport = std::make_unique<DirectTransport>(*broker, 1);
         client = std::make_unique<MiniClient>(*transport);
@@ -69,6 +72,7 @@ protected:
     }
 
     TestClock clock;
+    std::shared_ptr<RequestJournal> journal;
     std::unique_ptr<Broker> broker;
     std::unique_ptr<DirectTransport> transport;
     std::unique_ptr<MiniClient> client;
@@ -484,6 +488,52 @@ TEST_F(BrokerProtocol, BankTransferMovesCashAndIsListed) {
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->u32(4), 1u);
     EXPECT_DOUBLE_EQ(rows->as<double>(8 + 104), 2500.0);
+}
+
+TEST_F(BrokerProtocol, JournalHasALinePerAcceptedRequestAndNoPassword) {
+    const auto path = std::filesystem::path(::testing::TempDir()) / "brokersim-journal.txt";
+    std::filesystem::remove(path);
+    journal = std::make_shared<RequestJournal>();
+    std::string error;
+    ASSERT_TRUE(journal->open(path, error)) << error;
+    loggedIn();
+    tagBANKTRANSFERBODY t{};
+    setText(t.account, "trader");
+    setText(t.bankCode, "B01");
+    setText(t.fundPassword, "secret1");
+    t.amount = -12.5;
+    ASSERT_TRUE(client->waitReply(client->request(MAIN, REQ_BANKTRANSFER, t, FRAME_SESSIONKEY)));
+    setText(t.fundPassword, "wrong"); // refused: no line
+    ASSERT_TRUE(client->waitReply(client->request(MAIN, REQ_BANKTRANSFER, t, FRAME_SESSIONKEY)));
+    tagDATERANGEBODY range{};
+    setText(range.id, "trader");
+    range.firstDate = 20261205;
+    range.lastDate = 20261207;
+    client->request(MAIN, REQ_STATEMENT, range, FRAME_SESSIONKEY);
+    ASSERT_TRUE(client->waitPush(MAIN, PUSH_STATEMENT));
+    tagID8X50BODY confirm{};
+    setText(confirm.id, "trader");
+    client->request(MAIN, REQ_STATEMENTCONFIRM, confirm, FRAME_SESSIONKEY);
+    // The requests without an answer are served in order: a last one with a reply ends them.
+    ASSERT_TRUE(client->waitReply(client->request(MAIN, REQ_BANKTRANSFER, t, FRAME_SESSIONKEY)));
+    journal.reset();
+    broker.reset();
+
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const std::vector<std::string> expected = {
+        "BankTransfer user=trader account=trader bank=B01 amount=-12.50",
+        "Statement user=trader account=trader first=20261205 last=20261207",
+        "StatementConfirm user=trader account=trader",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(RequestJournal, ValuesKeepTheirTextButNotTheSeparators) {
+    EXPECT_EQ(RequestJournal::line("AdminMessage", "ad min", {{"to", "trader"}, {"text", "保证金 不足=50%\n"}}),
+              "AdminMessage user=ad%20min to=trader text=保证金%20不足%3D50%25%0A");
 }
 
 TEST_F(BrokerProtocol, AdministratorSeesClientsAndTheirFigures) {

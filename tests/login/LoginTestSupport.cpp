@@ -122,20 +122,31 @@ bool eventually(const std::function<bool()> &done, std::chrono::milliseconds bou
 // ---------------------------------------------------------------------------------------------
 // brokersim
 
-BrokerProcess::BrokerProcess(const fs::path &scenario, uint32_t rate) {
-    address_ =
-        test_support::listenOnFreeLoopback([&](const std::string &address) { return launch(address, scenario, rate); });
+BrokerProcess::BrokerProcess(const fs::path &scenario, uint32_t rate, const fs::path &journal) {
+    address_ = test_support::listenOnFreeLoopback(
+        [&](const std::string &address) { return launch(address, scenario, rate, journal); });
     started_ = !address_.empty();
 }
 
 // One start of brokersim on `address`, read up to the line that names its servers.
-test_support::ListenResult BrokerProcess::launch(const std::string &address, const fs::path &scenario, uint32_t rate) {
+test_support::ListenResult BrokerProcess::launch(const std::string &address, const fs::path &scenario, uint32_t rate,
+                                                 const fs::path &journal) {
     using test_support::ListenResult;
     stop();
     output_.clear();
     const std::string program = LOGIN_BIN_DIR "/brokersim";
     const std::string keys = (dataFolder() / "Quorvex").string();
     const std::string rateText = std::to_string(rate);
+    std::vector<std::string> arguments = {program,        "--address", address,  "--scenario", scenario.string(),
+                                          "--key-folder", keys,        "--rate", rateText,     "--control-port"};
+    if (!journal.empty()) {
+        arguments.push_back("--journal");
+        arguments.push_back(journal.string());
+    }
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     int out[2];
     if (::pipe(out) != 0)
         return ListenResult::Failed;
@@ -145,9 +156,7 @@ test_support::ListenResult BrokerProcess::launch(const std::string &address, con
         ::dup2(out[1], 2);
         ::close(out[0]);
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        ::execl(program.c_str(), program.c_str(), "--address", address.c_str(), "--scenario", scenario.c_str(),
-                "--key-folder", keys.c_str(), "--rate", rateText.c_str(), "--control-port",
-                static_cast<char *>(nullptr));
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(out[1]);

@@ -44,7 +44,8 @@ bool eventually(const std::function<bool()> &done, std::chrono::milliseconds bou
 // brokersim as a child process on a free loopback address of its own, with its control port.
 class BrokerProcess {
 public:
-    explicit BrokerProcess(const fs::path &scenario, uint32_t rate = 200);
+    // With a journal path, brokersim appends its request journal there.
+    explicit BrokerProcess(const fs::path &scenario, uint32_t rate = 200, const fs::path &journal = {});
     ~BrokerProcess();
     BrokerProcess(const BrokerProcess &) = delete;
     BrokerProcess &operator=(const BrokerProcess &) = delete;
@@ -57,7 +58,8 @@ public:
     bool setFault(const std::string &key, const std::string &value);
 
 private:
-    test_support::ListenResult launch(const std::string &address, const fs::path &scenario, uint32_t rate);
+    test_support::ListenResult launch(const std::string &address, const fs::path &scenario, uint32_t rate,
+                                      const fs::path &journal);
     void stop();
 
     std::string address_;

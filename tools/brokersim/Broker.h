@@ -9,6 +9,7 @@
 #include "tools/brokersim/AccountBook.h"
 #include "tools/brokersim/FaultPlan.h"
 #include "tools/brokersim/MarketSimulator.h"
+#include "tools/brokersim/RequestJournal.h"
 #include "tools/brokersim/Scenario.h"
 
 #include "platform/Kelvara/KelvaraServer.h"
@@ -53,6 +54,8 @@ struct BrokerOptions {
     bool controlEnabled = false;
     // UTC now in 100-ns units since 1601; tests fix it.
     std::function<uint64_t()> clock;
+    // Where accepted requests of the journalled kinds are written (none: not journalled).
+    std::shared_ptr<RequestJournal> journal;
 };
 
 // A request record on its way through the handlers.
@@ -134,6 +137,8 @@ private:
     void onLeaveUserAccount(Request &r);
     void onStatement(Request &r);
     void onStatementConfirm(Request &r);
+    // One journal line for an accepted request, with the session's user.
+    void journal(std::string_view request, const Request &r, std::initializer_list<RequestJournal::Field> fields);
     void onBankTransfer(Request &r);
     void onBankTransferQuery(Request &r);
     void onShortMessage(Request &r);

@@ -17,6 +17,8 @@
 
 namespace brokersim {
 
+using J = RequestJournal;
+
 namespace {
 
 constexpr char kClientGroup[] = "CLIENTS";
@@ -244,11 +246,20 @@ void Broker::onStatement(Request &r) {
         pushTo(r.conn, FRAME_SESSIONKEY, PUSH_STATEMENT, wire::bytesOf(part), r.out);
         return;
     }
+    journal("Statement", r, {{"account", id}, {"first", J::number(b.firstDate)}, {"last", J::number(b.lastDate)}});
     sendParts(r, PUSH_STATEMENT, statementRecord(*acc, b.firstDate, b.lastDate));
 }
 
-void Broker::onStatementConfirm(Request &) {
+void Broker::onStatementConfirm(Request &r) {
     // Noted; the client expects no answer.
+    tagID8X50BODY b{};
+    if (r.read(b))
+        journal("StatementConfirm", r, {{"account", wire::text8(b.id)}});
+}
+
+void Broker::journal(std::string_view request, const Request &r, std::initializer_list<J::Field> fields) {
+    if (options_.journal)
+        options_.journal->record(request, r.conn.session ? r.conn.session->user : std::string(), fields);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,6 +290,7 @@ void Broker::onBankTransfer(Request &r) {
     reply(r, wire::bytesOf(result));
     if (result.transferStatus != kDone)
         return;
+    journal("BankTransfer", r, {{"account", id}, {"bank", bankCode}, {"amount", J::amount(result.amount)}});
     acc->book.adjustCash(result.amount);
     acc->depositsToday += result.amount;
     BankTransferRecord record;
@@ -334,8 +346,11 @@ void Broker::onBankTransferQuery(Request &r) {
     reply(r, body);
 }
 
-void Broker::onShortMessage(Request &) {
-    // The broker has no telephone network; the message is dropped without an answer.
+void Broker::onShortMessage(Request &r) {
+    // The broker has no telephone network; the message is only journalled, without an answer.
+    tagSHORTMESSAGEBODY b{};
+    if (r.read(b))
+        journal("ShortMessage", r, {{"phone", wire::text8(b.phone)}, {"text", wire::text16(b.text)}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -492,6 +507,7 @@ void Broker::onSetAccountControl(Request &r) {
     }
     acc->usageLevel = b.usageLevel;
     replyStatus(r, 0);
+    journal("SetAccountControl", r, {{"account", id}, {"level", J::number(b.usageLevel)}});
     auto body = wire::zeroed<store::AccountControlBody>();
     wire::put8(body.accountId, id);
     body.creditLimit = acc->creditLimit;
@@ -522,6 +538,7 @@ void Broker::onAccountLimit(Request &r) {
     reply(r, wire::bytesOf(result));
     if (result.limitStatus != kDone)
         return;
+    journal("AccountLimit", r, {{"account", id}, {"kind", J::number(b.limitKind)}, {"amount", J::amount(b.amount)}});
     double value = 0.0;
     if (b.limitKind == 0)
         value = acc->creditLimit = b.amount;
@@ -545,6 +562,7 @@ void Broker::onKickUser(Request &r) {
     tagTWOID8X50BODY b{};
     if (!r.read(b))
         return;
+    journal("KickUser", r, {{"account", wire::text8(b.first)}});
     if (Session *s = sessionOfUser(wire::text8(b.first)))
         push(*s, ROLE_MAIN, PUSH_FORCELOGOUT, std::vector<uint8_t>(4, 0), r.out);
 }
@@ -558,6 +576,7 @@ void Broker::onAdminMessage(Request &r) {
     Session *s = sessionOfUser(wire::text8(head.recipient));
     if (!s)
         return;
+    journal("AdminMessage", r, {{"to", wire::text8(head.recipient)}, {"text", platform::toUtf8(text)}});
     auto top = wire::zeroed<wire::MessageBoxPush>();
     std::memcpy(top.sender, head.ownUserId, sizeof top.sender);
     top.sender[sizeof top.sender - 1] = 0;

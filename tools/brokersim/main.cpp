@@ -1,5 +1,6 @@
 // brokersim: the simulated broker's directory, main, trade and price servers on one address.
 //   brokersim [--address 127.0.0.1] [--scenario FILE] [--key-folder DIR] [--rate N] [--control-port]
+//             [--journal FILE]
 // It makes a new key pair at every start: the public key goes to DIR/Kelvara.pem (default: the
 // client's per-user data folder), the private key only lives in memory. Stops on SIGINT/SIGTERM.
 #include "tools/brokersim/BrokerServer.h"
@@ -26,13 +27,14 @@ struct Options {
     fs::path keyFolder;
     double rate = -1.0;
     bool control = false;
+    fs::path journal;
 };
 
 constexpr uint16_t kControlPort = 9916;
 
 int usage() {
     std::fprintf(stderr, "usage: brokersim [--address 127.0.0.1] [--scenario FILE] [--key-folder DIR] [--rate N] "
-                         "[--control-port]\n");
+                         "[--control-port] [--journal FILE]\n");
     return 2;
 }
 
@@ -57,7 +59,9 @@ bool parseArguments(int argc, char **argv, Options &o) {
             o.rate = std::strtod(v.c_str(), &end);
             if (end == v.c_str() || *end || o.rate < 0)
                 return false;
-        } else if (arg == "--control-port")
+        } else if (arg == "--journal" && value(v))
+            o.journal = v;
+        else if (arg == "--control-port")
             o.control = true;
         else
             return false;
@@ -117,6 +121,13 @@ int main(int argc, char **argv) {
     brokerOptions.address = platform::fromUtf8(options.address);
     brokerOptions.warmupSteps = uint32_t(scenario.products.size() * 40);
     brokerOptions.controlEnabled = options.control;
+    if (!options.journal.empty()) {
+        brokerOptions.journal = std::make_shared<brokersim::RequestJournal>();
+        if (!brokerOptions.journal->open(options.journal, error)) {
+            std::fprintf(stderr, "brokersim: %s\n", error.c_str());
+            return 1;
+        }
+    }
     double rate = options.rate >= 0 ? options.rate : scenario.pushesPerSecond;
     std::vector<uint16_t> ports{scenario.directoryPort, scenario.mainPort, scenario.tradePort, scenario.pricePort};
     if (options.control)
