@@ -14,14 +14,10 @@ template <class T> void add(CTagValueStore &store, uint32_t tag, const T &value)
 }
 
 bool findPlacement(const CTagValueStore &store, FramePlacement &out) {
-    FramePlacement placement;
-    if (!FindExact(store, WST_LEFT, placement.left) || !FindExact(store, WST_TOP, placement.top) ||
-        !FindExact(store, WST_WIDTH, placement.width) || !FindExact(store, WST_HEIGHT, placement.height) ||
-        !FindExact(store, WST_SHOW_STATE, placement.showCommand))
+    if (!ReadFramePlacement(store, out))
         return false;
-    if (placement.showCommand == SW_SHOWMINIMIZED)
-        placement.showCommand = SW_SHOWMAXIMIZED;
-    out = placement;
+    if (out.showCommand == SW_SHOWMINIMIZED)
+        out.showCommand = SW_SHOWMAXIMIZED;
     return true;
 }
 
@@ -35,11 +31,7 @@ void findFont(const CTagValueStore &store, uint32_t tag, LOGFONTW &out) {
 std::vector<uint8_t> BuildGlobalSettingsBlob(const GlobalSettingsState &state) {
     CTagValueStore store;
     add(store, WST_GENERAL_SETTINGS, state.general);
-    add(store, WST_LEFT, state.placement.left);
-    add(store, WST_TOP, state.placement.top);
-    add(store, WST_WIDTH, state.placement.width);
-    add(store, WST_HEIGHT, state.placement.height);
-    add(store, WST_SHOW_STATE, state.placement.showCommand);
+    WriteFramePlacement(store, state.placement);
     add(store, WST_GRID_FONT, state.gridFont);
     add(store, WST_TICKER_FONT, state.tickerFont);
     for (int i = 0; i < kDisplayColourCount; ++i)

@@ -8,25 +8,9 @@
 
 #include "Quorvex/shell/GeneralSettings.h"
 #include "Quorvex/shell/LogFont.h"
+#include "Quorvex/shell/WindowStateRecord.h"
 
 inline constexpr int kDisplayColourCount = 6;
-
-// The show commands of a window placement that the desktop file keeps.
-enum ShowCommand : uint32_t {
-    SW_HIDE = 0,
-    SW_SHOWNORMAL = 1,
-    SW_SHOWMINIMIZED = 2,
-    SW_SHOWMAXIMIZED = 3,
-};
-
-// The frame's rectangle in screen coordinates and how it is shown.
-struct FramePlacement {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    uint32_t showCommand = SW_SHOWNORMAL;
-};
 
 // Everything the main frame's blob carries.
 struct GlobalSettingsState {

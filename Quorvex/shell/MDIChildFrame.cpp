@@ -8,6 +8,7 @@
 #include <QStyleOptionTitleBar>
 #include <algorithm>
 
+#include "Quorvex/shell/TagValueStore.h"
 #include "Quorvex/shell/WindowManager.h"
 
 namespace {
@@ -30,7 +31,128 @@ CMDIChildFrame::CMDIChildFrame(CWindowManager &manager, uint32_t type, QWidget *
 }
 
 CMDIChildFrame::~CMDIChildFrame() {
+    OnDestroy();
+}
+
+void CMDIChildFrame::OnDestroy() {
     m_manager.RemoveOpenWindow(this);
+    m_captionButtons.clear();
+}
+
+// --- the shared shape ---
+
+void CMDIChildFrame::Create() {
+    if (m_shape) {
+        const int width = m_shape->width > 0 ? m_shape->width : this->width();
+        const int height = m_shape->height > 0 ? m_shape->height : this->height();
+        if (m_shape->fixedFrame) {
+            setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::MSWindowsFixedSizeDialogHint);
+            setFixedSize(width, height);
+        } else {
+            resize(width, height);
+        }
+    }
+    OnCreate();
+}
+
+void CMDIChildFrame::OnCreate() {
+    if (!m_shape)
+        return;
+    for (uint32_t n = 0; n < m_shape->buttonCount && n < kMaxFrameButtons; ++n) {
+        const tagCAPTIONBUTTONSHAPE &shape = m_shape->buttons[n];
+        auto button = std::make_unique<CCaptionButton>();
+        button->SetOwner(this);
+        button->HookFrame();
+        button->m_toggleStyle = shape.toggle;
+        button->Register();
+        button->m_bitmapNormal = shape.bitmap;
+        button->m_bitmapPressed = shape.bitmap;
+        button->m_index = static_cast<int32_t>(n + 1);
+        m_captionButtons.push_back(std::move(button));
+    }
+    update();
+}
+
+CCaptionButton *CMDIChildFrame::CaptionButton(uint32_t number) const {
+    return number >= 1 && number <= m_captionButtons.size() ? m_captionButtons[number - 1].get() : nullptr;
+}
+
+void CMDIChildFrame::OnUpdateFrameTitle() {
+    platform::ui::postMessageTo(this, this, platform::ui::RegisteredMessage::SetTitle);
+}
+
+intptr_t CMDIChildFrame::OnHitCaptionButton(uint32_t button, uint32_t pressed) {
+    (void)pressed;
+    if (button == 1 && m_shape && m_shape->helpPage)
+        m_manager.OpenHelpPage(m_shape->helpPage);
+    return 0;
+}
+
+// --- the saved window state ---
+
+FramePlacement CMDIChildFrame::MeasurePlacement() const {
+    // geometry() is in the parent's coordinates, the MDI area's viewport, which is also where
+    // ApplyPlacement moves the frame: a window returns where it was, also on a scrolled desktop.
+    const QRect rect = geometry();
+    FramePlacement placement;
+    placement.left = rect.left();
+    placement.top = rect.top();
+    placement.width = rect.width();
+    placement.height = rect.height();
+    if (isMinimized())
+        placement.showCommand = SW_SHOWMINIMIZED;
+    else if (isMaximized())
+        placement.showCommand = SW_SHOWMAXIMIZED;
+    else
+        placement.showCommand = SW_SHOWNORMAL;
+    return placement;
+}
+
+void CMDIChildFrame::ApplyPlacement(const FramePlacement &saved) {
+    const FramePlacement placement = ClampFrameOrigin(saved);
+    if (isMaximized() || isMinimized())
+        showNormal();
+    setGeometry(placement.left, placement.top, placement.width, placement.height);
+    switch (placement.showCommand) {
+    case SW_HIDE:
+        hide();
+        break;
+    case SW_SHOWMINIMIZED:
+        showMinimized();
+        break;
+    case SW_SHOWMAXIMIZED:
+        showMaximized();
+        break;
+    default:
+        show();
+        break;
+    }
+}
+
+void CMDIChildFrame::SaveWindowState(CTagValueStore &store) {
+    const FramePlacement placement = MeasurePlacement();
+    WriteFrameGeometry(store, placement);
+    SaveOwnState(store);
+    WriteShowCommand(store, placement);
+}
+
+void CMDIChildFrame::LoadWindowState(const CTagValueStore &store) {
+    FramePlacement placement;
+    if (!ReadFramePlacement(store, placement) || !ReadOwnState(store))
+        return;
+    ApplyOwnState();
+    ApplyPlacement(placement);
+}
+
+void SaveFrameLayout(CMDIChildFrame &frame, CTagValueStore &store) {
+    WriteFramePlacement(store, frame.MeasurePlacement());
+}
+
+void RestoreFrameLayout(CMDIChildFrame &frame, const CTagValueStore &store) {
+    FramePlacement placement;
+    if (ReadFramePlacement(store, placement))
+        frame.ApplyPlacement(placement);
 }
 
 QStyleOptionTitleBar CMDIChildFrame::TitleBarOptions() const {

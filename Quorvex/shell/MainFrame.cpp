@@ -238,6 +238,11 @@ QMenu *CMainFrame::GetWindowMenuPopup() const {
     return position < tops.size() ? tops[position]->menu() : nullptr;
 }
 
+void CMainFrame::RefreshWindowMenu() {
+    if (QMenu *menu = GetWindowMenuPopup())
+        fillWindowMenu(menu);
+}
+
 // The desktop menu ends with the open MDI windows, the active one checked.
 void CMainFrame::fillWindowMenu(QMenu *menu) {
     for (QAction *action : menu->actions())

@@ -56,6 +56,8 @@ public:
 
     // The menu bar from a resource menu of the current language.
     void SetMainMenu(uint32_t menuId) override;
+    // WM_MDIREFRESHMENU: the desktop menu lists the windows' current titles.
+    void RefreshWindowMenu() override;
     uint32_t CurrentMenuId() const { return m_menuId; }
 
     // Runs a command; false when it is disabled or the desktop is locked.

@@ -90,6 +90,8 @@ bool CQuorvexApp::InitInstance(QApplication &app, const AppStartHooks &hooks) {
     WireSession();
     // Step 6: the document templates (each window kind registers its factory) and the two
     // modeless dialogs.
+    if (hooks.registerWindows)
+        hooks.registerWindows(m_windowManager);
     m_windowManager.RegisterDocTemplates();
     m_programResources = ProgramResourceTable();
     platform::ui::resources().setProgram(m_programResources);

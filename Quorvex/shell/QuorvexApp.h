@@ -56,6 +56,8 @@ enum DisplayColour : int {
 
 // What start-up asks of the main frame, which lives in its own files.
 struct AppStartHooks {
+    // Registers the frame factory of each window type (the document templates).
+    std::function<void(CWindowManager &)> registerWindows;
     // Creates the main frame (the application owns it); null ends the start-up.
     std::function<std::unique_ptr<QWidget>(class CQuorvexApp &)> createMainFrame;
     // Sends the main frame the login command (32771), which runs the login dialog.

@@ -144,7 +144,9 @@ QMdiSubWindow *CWindowManager::OpenWindowByType(uint32_t type) {
     }
     if (m_mdiArea)
         m_mdiArea->addSubWindow(frame);
+    frame->Create();
     frame->show();
+    frame->OnUpdateFrameTitle();
     return frame;
 }
 
@@ -359,6 +361,11 @@ void CWindowManager::RebuildMainMenu() {
     m_mainMenu = m_store.HasAccountControl() ? IDR_ADMINFRAME : IDR_MAINFRAME;
     if (m_menuHost)
         m_menuHost->SetMainMenu(m_mainMenu);
+}
+
+void CWindowManager::RefreshWindowMenu() {
+    if (m_menuHost)
+        m_menuHost->RefreshWindowMenu();
 }
 
 void CWindowManager::GetDesktopExtent(int32_t &right, int32_t &bottom) const {

@@ -40,6 +40,8 @@ class IMainMenuHost {
 public:
     virtual ~IMainMenuHost() = default;
     virtual void SetMainMenu(uint32_t menuId) = 0;
+    // A window's title changed: the menu that lists the windows shows the new one.
+    virtual void RefreshWindowMenu() {}
 };
 
 class CWindowManager : public store::IStoreWindows {
@@ -125,6 +127,7 @@ public:
 
     // --- main menu and desktop geometry ---
     void RebuildMainMenu();
+    void RefreshWindowMenu();
     uint32_t MainMenuId() const { return m_mainMenu; }
     void GetDesktopExtent(int32_t &right, int32_t &bottom) const;
     void ScrollDesktopX(int32_t dx);

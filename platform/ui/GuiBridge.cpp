@@ -169,4 +169,17 @@ void GuiBridge::postTo(QObject *window, IMessageTarget *target, RegisteredMessag
     });
 }
 
+void postMessageTo(QObject *window, IMessageTarget *target, RegisteredMessage message, uintptr_t wParam,
+                   intptr_t lParam) {
+    if (!window || !target)
+        return;
+    if (GuiBridge *bridge = GuiBridge::instance()) {
+        bridge->postTo(window, target, message, wParam, lParam); // dropped once closed
+        return;
+    }
+    QMetaObject::invokeMethod(
+        window, [target, message, wParam, lParam] { target->onRegisteredMessage(message, wParam, lParam); },
+        Qt::QueuedConnection);
+}
+
 } // namespace platform::ui

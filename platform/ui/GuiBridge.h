@@ -93,4 +93,9 @@ private:
     QPointer<QObject> mainFrameObject_;
 };
 
+// Posts a named message to a window: through the program's bridge, or as a queued call on the
+// window's own thread where no bridge exists. Skipped when the window is gone by then.
+void postMessageTo(QObject *window, IMessageTarget *target, RegisteredMessage message, uintptr_t wParam = 0,
+                   intptr_t lParam = 0);
+
 } // namespace platform::ui

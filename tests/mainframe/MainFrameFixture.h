@@ -93,6 +93,15 @@ protected:
         platform::copyField(store().ownUserId, user);
         platform::copyField(store().currentAccount, account);
     }
+    // Web pages go to `browsed` instead of the system browser; help pages come from `helpBase`.
+    void recordBrowsing(std::vector<QUrl> &browsed, std::u16string_view helpBase) {
+        windows().SetBrowser([&browsed](const QUrl &url) {
+            browsed.push_back(url);
+            return true;
+        });
+        std::lock_guard<std::recursive_mutex> guard(store().StoreLock());
+        platform::copyField(store().account.helpBase, helpBase);
+    }
     StubFrame *open(uint32_t type) { return dynamic_cast<StubFrame *>(windows().OpenWindowByType(type)); }
 
     CQuorvexApp app_;

@@ -203,14 +203,7 @@ TEST(HelpAddress, WebBaseUsesSlashAndPercentEncodingLocalBaseTheHelpFolder) {
 
 TEST_F(MainFrameTest, HelpPagesOpenInTheBrowserOrTheHtmlWindow) {
     std::vector<QUrl> browsed;
-    windows().SetBrowser([&](const QUrl &url) {
-        browsed.push_back(url);
-        return true;
-    });
-    {
-        std::lock_guard<std::recursive_mutex> guard(store().StoreLock());
-        platform::copyField(store().account.helpBase, u"https://help.example/q");
-    }
+    recordBrowsing(browsed, u"https://help.example/q");
     windows().OpenHelpPage(u"FuturesContents.htm");
     ASSERT_EQ(browsed.size(), 1u);
     EXPECT_EQ(browsed[0].toString(), "https://help.example/q/FuturesContents.htm");

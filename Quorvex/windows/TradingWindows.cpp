@@ -1,0 +1,59 @@
+// The factory table of the trading windows and the start-up that registers it.
+#include "Quorvex/windows/TradingWindows.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "Quorvex/shell/MDIChildFrame.h"
+#include "Quorvex/shell/MainFrame.h"
+#include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/windows/FrameTable.h"
+
+namespace {
+
+template <class Frame> CMDIChildFrame *makeFrame(CWindowManager &windows) {
+    return new Frame(windows);
+}
+
+struct tagFRAMEFACTORY {
+    uint32_t type; // WindowType
+    CMDIChildFrame *(*make)(CWindowManager &);
+};
+
+// One row per window that exists, e.g. {WT_TICKER, &makeFrame<CTickerFrm>}.
+constexpr std::initializer_list<tagFRAMEFACTORY> kFrameFactories = {};
+
+} // namespace
+
+void RegisterTradingFrame(CWindowManager &windows, uint32_t type, CWindowManager::FrameFactory make) {
+    windows.RegisterFrameFactory(type, [type, make = std::move(make)](CWindowManager &manager) -> CMDIChildFrame * {
+        CMDIChildFrame *frame = make(manager);
+        if (frame)
+            frame->SetFrameShape(FindFrameShape(type));
+        return frame;
+    });
+}
+
+void RegisterTradingWindows(CWindowManager &windows) {
+    for (const tagFRAMEFACTORY &row : kFrameFactories)
+        RegisterTradingFrame(windows, row.type, row.make);
+}
+
+void InstallWindowDialogs(MainFrameDialogs &dialogs, CQuorvexApp &app) {
+    // Each window that serves a main-frame command's dialog sets its entry here, e.g.
+    // dialogs.withdrawal = [&app] { ... };
+    (void)dialogs;
+    (void)app;
+}
+
+AppStartHooks TradingWindowStartHooks() {
+    AppStartHooks hooks = CMainFrame::StartHooks();
+    hooks.registerWindows = RegisterTradingWindows;
+    hooks.createMainFrame = [makeMainFrame = hooks.createMainFrame](CQuorvexApp &app) -> std::unique_ptr<QWidget> {
+        std::unique_ptr<QWidget> frame = makeMainFrame(app);
+        if (auto *main = dynamic_cast<CMainFrame *>(frame.get()))
+            InstallWindowDialogs(main->Dialogs(), app);
+        return frame;
+    };
+    return hooks;
+}

@@ -1,0 +1,42 @@
+// Window titles from the message table.
+#include "Quorvex/windows/WindowTitle.h"
+
+#include <QString>
+
+#include "Quorvex/res/MessageTable.h"
+#include "Quorvex/shell/MDIChildFrame.h"
+#include "Quorvex/shell/ProgramText.h"
+#include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/shell/WindowManager.h"
+#include "Quorvex/windows/WindowTitles.h"
+#include "platform/ui/ResourceModule.h"
+
+namespace {
+
+// The language of the loaded resource module; English while none is loaded, as the
+// application object has it.
+uint32_t currentLanguage() {
+    const QxResourceTable *module = platform::ui::resources().language();
+    return module ? module->language : LANG_ENGLISH;
+}
+
+} // namespace
+
+bool LoadWindowName(uint32_t type, std::u16string &name) {
+    const tagWINDOWTITLE *row = FindWindowTitle(type);
+    return row && LoadMessageTableString(currentLanguage(), kMessageIdBase + row->nameId, name) > 0;
+}
+
+void SetFrameTitle(CMDIChildFrame &frame, std::u16string_view title) {
+    frame.setWindowTitle(QString::fromUtf16(title.data(), static_cast<qsizetype>(title.size())));
+    frame.Manager().RefreshWindowMenu();
+}
+
+bool UpdateWindowTitle(CMDIChildFrame &frame, std::u16string_view detail) {
+    const uint32_t type = static_cast<uint32_t>(frame.GetWindowType());
+    std::u16string name;
+    if (!LoadWindowName(type, name))
+        return false;
+    SetFrameTitle(frame, ComposeWindowTitle(FindWindowTitle(type)->form, name, detail));
+    return true;
+}

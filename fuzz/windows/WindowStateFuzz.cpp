@@ -1,0 +1,47 @@
+// Window states come back from the desktop file, which the user can edit: every reader of a
+// state record takes the blob as it is and must stay inside it. A read value is written back,
+// so a taken value always makes a record that reads the same again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "Quorvex/shell/TagValueStore.h"
+#include "Quorvex/shell/WindowStateRecord.h"
+
+namespace {
+
+void checkPlacement(const CTagValueStore &store) {
+    FramePlacement placement;
+    if (!ReadFramePlacement(store, placement))
+        return;
+    CTagValueStore again;
+    WriteFramePlacement(again, ClampFrameOrigin(placement));
+    CTagValueStore reread;
+    reread.SetReadBlob(again.WriteBlob(), again.WriteSize());
+    FramePlacement back;
+    if (!ReadFramePlacement(reread, back) || back.left < 0 || back.top < 0 || back.width != placement.width)
+        std::abort();
+}
+
+void checkCode(const CTagValueStore &store, uint32_t tag) {
+    StateProductCode code;
+    if (!ReadStateProductCode(store, tag, code))
+        return;
+    // A taken code ends inside its 50 units.
+    const std::u16string_view text(code.code, std::char_traits<char16_t>::length(code.code));
+    if (text.size() >= kStateCodeUnits)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    CTagValueStore store;
+    store.SetReadBlob(data, size);
+    checkPlacement(store);
+    for (uint32_t tag : {WST_PRODUCT_CODE, WST_ORDER_PRODUCT_CODE, WST_TICKER_PRODUCT_CODE})
+        checkCode(store, tag);
+    return 0;
+}
