@@ -233,6 +233,21 @@ std::unique_ptr<QDialog> createDialog(uint32_t templateId, QWidget *parent) {
     return dialog ? createDialog(*dialog, parent) : nullptr;
 }
 
+QWidget *fillPlaceholder(QWidget *host, uint32_t id, QWidget *widget) {
+    QWidget *placeholder = findControl(host, id);
+    if (!placeholder || placeholder == widget)
+        return widget;
+    widget->setParent(host);
+    widget->setGeometry(placeholder->geometry());
+    widget->setEnabled(placeholder->isEnabled());
+    widget->setVisible(!placeholder->isHidden());
+    widget->stackUnder(placeholder);
+    QWidget::setTabOrder(placeholder, widget); // the place-holder's place in the tab order
+    delete placeholder;
+    widget->setObjectName(idName(id));
+    return widget;
+}
+
 QWidget *findControl(const QWidget *host, uint32_t id) {
     return host ? host->findChild<QWidget *>(idName(id)) : nullptr;
 }

@@ -53,4 +53,13 @@ template <class T> T *control(const QWidget *host, uint32_t id) {
 
 QString idName(uint32_t id);
 
+// Puts `widget` in the place of the template's place-holder control `id` (a QX_CUSTOM): the same
+// geometry, id, enabled state and visibility; the place-holder is deleted. Without such a control
+// the widget stays as it is. Returns the widget.
+QWidget *fillPlaceholder(QWidget *host, uint32_t id, QWidget *widget);
+template <class T> T *fillPlaceholder(QWidget *host, uint32_t id, T *widget) {
+    fillPlaceholder(host, id, static_cast<QWidget *>(widget));
+    return widget;
+}
+
 } // namespace platform::ui
