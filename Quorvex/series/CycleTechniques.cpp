@@ -128,10 +128,10 @@ int CDPER::ParamsInRange() {
     return AveragedPeriodTechnique::ParamsInRange() && daysValid(detrendDays);
 }
 
-double CDPER::detrended(int b) const {
+double CDPER::detrended(int b) {
     const int window = 2 * detrendDays;
     double mean = 0;
-    if (b < window || !m_pKData->GetSimpleAverage(b - 1, &mean, window))
+    if (b < window || !SimpleAverage(b - 1, window, &mean))
         return 0;
     return m_pKData->GetMainPrice(b) - mean;
 }

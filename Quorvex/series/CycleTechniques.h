@@ -59,5 +59,5 @@ public:
     int detrendDays = 12;
 
 private:
-    double detrended(int b) const;
+    double detrended(int b);
 };

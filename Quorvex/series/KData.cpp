@@ -101,20 +101,6 @@ int CKData::GetIndexByDateKey(uint32_t key) const {
     return -1;
 }
 
-float CKData::GetMainPrice(int i) const {
-    if (i < 0 || i >= GetSize())
-        return 0;
-    const tagKLINEDATA &bar = m_bars[static_cast<size_t>(i)];
-    switch (m_nMainDataType) {
-    case MAINDATA_OPEN:
-        return bar.open;
-    case MAINDATA_AVERAGE:
-        return AveragePrice(bar);
-    default:
-        return bar.close;
-    }
-}
-
 // Amount / volume, scaled by powers of ten into the bar's range (amounts may be in other units
 // than prices); the mean of the four prices when it cannot be brought above the low.
 float CKData::AveragePrice(const tagKLINEDATA &bar) const {

@@ -56,7 +56,15 @@ public:
     // Index of the bar with that key (keys compared unsigned, scanned from the newest), or -1.
     int GetIndexByDateKey(uint32_t key) const;
     // The main price of bar i: open, average price or close by the main-data type; 0 outside.
-    float GetMainPrice(int i) const;
+    // Inline: the indicators read it for every bar of their windows.
+    float GetMainPrice(int i) const {
+        if (i < 0 || i >= GetSize())
+            return 0;
+        const tagKLINEDATA &bar = m_bars[static_cast<size_t>(i)];
+        if (m_nMainDataType == MAINDATA_OPEN)
+            return bar.open;
+        return m_nMainDataType == MAINDATA_AVERAGE ? AveragePrice(bar) : bar.close;
+    }
     // Lowest low and highest high of bars first..last into the outputs that are not null; 1 or 0.
     int GetLowHigh(int first, int last, float *low, float *high) const;
     // Average of the main prices of bars i-n+1..i into *out (when not null); 1 or 0.

@@ -63,11 +63,11 @@ int CKDJ::ParamsInRange() {
     return PeriodTechnique::ParamsInRange() && daysValid(kDays) && daysValid(dDays) && daysValid(jMode);
 }
 
-int CKDJ::rsv(int j, double *value) const {
+int CKDJ::rsv(int j, double *value) {
     if (j < days - 1 || j < 0)
         return 0;
     float low = 0, high = 0;
-    if (!m_pKData->GetLowHigh(j - days + 1, j, &low, &high))
+    if (!LowHigh(j - days + 1, j, &low, &high))
         return 0;
     const double span = static_cast<double>(high) - low;
     *value = span < kTiny ? 100.0 : (m_pKData->ElementAt(j).close - static_cast<double>(low)) * 100 / span;
@@ -136,7 +136,7 @@ int CR::Compute1(double *value, int i, int) {
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
         float low = 0, high = 0;
-        if (!m_pKData->GetLowHigh(i - days + 1, i, &low, &high))
+        if (!LowHigh(i - days + 1, i, &low, &high))
             return 0;
         const double span = static_cast<double>(high) - low;
         out = span < kTiny ? 100.0 : (high - static_cast<double>(m_pKData->ElementAt(i).close)) * 100 / span;
@@ -165,14 +165,16 @@ int CRSI::ParamsInRange() {
 int CRSI::ComputeForDays(double *value, int i, int d, int) {
     if (!BeginCompute(i) || d < 1 || i < d)
         return 0;
-    double up = 0, down = 0;
-    for (int j = i; j > i - d; --j) {
-        const double now = m_pKData->GetMainPrice(j), before = m_pKData->GetMainPrice(j - 1);
-        if (now > before)
-            up += now - before;
-        else
-            down += before - now;
-    }
+    const CKData &k = *m_pKData;
+    // The rise of bar j's price over the bar before (sign 1), or its fall (sign -1), else 0.
+    auto change = [&k](int j, int sign) {
+        const double now = k.GetMainPrice(j), before = k.GetMainPrice(j - 1);
+        return sign > 0 ? (now > before ? now - before : 0.0) : (now > before ? 0.0 : before - now);
+    };
+    const double up = WindowSum(
+        1, i - d + 1, i, [&](int j) { return change(j, 1); }, SumFrom::Newest);
+    const double down = WindowSum(
+        2, i - d + 1, i, [&](int j) { return change(j, -1); }, SumFrom::Newest);
     const double v = up + down < kTiny ? 100.0 : up * 100 / (up + down);
     if (value)
         *value = v;
@@ -214,7 +216,7 @@ int CBIAS::Compute1(double *value, int i, int) {
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
         double ma = 0;
-        if (!m_pKData->GetSimpleAverage(i, &ma, days))
+        if (!SimpleAverage(i, days, &ma))
             return 0;
         out = ma > kTiny ? (m_pKData->GetMainPrice(i) - ma) * 100 / ma : 0.0;
         return 1;
@@ -262,20 +264,34 @@ void CDMI::ResetState() {
     adxRingPos = -1;
 }
 
-int CDMI::directional(int i, int n, double *plusDi, double *minusDi, double *dx) const {
+namespace {
+
+// The directional movements and true range of bar j (j >= 1) that DMI sums.
+double plusMove(const tagKLINEDATA &bar, const tagKLINEDATA &prev) {
+    return std::max(static_cast<double>(bar.high) - prev.high, 0.0);
+}
+double minusMove(const tagKLINEDATA &bar, const tagKLINEDATA &prev) {
+    return std::max(static_cast<double>(prev.low) - bar.low, 0.0);
+}
+double trueRange(const tagKLINEDATA &bar, const tagKLINEDATA &prev) {
+    const double a = std::fabs(static_cast<double>(bar.close) - bar.low);
+    const double b = std::fabs(static_cast<double>(bar.high) - prev.close);
+    const double c = std::fabs(static_cast<double>(bar.low) - prev.close);
+    return std::max({a, b, c});
+}
+
+} // namespace
+
+int CDMI::directional(int i, int n, double *plusDi, double *minusDi, double *dx) {
     if (i < days || n < 1 || i - n + 1 < 1)
         return 0;
-    double sPlus = 0, sMinus = 0, sTr = 0;
-    for (int j = i; j > i - n; --j) {
-        const tagKLINEDATA &bar = m_pKData->ElementAt(j);
-        const tagKLINEDATA &prev = m_pKData->ElementAt(j - 1);
-        sPlus += std::max(static_cast<double>(bar.high) - prev.high, 0.0);
-        sMinus += std::max(static_cast<double>(prev.low) - bar.low, 0.0);
-        const double a = std::fabs(static_cast<double>(bar.close) - bar.low);
-        const double b = std::fabs(static_cast<double>(bar.high) - prev.close);
-        const double c = std::fabs(static_cast<double>(bar.low) - prev.close);
-        sTr += std::max({a, b, c});
-    }
+    const CKData &k = *m_pKData;
+    auto term = [&k](double (*f)(const tagKLINEDATA &, const tagKLINEDATA &)) {
+        return [&k, f](int j) { return j > 0 ? f(k.ElementAt(j), k.ElementAt(j - 1)) : 0.0; };
+    };
+    const double sPlus = WindowSum(1, i - n + 1, i, term(plusMove), SumFrom::Newest);
+    const double sMinus = WindowSum(2, i - n + 1, i, term(minusMove), SumFrom::Newest);
+    const double sTr = WindowSum(3, i - n + 1, i, term(trueRange), SumFrom::Newest);
     if (std::fabs(sTr) < kTiny || std::fabs(sPlus + sMinus) < kTiny)
         return 0;
     *plusDi = 100 * sPlus / sTr;
@@ -417,10 +433,8 @@ int CCCI::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i + 1 < days)
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
-        double ma = 0;
-        for (int j = i - days + 1; j <= i; ++j)
-            ma += typicalPrice(m_pKData->ElementAt(j));
-        ma /= days;
+        const CKData &k = *m_pKData;
+        const double ma = WindowSum(1, i - days + 1, i, [&k](int j) { return typicalPrice(k.ElementAt(j)); }) / days;
         double md = 0;
         for (int j = i - days + 1; j <= i; ++j)
             md += std::fabs(typicalPrice(m_pKData->ElementAt(j)) - ma);
@@ -461,12 +475,9 @@ int CCV::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || days + shiftDays > i + 2)
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
-        auto meanRange = [this](int last) {
-            double sum = 0;
-            for (int j = last - days + 1; j <= last; ++j)
-                sum += static_cast<double>(m_pKData->ElementAt(j).high) - m_pKData->ElementAt(j).low;
-            return sum / days;
-        };
+        const CKData &k = *m_pKData;
+        auto range = [&k](int j) { return static_cast<double>(k.ElementAt(j).high) - k.ElementAt(j).low; };
+        auto meanRange = [&](int last) { return WindowSum(1, last - days + 1, last, range) / days; };
         const double a = meanRange(i);
         const double b = meanRange(i - shiftDays + 1);
         if (std::fabs(b) < kTiny)
@@ -511,15 +522,28 @@ int CARBR::Compute2(double *ar, double *br, int i, int) {
     double *pa = ar ? ar : &l1, *pb = br ? br : &l2;
     if (LoadFromCache(i, pa, pb))
         return 1;
-    double ho = 0, ol = 0, hc = 0, cl = 0;
-    for (int j = i - days + 1; j <= i; ++j) {
-        const tagKLINEDATA &bar = m_pKData->ElementAt(j);
-        const double prevClose = m_pKData->ElementAt(j - 1).close;
-        ho += static_cast<double>(bar.high) - bar.open;
-        ol += static_cast<double>(bar.open) - bar.low;
-        hc += std::max(bar.high - prevClose, 0.0);
-        cl += std::max(prevClose - bar.low, 0.0);
-    }
+    const CKData &k = *m_pKData;
+    // The four movements of bar j (j >= 1) that AR and BR sum.
+    auto move = [&k](int j, int which) {
+        if (j < 1)
+            return 0.0;
+        const tagKLINEDATA &bar = k.ElementAt(j);
+        const double prevClose = k.ElementAt(j - 1).close;
+        switch (which) {
+        case 0:
+            return static_cast<double>(bar.high) - bar.open;
+        case 1:
+            return static_cast<double>(bar.open) - bar.low;
+        case 2:
+            return std::max(bar.high - prevClose, 0.0);
+        default:
+            return std::max(prevClose - bar.low, 0.0);
+        }
+    };
+    double sums[4] = {};
+    for (int w = 0; w < 4; ++w)
+        sums[w] = WindowSum(w + 1, i - days + 1, i, [&](int j) { return move(j, w); });
+    const double ho = sums[0], ol = sums[1], hc = sums[2], cl = sums[3];
     if (ol < kTiny || cl < kTiny)
         return 0;
     *pa = ho * 100 / ol;

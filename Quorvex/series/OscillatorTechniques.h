@@ -24,7 +24,7 @@ public:
     int jMode = KDJ_J_FROM_K;
 
 private:
-    int rsv(int j, double *value) const;
+    int rsv(int j, double *value);
     void step(double rsvValue, double &k, double &d) const;
     double jValue(double k, double d) const;
 };
@@ -82,7 +82,7 @@ public:
     int Compute4(double *plusDi, double *minusDi, double *adx, double *adxr, int i, int usePrevious) override;
 
 private:
-    int directional(int i, int n, double *plusDi, double *minusDi, double *dx) const;
+    int directional(int i, int n, double *plusDi, double *minusDi, double *dx);
     void ensureRing();
     void pushRing(double adx, int bar);
     int findRing(int bar, double *adx) const;

@@ -94,25 +94,47 @@ int CMA::ValueRange(int first, int last, double *low, double *high) {
     return LineRangeForDays(this, first, last, low, high, daysList);
 }
 
+void CMA::ResetState() {
+    SignalPairTechnique::ResetState();
+    m_emaLines.clear();
+}
+
 int CMA::ComputeForDays(double *value, int i, int days, int usePrevious) {
     if (!BeginCompute(i) || days <= 0 || days > i + 1)
         return 0;
     if (maType == MA_SIMPLE) {
         double v = 0;
-        if (!m_pKData->GetSimpleAverage(i, &v, days))
+        if (!SimpleAverage(i, days, &v))
             return 0;
         if (value)
             *value = v;
         return 1;
     }
     const double n = days;
+    const CKData &k = *m_pKData;
+    auto step = [&k, n](int j, double e) { return (2 * mainPrice(k, j) + (n - 1) * e) / (n + 1); };
     if (usePrevious && value) {
-        *value = i == 0 ? mainPrice(*m_pKData, 0) : (2 * mainPrice(*m_pKData, i) + (n - 1) * *value) / (n + 1);
+        *value = i == 0 ? mainPrice(k, 0) : step(i, *value);
         return 1;
     }
-    double e = mainPrice(*m_pKData, 0);
-    for (int k = 1; k <= i; ++k)
-        e = (2 * mainPrice(*m_pKData, k) + (n - 1) * e) / (n + 1);
+    auto line = std::find_if(m_emaLines.begin(), m_emaLines.end(), [days](const EmaLine &l) { return l.days == days; });
+    if (line == m_emaLines.end())
+        line = m_emaLines.insert(m_emaLines.end(), EmaLine{days, {}});
+    std::vector<double> &kept = line->values;
+    if (i < static_cast<int>(kept.size())) {
+        if (value)
+            *value = kept[static_cast<size_t>(i)];
+        return 1;
+    }
+    double e = kept.empty() ? mainPrice(k, 0) : kept.back();
+    const int steadyLast = SteadyLast();
+    if (kept.empty() && steadyLast >= 0)
+        kept.push_back(e);
+    for (int j = std::max(1, static_cast<int>(kept.size())); j <= i; ++j) {
+        e = step(j, e);
+        if (j <= steadyLast && j == static_cast<int>(kept.size()))
+            kept.push_back(e);
+    }
     if (value)
         *value = e;
     return 1;
@@ -138,8 +160,8 @@ int CBBI::Compute1(double *value, int i, int) {
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
         double a1 = 0, a2 = 0, a3 = 0, a4 = 0;
-        if (!m_pKData->GetSimpleAverage(i, &a1, days1) || !m_pKData->GetSimpleAverage(i, &a2, days2) ||
-            !m_pKData->GetSimpleAverage(i, &a3, days3) || !m_pKData->GetSimpleAverage(i, &a4, days4))
+        if (!SimpleAverage(i, days1, &a1) || !SimpleAverage(i, days2, &a2) || !SimpleAverage(i, days3, &a3) ||
+            !SimpleAverage(i, days4, &a4))
             return 0;
         out = (a1 + a2 + a3 + a4) * 0.25;
         return 1;
@@ -192,7 +214,7 @@ int CBOLL::Compute3(double *middle, double *upper, double *lower, int i, int) {
     if (LoadFromCache(i, pm, pu, pl))
         return 1;
     double mean = 0;
-    if (!m_pKData->GetSimpleAverage(i, &mean, days))
+    if (!SimpleAverage(i, days, &mean))
         return 0;
     double squares = 0;
     for (int k = i - days + 1; k <= i; ++k) {
@@ -318,16 +340,45 @@ int CSAR::sarStep(int j, const double *previous, double *result) {
     return 1;
 }
 
-int CSAR::fullPass(int i, double *result) {
-    bool any = false;
+void CSAR::ResetState() {
+    PeriodTechnique::ResetState();
+    m_states.clear();
+    m_nStateBar = -1;
+}
+
+void CSAR::keepState(int j, double sar) {
+    if (j > SteadyLast())
+        return;
+    if (static_cast<int>(m_states.size()) <= j)
+        m_states.resize(static_cast<size_t>(j) + 1);
+    m_states[static_cast<size_t>(j)] = StepState{true, sar, trend, turned, af, highestHigh, lowestLow};
+}
+
+// Bar i's SAR along the path from bar 0, continuing from the newest bar before i whose step
+// state was kept (from bar 0 when there is none). Leaves the working state of bar i.
+int CSAR::walk(int i, double *result) {
+    int from = std::min(i, static_cast<int>(m_states.size())) - 1;
+    while (from >= 0 && !m_states[static_cast<size_t>(from)].kept)
+        --from;
+    bool any = from >= 0;
     double sar = 0;
-    for (int j = 0; j <= i; ++j) {
+    if (any) {
+        const StepState &s = m_states[static_cast<size_t>(from)];
+        sar = s.sar;
+        trend = s.trend;
+        turned = s.turned;
+        af = s.af;
+        highestHigh = s.highestHigh;
+        lowestLow = s.lowestLow;
+    }
+    for (int j = from + 1; j <= i; ++j) {
         double next = 0;
         if (!sarStep(j, any ? &sar : nullptr, &next))
             continue;
         sar = next;
         any = true;
         StoreToCache(j, &sar);
+        keepState(j, sar);
     }
     if (any)
         *result = sar;
@@ -341,15 +392,16 @@ int CSAR::Compute1(double *value, int i, int usePrevious) {
     double *out = value ? value : &v;
     if (LoadFromCache(i, out))
         return 1;
-    // The step form needs the working state that bar i-1's step left; otherwise walk from bar 0.
+    // The step form needs the working state that bar i-1's step left; otherwise walk.
     if (usePrevious && value && i > 0 && m_nStateBar == i - 1) {
         const double previous = *value;
         if (!sarStep(i, &previous, out))
             return 0;
         StoreToCache(i, out);
+        keepState(i, *out);
         return 1;
     }
-    return fullPass(i, out);
+    return walk(i, out);
 }
 
 int CSAR::ValueRange(int first, int last, double *low, double *high) {
@@ -358,12 +410,23 @@ int CSAR::ValueRange(int first, int last, double *low, double *high) {
 
 SignalIntensity CSAR::SignalAt(int i, int *reason) {
     setReason(reason, REASON_NONE);
-    // Recomputed from bar 0 so the turn flag belongs to bar i; the remembered intensity stays.
-    ClearCache();
+    // The turn flag must be bar i's: from its kept step state, else from a walk to bar i.
     double v = 0;
-    if (!Compute1(&v, i, 0) || !turned)
+    if (!BeginCompute(i))
         return 0;
-    if (!trend) {
+    int isTurned = 0, isTrend = 0;
+    if (i < static_cast<int>(m_states.size()) && m_states[static_cast<size_t>(i)].kept) {
+        isTurned = m_states[static_cast<size_t>(i)].turned;
+        isTrend = m_states[static_cast<size_t>(i)].trend;
+    } else {
+        if (!walk(i, &v))
+            return 0;
+        isTurned = turned;
+        isTrend = trend;
+    }
+    if (!isTurned)
+        return 0;
+    if (!isTrend) {
         setReason(reason, REASON_UP_TREND);
         return buyIntensity;
     }

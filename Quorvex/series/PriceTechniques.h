@@ -2,6 +2,8 @@
 // gives the price range of a series for scaling that pane.
 #pragma once
 
+#include <vector>
+
 #include "Quorvex/series/SPDWordArray.h"
 #include "Quorvex/series/SPWideString.h"
 #include "Quorvex/series/Technique.h"
@@ -28,6 +30,7 @@ public:
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int ComputeForDays(double *value, int i, int days, int usePrevious) override;
+    void ResetState() override;
     // The user's averages on another series.
     void CopyParams(const CMA &other);
 
@@ -35,6 +38,15 @@ public:
     CSPDWordArray daysList;
     int strongBuyIntensity = technique::kDefaultStrongBuy;
     int strongSellIntensity = technique::kDefaultStrongSell;
+
+private:
+    // An exponential average is a recursion from bar 0; these keep its values over the steady
+    // bars, one line per number of days, so a later bar continues from the newest one.
+    struct EmaLine {
+        int days;
+        std::vector<double> values; // values[k]: the average at bar k
+    };
+    std::vector<EmaLine> m_emaLines;
 };
 
 // Bull and bear index: the mean of four simple averages (id 2).
@@ -97,10 +109,25 @@ public:
     double highestHigh = -1.0;
     double lowestLow = -1.0;
 
+    void ResetState() override;
+
 private:
+    // The working state a step left, kept for each steady bar so a later bar continues from the
+    // newest one instead of walking from bar 0.
+    struct StepState {
+        bool kept = false;
+        double sar = 0;
+        int trend = 1;
+        int turned = 0;
+        double af = 0;
+        double highestHigh = 0;
+        double lowestLow = 0;
+    };
     int sarStep(int j, const double *previous, double *result);
-    int fullPass(int i, double *result);
+    int walk(int i, double *result);
+    void keepState(int j, double sar);
     int m_nStateBar = -1; // the bar whose step left the working state
+    std::vector<StepState> m_states;
 };
 
 // Overlay of other products' prices (id 6): only its two texts, drawn by the chart.

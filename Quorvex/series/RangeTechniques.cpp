@@ -27,16 +27,22 @@ int CREI::Compute1(double *value, int i, int) {
         auto high = [&k](int j) { return static_cast<double>(k.ElementAt(j).high); };
         auto low = [&k](int j) { return static_cast<double>(k.ElementAt(j).low); };
         auto close = [&k](int j) { return static_cast<double>(k.ElementAt(j).close); };
-        double sum = 0, absolute = 0;
-        for (int b = i; b > i - days; --b) {
+        // Bar b's (b >= 8) move, left out beside a gap, and the size of its move.
+        auto move = [&](int b) {
+            if (b < 8)
+                return 0.0;
             const double d1 = high(b) - high(b - 2), d2 = low(b) - low(b - 2);
             const bool upGap = close(b - 7) > high(b - 2) && close(b - 8) > high(b - 2) && low(b - 5) > high(b) &&
                                low(b - 6) > high(b);
             const bool downGap =
                 close(b - 7) < low(b - 2) && close(b - 8) < low(b - 2) && high(b - 5) < low(b) && high(b - 6) < low(b);
-            sum += (d1 + d2) * (upGap ? 0 : 1) * (downGap ? 0 : 1);
-            absolute += std::fabs(d1) + std::fabs(d2);
-        }
+            return (d1 + d2) * (upGap ? 0 : 1) * (downGap ? 0 : 1);
+        };
+        auto size = [&](int b) {
+            return b < 2 ? 0.0 : std::fabs(high(b) - high(b - 2)) + std::fabs(low(b) - low(b - 2));
+        };
+        const double sum = WindowSum(1, i - days + 1, i, move, SumFrom::Newest);
+        const double absolute = WindowSum(2, i - days + 1, i, size, SumFrom::Newest);
         if (std::fabs(absolute) < kTiny)
             return 0;
         out = sum / absolute;
@@ -66,12 +72,19 @@ int CDMKI::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
-        double up = 0, down = 0;
-        for (int k = i; k > i - days; --k) {
-            const tagKLINEDATA &b = m_pKData->ElementAt(k), &p = m_pKData->ElementAt(k - 1);
-            up += std::max(static_cast<double>(b.high) - p.high, 0.0);
-            down += std::max(static_cast<double>(p.low) - b.low, 0.0);
-        }
+        const CKData &k = *m_pKData;
+        // How far bar j (j >= 1) reaches above the previous high (sign 1) or below its low.
+        auto reach = [&k](int j, int sign) {
+            if (j < 1)
+                return 0.0;
+            const tagKLINEDATA &b = k.ElementAt(j), &p = k.ElementAt(j - 1);
+            return sign > 0 ? std::max(static_cast<double>(b.high) - p.high, 0.0)
+                            : std::max(static_cast<double>(p.low) - b.low, 0.0);
+        };
+        const double up = WindowSum(
+            1, i - days + 1, i, [&](int j) { return reach(j, 1); }, SumFrom::Newest);
+        const double down = WindowSum(
+            2, i - days + 1, i, [&](int j) { return reach(j, -1); }, SumFrom::Newest);
         if (std::fabs(up + down) < kTiny)
             return 0;
         out = up / (up + down);
@@ -115,11 +128,12 @@ int CHLC::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || days > i + 1)
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
-        double sum = 0;
-        for (int k = i - days + 1; k <= i; ++k) {
-            const tagKLINEDATA &b = m_pKData->ElementAt(k);
-            sum += (static_cast<double>(b.high) + b.low + 2.0 * b.close) / 4;
-        }
+        const CKData &k = *m_pKData;
+        auto weighted = [&k](int j) {
+            const tagKLINEDATA &b = k.ElementAt(j);
+            return (static_cast<double>(b.high) + b.low + 2.0 * b.close) / 4;
+        };
+        const double sum = WindowSum(1, i - days + 1, i, weighted);
         out = sum / days;
         return 1;
     });
@@ -216,12 +230,15 @@ int CATR::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
-        double sum = 0;
-        for (int k = i; k > i - days; --k) {
-            const tagKLINEDATA &b = m_pKData->ElementAt(k);
-            const double pc = m_pKData->ElementAt(k - 1).close;
-            sum += std::max({static_cast<double>(b.high) - b.low, std::fabs(pc - b.high), std::fabs(pc - b.low)});
-        }
+        const CKData &k = *m_pKData;
+        auto range = [&k](int j) {
+            if (j < 1)
+                return 0.0;
+            const tagKLINEDATA &b = k.ElementAt(j);
+            const double pc = k.ElementAt(j - 1).close;
+            return std::max({static_cast<double>(b.high) - b.low, std::fabs(pc - b.high), std::fabs(pc - b.low)});
+        };
+        const double sum = WindowSum(1, i - days + 1, i, range, SumFrom::Newest);
         out = sum / days;
         return 1;
     });

@@ -24,17 +24,17 @@ double mainPrice(const CKData &kdata, int k) {
 }
 
 // OSC of bar i over n bars: the price over its simple average.
-int oscillator(const CKData &kdata, int i, int n, double *value) {
+int oscillator(CTechnique &t, int i, int n, double *value) {
     double s = 0;
-    if (n > i + 1 || !kdata.GetSimpleAverage(i, &s, n) || s < kTiny)
+    if (n > i + 1 || !t.SimpleAverage(i, n, &s) || s < kTiny)
         return 0;
-    *value = mainPrice(kdata, i) / s;
+    *value = mainPrice(*t.GetKData(), i) / s;
     return 1;
 }
 
-int averageDifference(const CKData &kdata, int i, int shortDays, int longDays, double *value) {
+int averageDifference(CTechnique &t, int i, int shortDays, int longDays, double *value) {
     double a = 0, b = 0;
-    if (!kdata.GetSimpleAverage(i, &a, shortDays) || !kdata.GetSimpleAverage(i, &b, longDays))
+    if (!t.SimpleAverage(i, shortDays, &a) || !t.SimpleAverage(i, longDays, &b))
         return 0;
     *value = a - b;
     return 1;
@@ -178,9 +178,9 @@ int CPSY::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
-        int rising = 0;
-        for (int k = i - days + 1; k <= i; ++k)
-            rising += m_pKData->GetMainPrice(k) > m_pKData->GetMainPrice(k - 1) ? 1 : 0;
+        const CKData &k = *m_pKData;
+        auto rose = [&k](int j) { return k.GetMainPrice(j) > k.GetMainPrice(j - 1) ? 1.0 : 0.0; };
+        const int rising = static_cast<int>(WindowSum(1, i - days + 1, i, rose));
         out = 100.0 * rising / days;
         return 1;
     });
@@ -221,14 +221,19 @@ int CCR::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
-        double up = 0, down = 0;
-        for (int k = i; k > i - days; --k) {
-            const tagKLINEDATA &prev = m_pKData->ElementAt(k - 1);
-            const tagKLINEDATA &bar = m_pKData->ElementAt(k);
+        const CKData &k = *m_pKData;
+        // How far bar j (j >= 1) reaches above (sign 1) or below (sign -1) the previous bar's middle.
+        auto reach = [&k](int j, int sign) {
+            if (j < 1)
+                return 0.0;
+            const tagKLINEDATA &prev = k.ElementAt(j - 1), &bar = k.ElementAt(j);
             const double mid = (static_cast<double>(prev.open) + prev.high + prev.low + prev.close) / 4;
-            up += std::max(0.0, bar.high - mid);
-            down += std::max(0.0, mid - bar.low);
-        }
+            return sign > 0 ? std::max(0.0, bar.high - mid) : std::max(0.0, mid - bar.low);
+        };
+        const double up = WindowSum(
+            1, i - days + 1, i, [&](int j) { return reach(j, 1); }, SumFrom::Newest);
+        const double down = WindowSum(
+            2, i - days + 1, i, [&](int j) { return reach(j, -1); }, SumFrom::Newest);
         if (down < kTiny)
             return 0;
         out = 100 * up / down;
@@ -247,13 +252,14 @@ int CCR::Compute5(double *cr, double *ma1, double *ma2, double *ma3, double *ma4
     double *outs[5] = {cr ? cr : &l[0], ma1 ? ma1 : &l[1], ma2 ? ma2 : &l[2], ma3 ? ma3 : &l[3], ma4 ? ma4 : &l[4]};
     if (LoadFromCache(i, outs[0], outs[1], outs[2], outs[3], outs[4]))
         return 1;
+    PassScope pass(*this);
     double sums[4] = {};
     double own = 0;
     bool hasOwn = false;
     int found = 0;
     for (int k = i; k >= days && found < longest; --k) {
         double v = 0;
-        if (!Compute1(&v, k, 0))
+        if (!LineValue(k, &v))
             continue;
         if (k == i) {
             own = v;
@@ -291,7 +297,7 @@ SignalIntensity CCR::SignalAt(int i, int *reason) {
 int COSC::Compute1(double *value, int i, int) {
     if (!BeginCompute(i))
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) { return oscillator(*m_pKData, i, days, &out); });
+    return cachedLine(*this, value, i, [&](double &out) { return oscillator(*this, i, days, &out); });
 }
 
 SignalIntensity COSC::SignalAt(int i, int *reason) {
@@ -316,8 +322,7 @@ int CUOS::Compute1(double *value, int i, int) {
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
         double a = 0, b = 0, c = 0;
-        if (!oscillator(*m_pKData, i, days1, &a) || !oscillator(*m_pKData, i, days2, &b) ||
-            !oscillator(*m_pKData, i, days3, &c))
+        if (!oscillator(*this, i, days1, &a) || !oscillator(*this, i, days2, &b) || !oscillator(*this, i, days3, &c))
             return 0;
         out = (a + b + c) / 3;
         return 1;
@@ -344,7 +349,7 @@ int CMAOSC::Compute1(double *value, int i, int) {
     if (!BeginCompute(i))
         return 0;
     return cachedLine(*this, value, i,
-                      [&](double &out) { return averageDifference(*m_pKData, i, shortDays, longDays, &out); });
+                      [&](double &out) { return averageDifference(*this, i, shortDays, longDays, &out); });
 }
 
 SignalIntensity CMAOSC::SignalAt(int i, int *reason) {
@@ -358,7 +363,7 @@ SignalIntensity CMAOSC::SignalAt(int i, int *reason) {
 int C36BIAS::Compute1(double *value, int i, int) {
     if (!BeginCompute(i))
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) { return averageDifference(*m_pKData, i, 3, 6, &out); });
+    return cachedLine(*this, value, i, [&](double &out) { return averageDifference(*this, i, 3, 6, &out); });
 }
 
 int C36BIAS::ValueRange(int first, int last, double *low, double *high) {
@@ -380,7 +385,7 @@ int CDPO::Compute1(double *value, int i, int) {
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
         double mean = 0;
-        if (!m_pKData->GetSimpleAverage(i - days + 1, &mean, 2 * days))
+        if (!SimpleAverage(i - days + 1, 2 * days, &mean))
             return 0;
         out = mainPrice(*m_pKData, i) - mean;
         return 1;

@@ -1,6 +1,9 @@
 // Base indicator: the cache, the intensity memory and the default bodies of the Compute slots.
 #include "Quorvex/series/Technique.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/SPDWordArray.h"
 
@@ -30,6 +33,64 @@ void copyDaysList(CSPDWordArray &to, const CSPDWordArray &from) {
         to.SetAt(k, from.GetAt(k));
 }
 
+void RunningSum::add(double t) {
+    if (!std::isfinite(t)) {
+        m_exact = false;
+        return;
+    }
+    if (t != 0) {
+        int exponent = 0;
+        const double mantissa = std::frexp(std::fabs(t), &exponent); // 0.5 <= mantissa < 1
+        const auto bits = static_cast<uint64_t>(std::ldexp(mantissa, 53));
+        m_unitExponent = std::min(m_unitExponent, exponent - 53 + std::countr_zero(bits));
+        m_magnitude += std::fabs(t);
+    }
+    m_sums.push_back(m_sums.back() + t);
+    // One bit of margin covers the rounding of the magnitude's own running total.
+    m_exact = m_unitExponent == kNoTerm || m_magnitude < std::ldexp(1.0, 52 + m_unitExponent);
+}
+
+int LowHighWindow::get(const CKData &k, int first, int last, int steadyLast, float *low, float *high) {
+    if (first < 0 || last < 0 || first > last || last >= k.GetSize())
+        return 0;
+    if (last > steadyLast)
+        return k.GetLowHigh(first, last, low, high);
+    if (m_first >= 0 && first == m_first + 1 && last == m_last + 1 && m_lowAt >= first && m_highAt >= first) {
+        take(k.ElementAt(last), last);
+        m_first = first;
+        m_last = last;
+    } else if (first != m_first || last != m_last) {
+        scan(k, first, last);
+    }
+    if (low)
+        *low = m_low;
+    if (high)
+        *high = m_high;
+    return 1;
+}
+
+// The latest bar holding an extreme is kept, so it leaves the window as late as possible.
+void LowHighWindow::scan(const CKData &k, int first, int last) {
+    m_low = k.ElementAt(first).low;
+    m_high = k.ElementAt(first).high;
+    m_lowAt = m_highAt = first;
+    for (int j = first + 1; j <= last; ++j)
+        take(k.ElementAt(j), j);
+    m_first = first;
+    m_last = last;
+}
+
+void LowHighWindow::take(const tagKLINEDATA &bar, int j) {
+    if (!(bar.low > m_low)) {
+        m_low = std::min(m_low, bar.low);
+        m_lowAt = j;
+    }
+    if (!(bar.high < m_high)) {
+        m_high = std::max(m_high, bar.high);
+        m_highAt = j;
+    }
+}
+
 } // namespace technique
 
 CTechnique::CTechnique() = default;
@@ -50,6 +111,11 @@ void CTechnique::ClearCache() {
     }
     m_nCacheLength = 0;
     m_nFirstIndex = -1;
+    m_nFilledFirst = m_nFilledLast = -1;
+    m_nFilledResult = 0;
+    for (auto &sum : m_sums)
+        sum.clear();
+    m_lowHigh.clear();
 }
 
 void CTechnique::ForgetLastIntensity() {
@@ -66,7 +132,14 @@ int CTechnique::FillCacheRange(int first, int last, int reset) {
         return 0;
     if (reset)
         ResetState();
-    return ValueRange(first, last, nullptr, nullptr);
+    // The cache only fills up until it is reset, so the same fill again finds every bar stored.
+    if (first == m_nFilledFirst && last == m_nFilledLast)
+        return m_nFilledResult;
+    PassScope pass(*this);
+    m_nFilledResult = ValueRange(first, last, nullptr, nullptr);
+    m_nFilledFirst = first;
+    m_nFilledLast = last;
+    return m_nFilledResult;
 }
 
 SignalIntensity CTechnique::SignalAt(int, int *reason) {
@@ -144,12 +217,13 @@ int CTechnique::ComputeWithAverage(double *value, double *average, int i, int, i
     double *pa = average ? average : &a;
     if (LoadFromCache(i, pv, pa))
         return 1;
+    PassScope pass(*this);
     double sum = 0, own = 0;
     int found = 0;
     bool hasOwn = false;
     for (int k = i; k >= 0 && found < days; --k) {
         double x = 0;
-        if (!Compute1(&x, k, 0))
+        if (!LineValue(k, &x))
             continue;
         if (k == i) {
             own = x;
@@ -190,7 +264,7 @@ int CTechnique::StoreToCache(int i, const double *v1, const double *v2, const do
                              const double *v5) {
     if (!m_pKData || i < 0 || i >= m_pKData->GetSize())
         return 0;
-    if (!ParamsInRange())
+    if (m_nPassDepth == 0 && !ParamsInRange())
         LoadDefaultParams();
     if (m_nCacheLength < 1 || m_nFirstIndex < 0) {
         m_nCacheLength = m_pKData->GetSize();
@@ -238,12 +312,30 @@ bool CTechnique::HasCacheLine(int line) const {
     return line >= 1 && line <= technique::kCacheLines && !m_values[line - 1].empty() && !m_flags[line - 1].empty();
 }
 
-int CTechnique::BeginCompute(int i) {
-    if (!m_pKData || i < 0 || i >= m_pKData->GetSize())
+CTechnique::PassScope::PassScope(CTechnique &t) : m_t(t) {
+    if (m_t.m_nPassDepth++ == 0 && m_t.m_pKData && !m_t.ParamsInRange())
+        m_t.LoadDefaultParams();
+}
+
+int CTechnique::SteadyLast() const {
+    const int count = BarCount();
+    const int cached = m_nCacheLength > 0 ? std::min(m_nCacheLength, count) : count;
+    return std::min(cached, count - 1) - 1;
+}
+
+int CTechnique::SimpleAverage(int i, int n, double *out) {
+    if (!m_pKData || i < 0 || i >= m_pKData->GetSize() || n <= 0 || n > i + 1)
         return 0;
-    if (!ParamsInRange())
-        LoadDefaultParams();
+    const CKData &k = *m_pKData;
+    const double sum = WindowSum(
+        0, i - n + 1, i, [&k](int j) { return static_cast<double>(k.GetMainPrice(j)); }, SumFrom::Newest);
+    if (out)
+        *out = sum / n;
     return 1;
+}
+
+int CTechnique::LowHigh(int first, int last, float *low, float *high) {
+    return m_pKData ? m_lowHigh.get(*m_pKData, first, last, SteadyLast(), low, high) : 0;
 }
 
 int CTechnique::BarCount() const {

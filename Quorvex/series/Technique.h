@@ -3,11 +3,13 @@
 // turns values into buy/sell signals with an intensity that decays from bar to bar.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
-class CKData;
+#include "Quorvex/series/KData.h"
+
 class CSPDWordArray;
 
 // Strength of a signal, -15..15: positive buys, negative sells, 0 is no signal.
@@ -51,6 +53,67 @@ void copyDaysList(CSPDWordArray &to, const CSPDWordArray &from);
 inline SignalIntensity decayOnce(SignalIntensity s) {
     return s > 1 ? s - 1 : (s < -1 ? s + 1 : s);
 }
+// Running sums of one per-bar term from bar 0 on, so that the sum over any window is one
+// subtraction. They are used only while every sum stays exact: each term is a multiple of the
+// smallest power of two any term has, and the total of their magnitudes stays below 2^53 of
+// that unit. Then a window's difference of two running sums is the very number a loop adding
+// the window's terms gives (no partial sum is ever rounded), so no value moves by a bit. Prices
+// and volumes are floats and their differences exact, which keeps typical series well inside
+// that; a term that breaks it (a quotient, say) turns the line off and the caller loops.
+class RunningSum {
+public:
+    void clear() {
+        m_sums.clear();
+        m_unitExponent = kNoTerm;
+        m_magnitude = 0;
+        m_exact = true;
+    }
+    // Sum of term(first..last) into *sum; false when the line cannot give it exactly or `last`
+    // lies beyond `steadyLast`, the newest bar whose data may be kept in running state.
+    template <typename Term> bool window(int first, int last, int steadyLast, Term term, double *sum) {
+        if (!m_exact || first < 0 || first > last || last > steadyLast)
+            return false;
+        if (m_sums.empty())
+            m_sums.push_back(0.0);
+        while (static_cast<int>(m_sums.size()) <= last + 1 && m_exact)
+            add(term(static_cast<int>(m_sums.size()) - 1));
+        if (!m_exact)
+            return false;
+        *sum = m_sums[static_cast<size_t>(last) + 1] - m_sums[static_cast<size_t>(first)];
+        return true;
+    }
+
+private:
+    static constexpr int kNoTerm = 1 << 20;
+    void add(double t);
+
+    std::vector<double> m_sums; // m_sums[j] = term(0) + .. + term(j - 1)
+    int m_unitExponent = kNoTerm;
+    double m_magnitude = 0;
+    bool m_exact = true;
+};
+
+// Lowest low and highest high of a window of bars that usually moves forward one bar at a time:
+// the bar entering is compared, and the window is scanned again only when the bar leaving held
+// an extreme. Gives what CKData::GetLowHigh gives.
+class LowHighWindow {
+public:
+    void clear() { m_first = m_last = -1; }
+    int get(const CKData &k, int first, int last, int steadyLast, float *low, float *high);
+
+private:
+    void scan(const CKData &k, int first, int last);
+    // Bar j joins the window (ties move the extreme to the later bar).
+    void take(const tagKLINEDATA &bar, int j);
+
+    int m_first = -1, m_last = -1;
+    int m_lowAt = -1, m_highAt = -1;
+    float m_low = 0, m_high = 0;
+};
+
+// Running sum 0 is the main price's (SimpleAverage); the others are the classes' own.
+constexpr int kRunningSums = 5;
+
 } // namespace technique
 
 class CTechnique {
@@ -81,6 +144,11 @@ public:
     // The value at i and the mean of the last `days` values up to i (bars without one skipped).
     virtual int ComputeWithAverage(double *value, double *average, int i, int usePrevious, int days);
 
+    // The simple average of the main price over bars i-n+1..i, as CKData::GetSimpleAverage.
+    int SimpleAverage(int i, int n, double *out);
+    // Lowest low and highest high of bars first..last, as CKData::GetLowHigh.
+    int LowHigh(int first, int last, float *low, float *high);
+
     CKData *GetKData() const { return m_pKData; }
     // The owner resets the state after attaching another series.
     void SetKData(CKData *kdata) { m_pKData = kdata; }
@@ -100,9 +168,59 @@ public:
     SignalIntensity LastIntensity() const { return m_nLastIntensity; }
     int LastReason() const { return m_nLastReason; }
 
+    // Marks a pass over many bars: the parameters are checked once when it starts, not at every
+    // bar (they cannot change while it runs). Passes may nest.
+    class PassScope {
+    public:
+        explicit PassScope(CTechnique &t);
+        ~PassScope() { --m_t.m_nPassDepth; }
+        PassScope(const PassScope &) = delete;
+        PassScope &operator=(const PassScope &) = delete;
+
+    private:
+        CTechnique &m_t;
+    };
+
 protected:
     // Common first steps of a computing operation: a series, a bar inside it, valid parameters.
-    int BeginCompute(int i);
+    int BeginCompute(int i) {
+        if (!m_pKData || i < 0 || i >= m_pKData->GetSize())
+            return 0;
+        if (m_nPassDepth == 0 && !ParamsInRange())
+            LoadDefaultParams();
+        return 1;
+    }
+    // The newest bar whose data running state may keep: one inside the cache and older than the
+    // series' newest bar, which may still change (-1 without series).
+    int SteadyLast() const;
+    // Which end of the window a plain loop starts from (the order its rounding follows).
+    enum class SumFrom { Oldest, Newest };
+    // Sum of term(first..last): through running sum `slot` (1..4) when it is exact, else by a loop.
+    template <typename Term>
+    double WindowSum(int slot, int first, int last, Term term, SumFrom from = SumFrom::Oldest) {
+        double sum = 0;
+        if (m_sums[slot].window(first, last, SteadyLast(), term, &sum))
+            return sum;
+        sum = 0;
+        if (from == SumFrom::Oldest) {
+            for (int j = first; j <= last; ++j)
+                sum += term(j);
+        } else {
+            for (int j = last; j >= first; --j)
+                sum += term(j);
+        }
+        return sum;
+    }
+    // Line 1's value at bar k: from the cache when stored there, else through Compute1.
+    int LineValue(int k, double *value) {
+        const int c = k - m_nFirstIndex;
+        if (m_nFirstIndex >= 0 && c >= 0 && c < m_nCacheLength && !m_flags[0].empty() &&
+            m_flags[0][static_cast<size_t>(c)]) {
+            *value = m_values[0][static_cast<size_t>(c)];
+            return 1;
+        }
+        return Compute1(value, k, 0);
+    }
     int BarCount() const;
     // Frees the cached lines only; the remembered intensity stays.
     void ClearCache();
@@ -116,4 +234,9 @@ private:
     int m_nFirstIndex = -1;
     SignalIntensity m_nLastIntensity = 0;
     int m_nLastReason = REASON_NONE;
+    int m_nPassDepth = 0;
+    // The last whole-series fill and its result, so repeated fills cost nothing.
+    int m_nFilledFirst = -1, m_nFilledLast = -1, m_nFilledResult = 0;
+    technique::RunningSum m_sums[technique::kRunningSums];
+    technique::LowHighWindow m_lowHigh;
 };

@@ -69,6 +69,7 @@ int computeLines(CTechnique *t, int lines, double *v, int k, int usePrevious) {
 int lineRange(CTechnique *t, int lines, int first, int last, double *low, double *high) {
     if (first < 0 || last < 0 || first > last || !t)
         return 0;
+    CTechnique::PassScope pass(*t);
     RangeTracker range;
     double v[technique::kCacheLines] = {};
     for (int k = first; k <= last; ++k) {
@@ -174,6 +175,7 @@ int LineRange5(CTechnique *t, int first, int last, double *low, double *high) {
 int LineRangeForDays(CTechnique *t, int first, int last, double *low, double *high, const CSPDWordArray &daysList) {
     if (first < 0 || last < 0 || first > last || !t)
         return 0;
+    CTechnique::PassScope pass(*t);
     RangeTracker range;
     for (int e = 0; e < daysList.GetSize(); ++e) {
         const int days = static_cast<int>(daysList.GetAt(e));

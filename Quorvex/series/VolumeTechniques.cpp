@@ -57,9 +57,8 @@ void CVOLUME::CopyParams(const CVOLUME &other) {
 int CVOLUME::ComputeForDays(double *value, int i, int days, int) {
     if (!BeginCompute(i) || days <= 0 || days > i + 1)
         return 0;
-    double sum = 0;
-    for (int j = i - days + 1; j <= i; ++j)
-        sum += volumeOf(*m_pKData, j);
+    const CKData &k = *m_pKData;
+    const double sum = WindowSum(1, i - days + 1, i, [&k](int j) { return volumeOf(k, j); });
     if (value)
         *value = sum / days;
     return 1;
@@ -154,16 +153,19 @@ int CVR::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
-        double up = 0, down = 0, total = 0;
-        for (int j = i; j > i - days; --j) {
-            const double v = volumeOf(*m_pKData, j);
-            const double now = priceOf(*m_pKData, j), before = priceOf(*m_pKData, j - 1);
-            if (now > before)
-                up += v;
-            else if (now < before)
-                down += v;
-            total += v;
-        }
+        const CKData &k = *m_pKData;
+        // The volume of a bar whose price rose (sign 1) or fell (sign -1).
+        auto moved = [&k](int j, int sign) {
+            const double now = priceOf(k, j), before = priceOf(k, j - 1);
+            return (sign > 0 ? now > before : now < before) ? volumeOf(k, j) : 0.0;
+        };
+        const int first = i - days + 1;
+        const double up = WindowSum(
+            1, first, i, [&](int j) { return moved(j, 1); }, SumFrom::Newest);
+        const double down = WindowSum(
+            2, first, i, [&](int j) { return moved(j, -1); }, SumFrom::Newest);
+        const double total = WindowSum(
+            3, first, i, [&k](int j) { return volumeOf(k, j); }, SumFrom::Newest);
         if (down + total / 2 < kTiny)
             return 0;
         out = (up + total / 2) * 100 / (down + total / 2);
@@ -280,11 +282,12 @@ int CMOBV::Compute3(double *obv, double *shortAverage, double *longAverage, int 
     double *p1 = obv ? obv : &l1, *p2 = shortAverage ? shortAverage : &l2, *p3 = longAverage ? longAverage : &l3;
     if (LoadFromCache(i, p1, p2, p3))
         return 1;
+    PassScope pass(*this);
     double shortSum = 0, longSum = 0, own = 0;
     int found = 0;
     for (int j = i; j >= 0 && (found < shortDays || found < longDays); --j) {
         double v = j == i && obv ? *obv : 0;
-        if (!COBV::Compute1(&v, j, j == i && usePrevious && obv ? 1 : 0))
+        if (!(j == i ? COBV::Compute1(&v, j, usePrevious && obv ? 1 : 0) : LineValue(j, &v)))
             continue;
         if (j == i)
             own = v;
@@ -448,18 +451,15 @@ int CVRSI::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
-        double upSum = 0, downSum = 0;
-        int upCount = 0, downCount = 0;
-        for (int j = i; j > i - days; --j) {
-            const double v = volumeOf(*m_pKData, j);
-            if (priceOf(*m_pKData, j) < priceOf(*m_pKData, j - 1)) {
-                downSum += v;
-                ++downCount;
-            } else {
-                upSum += v;
-                ++upCount;
-            }
-        }
+        const CKData &k = *m_pKData;
+        auto falling = [&k](int j) { return priceOf(k, j) < priceOf(k, j - 1); };
+        const int first = i - days + 1;
+        const double upSum = WindowSum(
+            1, first, i, [&](int j) { return falling(j) ? 0.0 : volumeOf(k, j); }, SumFrom::Newest);
+        const double downSum = WindowSum(
+            2, first, i, [&](int j) { return falling(j) ? volumeOf(k, j) : 0.0; }, SumFrom::Newest);
+        const int downCount = static_cast<int>(WindowSum(3, first, i, [&](int j) { return falling(j) ? 1.0 : 0.0; }));
+        const int upCount = days - downCount;
         const double avgUp = upCount ? upSum / upCount : 0, avgDown = downCount ? downSum / downCount : 0;
         out = avgDown < kTiny ? 100.0 : 100 - 100 / (1 + avgUp / avgDown);
         return 1;
@@ -489,13 +489,11 @@ int CNVRSI::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
-        double total = 0, rising = 0;
-        for (int j = i; j > i - days; --j) {
-            const double v = volumeOf(*m_pKData, j);
-            total += v;
-            if (v > volumeOf(*m_pKData, j - 1))
-                rising += v;
-        }
+        const CKData &k = *m_pKData;
+        auto rose = [&k](int j) { return j > 0 && volumeOf(k, j) > volumeOf(k, j - 1) ? volumeOf(k, j) : 0.0; };
+        const double total = WindowSum(
+            1, i - days + 1, i, [&k](int j) { return volumeOf(k, j); }, SumFrom::Newest);
+        const double rising = WindowSum(2, i - days + 1, i, rose, SumFrom::Newest);
         out = total < kTiny ? 50.0 : rising * 100 / total;
         return 1;
     });

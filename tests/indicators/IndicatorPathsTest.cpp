@@ -159,7 +159,7 @@ TEST(IndicatorPaths, TheNewestBarAfterEachAppendEqualsTheFullPass) {
     for (int i = 0; i < kBars; ++i) {
         growing.Add(paths().full[i]);
         // A chart resets its indicators now and then, so the cache covers some of the bars.
-        if (i % 500 == 250)
+        if (i % 50 == 25)
             set.ResetAll();
         for (int id = technique::kFirstId; id <= technique::kLastId; ++id) {
             set.GetTechnique(id)->FillCacheRange(std::max(0, i - 2), i, 0);
