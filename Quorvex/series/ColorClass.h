@@ -17,6 +17,7 @@ enum ColorRole : int {
     COLOR_ROLE_BOLL_MIDDLE = 20,
     COLOR_ROLE_PROJECTION = 21,
     COLOR_ROLE_LABEL_BACKGROUND = 23,
+    COLOR_ROLE_HIGHLIGHT = 23, // highlighted bars share the label background
     COLOR_ROLE_TITLE = 24,
     COLOR_ROLE_AXIS_TEXT = 25,
     COLOR_ROLE_CURVE_FIRST = 26, // the n-th curve of a pane uses 26 + n mod 6
