@@ -52,8 +52,18 @@ int pixelSizeFor(const Font &font) {
     return size;
 }
 
+// Coordinates beyond this are far off any device; rectangles are cut to it so that their width
+// and height fit an int, and lines reaching past it are left to Qt's clipping.
+constexpr int kFar = 1 << 24;
+
+bool far(Point p) {
+    return p.x < -kFar || p.x > kFar || p.y < -kFar || p.y > kFar;
+}
+
 QRect qRect(const Rect &rect) {
-    return QRect(rect.left, rect.top, rect.width(), rect.height());
+    const int left = std::clamp(rect.left, -kFar, kFar);
+    const int top = std::clamp(rect.top, -kFar, kFar);
+    return QRect(left, top, std::clamp(rect.right, -kFar, kFar) - left, std::clamp(rect.bottom, -kFar, kFar) - top);
 }
 
 } // namespace
@@ -207,7 +217,10 @@ void PainterDC::ApplyRaster() {
 }
 
 void PainterDC::Touch(const QRectF &logical) {
-    const QRect device = m_painter.transform().mapRect(logical).toAlignedRect();
+    const QRectF near = logical.intersected(QRectF(-kFar, -kFar, 2.0 * kFar, 2.0 * kFar));
+    if (near.isEmpty())
+        return;
+    const QRect device = m_painter.transform().mapRect(near).toAlignedRect();
     m_touched = m_touched.united(
         Rect{device.left(), device.top(), device.left() + device.width(), device.top() + device.height()});
 }
@@ -223,10 +236,10 @@ void PainterDC::DrawLine(Point from, Point to) {
         return;
     const QColor colour = colourFromRef(CurrentPen().colour);
     Touch(QRectF(QPointF(std::min(from.x, to.x), std::min(from.y, to.y)),
-                 QPointF(std::max(from.x, to.x) + 1, std::max(from.y, to.y) + 1)));
-    if (!PixelExact()) {
+                 QPointF(std::max(from.x, to.x) + 1.0, std::max(from.y, to.y) + 1.0)));
+    if (!PixelExact() || far(from) || far(to)) {
         m_painter.setPen(QPen(colour, 0, Qt::SolidLine, Qt::FlatCap));
-        m_painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+        m_painter.drawLine(QLineF(from.x, from.y, to.x, to.y));
         return;
     }
     if (from.y == to.y) {
@@ -283,20 +296,21 @@ void PainterDC::Outline(const Rect &rect, COLORREF colour) {
     if (rect.isEmpty())
         return;
     const QColor c = colourFromRef(colour);
-    const int w = rect.width();
-    const int h = rect.height();
+    const QRect r = qRect(rect);
+    const int w = r.width();
+    const int h = r.height();
     if (!PixelExact()) {
         m_painter.setPen(QPen(c, 0, Qt::SolidLine, Qt::FlatCap));
         m_painter.setBrush(Qt::NoBrush);
-        m_painter.drawRect(QRect(rect.left, rect.top, w - 1, h - 1));
+        m_painter.drawRect(QRect(r.left(), r.top(), w - 1, h - 1));
     } else {
-        Span(rect.left, rect.top, w, c);
+        Span(r.left(), r.top(), w, c);
         if (h > 1)
-            Span(rect.left, rect.bottom - 1, w, c);
+            Span(r.left(), r.bottom(), w, c);
         if (h > 2) {
-            m_painter.fillRect(QRect(rect.left, rect.top + 1, 1, h - 2), c);
+            m_painter.fillRect(QRect(r.left(), r.top() + 1, 1, h - 2), c);
             if (w > 1)
-                m_painter.fillRect(QRect(rect.right - 1, rect.top + 1, 1, h - 2), c);
+                m_painter.fillRect(QRect(r.right(), r.top() + 1, 1, h - 2), c);
         }
     }
     Touch(qRect(rect));
@@ -333,8 +347,7 @@ void PainterDC::RoundRect(const Rect &rect, int cornerWidth, int cornerHeight) {
     if (rect.isEmpty())
         return;
     setShapeTools(m_painter, CurrentPen(), CurrentBrush());
-    m_painter.drawRoundedRect(QRect(rect.left, rect.top, rect.width() - 1, rect.height() - 1), cornerWidth / 2.0,
-                              cornerHeight / 2.0);
+    m_painter.drawRoundedRect(qRect(rect).adjusted(0, 0, -1, -1), cornerWidth / 2.0, cornerHeight / 2.0);
     Touch(qRect(rect));
 }
 
@@ -342,7 +355,7 @@ void PainterDC::Ellipse(const Rect &rect) {
     if (rect.isEmpty())
         return;
     setShapeTools(m_painter, CurrentPen(), CurrentBrush());
-    m_painter.drawEllipse(QRect(rect.left, rect.top, rect.width() - 1, rect.height() - 1));
+    m_painter.drawEllipse(qRect(rect).adjusted(0, 0, -1, -1));
     Touch(qRect(rect));
 }
 

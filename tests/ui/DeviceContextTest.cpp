@@ -236,3 +236,20 @@ TEST(DeviceContext, RecordingContextKeepsCallsWithTheirState) {
     EXPECT_EQ(dc.Calls()[1].text, QStringLiteral("abc"));
     EXPECT_EQ(dc.Calls()[1].font.height, 12);
 }
+
+TEST(DeviceContext, CoordinatesFarOffTheDeviceAreClippedNotOverflowed) {
+    QImage image = whiteImage();
+    {
+        PainterDC dc(image);
+        dc.SelectPen(Pen{PS_SOLID, 1, kBlack});
+        dc.Ellipse(Rect{-2000000000, -2000000000, 2000000000, 2000000000}); // white inside
+        dc.FillRect(Rect{-2000000000, 5, 2000000000, 6}, kBlack);
+        dc.FrameRect(Rect{-2000000000, -2000000000, 2000000000, 2000000000}, kBlack);
+        dc.MoveTo(-2000000000, 10);
+        dc.LineTo(2000000000, 10);
+        dc.MoveTo(0, 0);
+        dc.LineTo(2000000000, 1000000000); // a diagonal this long is left to Qt's clipping
+    }
+    EXPECT_EQ(refFromPixel(image.pixel(7, 5)), kBlack);
+    EXPECT_EQ(refFromPixel(image.pixel(7, 10)), kBlack);
+}
