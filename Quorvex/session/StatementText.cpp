@@ -353,3 +353,13 @@ std::u16string BuildStatementText(const StatementRecord &record) {
     out += kLineEnd;
     return out;
 }
+
+std::string StatementFileBytes(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    bytes.reserve(2 + text.size() * 2);
+    for (char16_t unit : text) {
+        bytes += char(unit & 0xFF);
+        bytes += char(unit >> 8);
+    }
+    return bytes;
+}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct StatementTrade {
@@ -45,3 +46,7 @@ struct StatementRecord {
 bool ReadStatementRecord(const uint8_t *data, size_t size, StatementRecord &out);
 
 std::u16string BuildStatementText(const StatementRecord &record);
+
+// A statement text as the statement dialog saves it: the byte-order mark FF FE, then the text
+// in UTF-16 little-endian, without a terminator.
+std::string StatementFileBytes(std::u16string_view text);

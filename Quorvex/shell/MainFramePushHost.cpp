@@ -11,6 +11,7 @@
 #include "Quorvex/shell/Popups.h"
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/shell/ReloginCountDlg.h"
+#include "Quorvex/shell/StatementDlg.h"
 #include "Quorvex/shell/TextFormat.h"
 #include "Quorvex/shell/UrlFile.h"
 #include "platform/core/Utf16.h"
@@ -123,6 +124,7 @@ CMainFramePushHost *CMainFramePushHost::Install(CMainFrame &frame, CQuorvexApp &
     dialogs.login = [host](std::u16string &user) { return host->RunLogin(user); };
     dialogs.cancelLogin = [host] { host->LoginDialog().CancelModal(); };
     dialogs.afterLogin = [host] { host->AfterLogin(); };
+    dialogs.statementQuery = [&frame, &app] { ShowStatementQuery(&frame, app); };
     if (CStoreMainFrameLink *link = app.StoreMainFrame())
         link->SetNoticeHandler([host](const tagORDERPUSH &push, int mode) {
             host->ShowTradeNotice(pushes::Bytes(reinterpret_cast<const uint8_t *>(&push), sizeof push), mode);
@@ -169,6 +171,8 @@ void CMainFramePushHost::AfterLogin() {
         noticeEmpty = m_app.m_store.loginNotice[0] == '\0';
     }
     PromptPasswordChange(&m_frame, noticeEmpty, [this] { m_frame.OnCommand(ID_CHANGE_PASSWORD); });
+    if (m_app.m_session.StatementAtLogin())
+        ShowStatementDialog(&m_frame, m_app);
 }
 
 void CMainFramePushHost::OnRelogin() {
