@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -26,47 +25,14 @@
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
 #include "tests/login/LoginTestSupport.h"
+#include "tests/pushes/ScriptSteps.h"
 
 namespace {
 
 using login_test::BrokerProcess;
 
-// The test's steps, each waiting for its condition, run from a timer: the program's modal
-// dialogs run their own event loops, so the steps must run inside whichever loop is current.
-struct Step {
-    const char *name;
-    std::function<bool()> ready;
-    std::function<void()> act;
-};
-
-// Runs the steps in order; the bound only ends a broken run. The name of the step that never
-// became ready, or empty when all ran.
-std::string runScript(std::vector<Step> steps, const std::function<void()> &abandon, int boundMs = 60000) {
-    size_t next = 0;
-    std::string stuck;
-    QEventLoop loop;
-    QTimer poll;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        while (next < steps.size() && steps[next].ready()) {
-            Step &step = steps[next++];
-            if (step.act)
-                step.act();
-        }
-        if (next == steps.size()) {
-            poll.stop();
-            loop.quit();
-        } else if (clock.elapsed() > boundMs) {
-            stuck = steps[next].name;
-            next = steps.size();
-            abandon();
-        }
-    });
-    poll.start(10);
-    loop.exec();
-    return stuck;
-}
+using script_test::runScript;
+using script_test::Step;
 
 class LoginDialogEndToEnd : public testing::Test {
 protected:
