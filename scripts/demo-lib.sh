@@ -7,12 +7,13 @@ demo_write_address_file() {
         { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$1/AddressData.xml"
 }
 
-# demo_start_broker BIN ADDRESS KEYFOLDER LOG: starts brokersim and waits until it listens (its
-# line naming the servers is in the log). Sets DEMO_BROKER_PID. Returns 0 when it listens, 2 when
-# the address is in use, 1 for any other failure (the log says why).
+# demo_start_broker BIN ADDRESS KEYFOLDER LOG [SCENARIO]: starts brokersim (with the demo scenario
+# unless another is named) and waits until it listens (its line naming the servers is in the log).
+# Sets DEMO_BROKER_PID. Returns 0 when it listens, 2 when the address is in use, 1 for any other
+# failure (the log says why).
 demo_start_broker() {
     rm -f "$3/Kelvara.pem"
-    "$1/brokersim" --address "$2" --scenario "$1/brokersim-demo.ini" --key-folder "$3" >"$4" 2>&1 &
+    "$1/brokersim" --address "$2" --scenario "${5:-$1/brokersim-demo.ini}" --key-folder "$3" >"$4" 2>&1 &
     DEMO_BROKER_PID=$!
     for _ in $(seq 300); do
         grep -q "^brokersim: directory" "$4" && return 0

@@ -48,6 +48,7 @@ for name in "${names[@]}"; do
     [ -f "$file" ] || { echo "screenshots: no picture $name ($file)" >&2; exit 1; }
     echo "screenshots: $name"
     unset -f shot
+    QX_BROKER_KEYS=()
     # shellcheck source=/dev/null
     source "$file"
     qx_start_broker

@@ -50,14 +50,30 @@ qx_start_display() {
     return 1
 }
 
+# Scenario keys a picture changes ("key = value" lines of [broker]); a picture file sets them and
+# the script empties them before the next one.
+QX_BROKER_KEYS=()
+
+# The demo scenario with the picture's [broker] keys in place of the demo's.
+qx_scenario() {
+    local scenario="$QX_TMP/scenario.ini" line
+    cp "$QX_BIN/brokersim-demo.ini" "$scenario"
+    for line in "${QX_BROKER_KEYS[@]}"; do
+        sed -i "s|^${line%% =*} =.*|$line|" "$scenario"
+    done
+    echo "$scenario"
+}
+
 # brokersim on a random loopback address of its own (another when that one is in use), and an
 # address file that opens the login dialog with that address and TRADER.
 qx_start_broker() {
-    local status
+    local status scenario
+    scenario="$(qx_scenario)"
     for _ in $(seq 20); do
         QX_ADDRESS="127.$((RANDOM % 254 + 1)).$((RANDOM % 256)).$((RANDOM % 254 + 1))"
         status=0
-        demo_start_broker "$QX_BIN" "$QX_ADDRESS" "$XDG_DATA_HOME/Quorvex" "$QX_TMP/brokersim.log" || status=$?
+        demo_start_broker "$QX_BIN" "$QX_ADDRESS" "$XDG_DATA_HOME/Quorvex" "$QX_TMP/brokersim.log" "$scenario" ||
+            status=$?
         [ "$status" -eq 2 ] && continue
         [ "$status" -eq 0 ] && break
         cat "$QX_TMP/brokersim.log" >&2
