@@ -6,11 +6,8 @@
 
 #include <QString>
 
+#include "Quorvex/charts/ChartDC.h"
 #include "platform/core/Rect.h"
-#include "platform/ui/DeviceContext.h"
-
-using CDC = platform::ui::DeviceContext;
-using platform::ui::COLORREF;
 
 namespace chartfont {
 // The chart font's face; the program's substitutions map it to an installed Kai face.
