@@ -19,6 +19,8 @@ using platform::ui::Pen;
 namespace {
 
 constexpr COLORREF kBlack = 0x00000000;
+// How long a tooltip stays while the mouse rests (the longest the platform's tooltips allowed).
+constexpr int kToolDisplayMs = 32767;
 
 bool isHighSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
@@ -212,7 +214,8 @@ bool CTabWnd::event(QEvent *event) {
     const auto *help = static_cast<QHelpEvent *>(event);
     if (!m_toolText.isEmpty() && m_toolRect.contains(help->pos().x(), help->pos().y()))
         QToolTip::showText(help->globalPos(), m_toolText, this,
-                           QRect(m_toolRect.left, m_toolRect.top, m_toolRect.width(), m_toolRect.height()));
+                           QRect(m_toolRect.left, m_toolRect.top, m_toolRect.width(), m_toolRect.height()),
+                           kToolDisplayMs);
     else
         QToolTip::hideText();
     return true;
