@@ -1,6 +1,6 @@
-// The chart dialog tests' main: one offscreen QApplication with the program's font substitutions,
-// the Chinese language module and the program's own pictures, and a per-user data folder of their
-// own so storing the chart profile never touches the real one.
+// The main of widget tests that build the program's dialogs: one offscreen QApplication with the
+// program's font substitutions, the Chinese language module and the program's own pictures, and a
+// per-user data folder of their own, so nothing they store touches the real one.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,7 +13,7 @@
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::string dataHome = (std::filesystem::temp_directory_path() / "chart-dialog-tests-XXXXXX").string();
+    std::string dataHome = (std::filesystem::temp_directory_path() / "widget-tests-XXXXXX").string();
     if (!mkdtemp(dataHome.data()))
         return 1;
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
