@@ -22,9 +22,13 @@ uint32_t currentLanguage() {
 
 } // namespace
 
+bool LoadCurrentMessageText(uint32_t number, std::u16string &text) {
+    return LoadMessageTableString(currentLanguage(), kMessageIdBase + number, text) > 0;
+}
+
 bool LoadWindowName(uint32_t type, std::u16string &name) {
     const tagWINDOWTITLE *row = FindWindowTitle(type);
-    return row && LoadMessageTableString(currentLanguage(), kMessageIdBase + row->nameId, name) > 0;
+    return row && LoadCurrentMessageText(row->nameId, name);
 }
 
 void SetFrameTitle(CMDIChildFrame &frame, std::u16string_view title) {

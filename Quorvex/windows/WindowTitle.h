@@ -9,6 +9,9 @@
 
 class CMDIChildFrame;
 
+// A message-table text in the current language; false when it is missing.
+bool LoadCurrentMessageText(uint32_t number, std::u16string &text);
+
 // The window name of a window type in the current language; false when it cannot be loaded.
 bool LoadWindowName(uint32_t type, std::u16string &name);
 

@@ -103,8 +103,9 @@ TEST_F(FrameShapeTest, FixedFramesCannotBeResizedOrMaximised) {
         EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint) << type;
         EXPECT_FALSE(frame->windowFlags() & Qt::WindowMinimizeButtonHint) << type;
         for (QAction *action : frame->systemMenu()->actions())
-            if (action->text().contains("ximize"))
+            if (action->text().contains("ximize")) {
                 EXPECT_FALSE(action->isVisible() && action->isEnabled()) << type;
+            }
         frame->resize(size + QSize(100, 100));
         EXPECT_EQ(frame->size(), size) << type;
         doubleClickCaption(frame);

@@ -120,8 +120,9 @@ TEST(WindowStateRecord, ProductCodeTextsAreTakenOnlyWhenWholeAndTerminated) {
             StateProductCode code;
             code.code[0] = u'X';
             EXPECT_EQ(ReadStateProductCode(readStore(blob), tag, code), c.taken) << c.name;
-            if (!c.taken)
+            if (!c.taken) {
                 EXPECT_EQ(code.code[0], u'X') << c.name;
+            }
         }
 }
 
@@ -166,8 +167,9 @@ TEST(FrameTable, RowsGiveSizesFixedFramesButtonsAndHelpPages) {
             EXPECT_EQ(shape->buttons[n].toggle, row.buttons[n].second) << row.type << " button " << n + 1;
         }
         EXPECT_EQ(shape->helpPage == nullptr, row.help == nullptr) << row.type;
-        if (row.help)
+        if (row.help) {
             EXPECT_EQ(std::u16string(shape->helpPage), row.help) << row.type;
+        }
     }
     EXPECT_EQ(FrameShapes().size(), 14u);
     for (uint32_t type : {WT_SIMPLEGRAPH, WT_TICKGRAPH, WT_GRAPH, WT_GLOBALSETTINGS})
