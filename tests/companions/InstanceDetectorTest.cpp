@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -62,10 +63,27 @@ TEST(InstanceDetector, MissingTreeFindsNothing) {
     EXPECT_EQ(FindProcessByName(u"Quorvex", root.path() + "/missing"), 0);
 }
 
+namespace {
+
+// Whether a program named Quorvex that is not one of this test's runs (a demo, a screenshot run).
+bool mainProgramRuns() {
+    return FindProcessByName(u"Quorvex") != 0;
+}
+
+// Ostinel's answer when nothing else named Quorvex ran around it; nullopt when something did, so a
+// program started or ended by someone else never decides the test.
+std::optional<int> detectorAnswerAlone() {
+    if (mainProgramRuns())
+        return std::nullopt;
+    const int answer = runProgram(binaryFolder() + "/Ostinel", {}).exitCode;
+    if (mainProgramRuns())
+        return std::nullopt;
+    return answer;
+}
+
+} // namespace
+
 TEST(InstanceDetector, ProgramAnswersForRealProcesses) {
-    if (FindProcessByName(u"Quorvex") != 0)
-        GTEST_SKIP() << "the main program runs on this machine; the detector cannot be checked against it";
-    const std::string detector = binaryFolder() + "/Ostinel";
     struct Case {
         const char *copyName;
         int expected;
@@ -81,8 +99,13 @@ TEST(InstanceDetector, ProgramAnswersForRealProcesses) {
 
         const pid_t pid = startProgram(copy, {"60"});
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(runProgram(detector, {}).exitCode, c.expected);
+        if (c.expected == 1) {
+            EXPECT_EQ(runProgram(binaryFolder() + "/Ostinel", {}).exitCode, 1);
+        } else if (const auto answer = detectorAnswerAlone()) {
+            EXPECT_EQ(*answer, 0);
+        }
         stopProgram(pid);
-        EXPECT_EQ(runProgram(detector, {}).exitCode, 0) << "once it has ended";
+        if (const auto answer = detectorAnswerAlone())
+            EXPECT_EQ(*answer, 0) << "once it has ended";
     }
 }
