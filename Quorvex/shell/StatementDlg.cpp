@@ -186,16 +186,21 @@ void CStatementDlg::accept() {
     QDialog::accept();
 }
 
+// A statement asked for at login is left only by confirming it; a query only once it reported.
+bool CStatementDlg::MayCloseWithoutConfirming() const {
+    return queryMode == 1 && !m_querying.load();
+}
+
 void CStatementDlg::reject() {
-    if (!m_querying.load())
+    if (MayCloseWithoutConfirming())
         QDialog::reject();
 }
 
 void CStatementDlg::closeEvent(QCloseEvent *event) {
-    if (m_querying.load())
-        event->ignore();
-    else
+    if (MayCloseWithoutConfirming())
         QDialog::closeEvent(event);
+    else
+        event->ignore();
 }
 
 // The text last put into the edit control is saved, not what was typed into it since.

@@ -2,8 +2,9 @@
 // In confirmation mode (after a login that asks for it) it shows the statement the login fetched
 // and its confirm button sends the confirmation; in query mode (command 40130) the user picks a
 // date range and the statement is fetched on a worker thread. Both save the text as a UTF-16
-// file and open the margin-monitoring centre's investor page. While a query runs nothing closes
-// the dialog; the worker is joined and reports only through the GUI bridge.
+// file and open the margin-monitoring centre's investor page. A statement asked for at login is
+// left only through its confirm button; while a query runs nothing closes the dialog. The worker
+// is joined and reports only through the GUI bridge.
 #pragma once
 
 #include <QDate>
@@ -67,7 +68,7 @@ public:
     const std::u16string &Text() const { return m_text; }
 
     void accept() override; // button 1: OnConfirm
-    void reject() override; // Escape and the close box
+    void reject() override; // Escape and the close box: query mode only, and not while it runs
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -81,6 +82,7 @@ private:
     void StatementThreadProc(QPointer<CStatementDlg> self, uint32_t firstDate, uint32_t lastDate);
     void EnableQueryControls(bool enabled);
     void JoinWorker();
+    bool MayCloseWithoutConfirming() const;
 
     Services m_services;
     std::u16string m_text;

@@ -1,9 +1,9 @@
 // The settlement statement dialog under offscreen with stand-in services: confirmation mode
-// shows the stored statement with the pickers and the query disabled and confirms once; query
-// mode asks for the dates as numbers on a worker, cannot be closed while it runs, shows the text
-// it brings or string 810; the centre's button follows its host; Save writes FF FE and the text
-// in UTF-16LE without a terminator, and a file that cannot be written is reported with the
-// system's text and leaves nothing behind.
+// shows the stored statement with the pickers and the query disabled, is left only by its
+// confirm button and confirms once; query mode asks for the dates as numbers on a worker, cannot
+// be closed while it runs, shows the text it brings or string 810; the centre's button follows
+// its host; Save writes FF FE and the text in UTF-16LE without a terminator, and a file that
+// cannot be written is reported with the system's text and leaves nothing behind.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -102,6 +102,11 @@ TEST_F(StatementDialog, ConfirmationModeShowsTheStoredStatementAndConfirmsOnceOn
         EXPECT_EQ(face.family(), QStringLiteral("WenQuanYi Zen Hei Mono"));
         EXPECT_EQ(control<QDateTimeEdit>(dialog, D::IDC_START)->date(), QDate::currentDate());
         control<QPushButton>(dialog, D::IDC_QUERY)->click(); // disabled: nothing
+        // Escape and the close box: the statement is left only by confirming it.
+        dialog.reject();
+        dialog.close();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(confirmations_, 0);
         control<QPushButton>(dialog, D::IDC_CONFIRM)->click();
         EXPECT_FALSE(dialog.isVisible());
     });
@@ -139,6 +144,10 @@ TEST_F(StatementDialog, QueryAsksForTheDatesAsNumbersAndNothingClosesTheDialogUn
     EXPECT_EQ(result, 1);
     EXPECT_EQ(confirmations_, 0); // query mode only closes
     EXPECT_TRUE(boxes_.shown.empty());
+
+    D idle(nullptr, services_);
+    idle.queryMode = 1;
+    EXPECT_EQ(run(idle, [&] { idle.reject(); }), 2); // Escape closes an idle query
 }
 
 TEST_F(StatementDialog, AFailedQueryShowsString810AndKeepsTheText) {
