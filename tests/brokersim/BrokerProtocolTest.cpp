@@ -131,6 +131,21 @@ TEST_F(BrokerProtocol, StatementAtLoginIsAskedForAndServed) {
     EXPECT_EQ(head.positionCount, 1u);
 }
 
+TEST_F(BrokerProtocol, ClockOffsetMovesThePreLoginServerTime) {
+    for (const int64_t offset : {int64_t{0}, int64_t{-90}, int64_t{3600}}) {
+        Scenario s = testScenario();
+        s.clockOffsetSeconds = offset;
+        start(std::move(s));
+        LoginResult r = client->login(u"127.0.0.9", u"trader", u"secret1");
+        ASSERT_TRUE(r.ok) << r.failedAt;
+        platform::FILETIME server{};
+        ASSERT_TRUE(platform::systemTimeToFileTime(r.serverTime, server));
+        EXPECT_EQ(static_cast<int64_t>(platform::fileTimeValue(server)),
+                  static_cast<int64_t>(clock.now) + offset * 10'000'000)
+            << offset;
+    }
+}
+
 TEST_F(BrokerProtocol, RecordLengthWordsCountTheBodyOnly) {
     loggedIn();
     for (int role : {MAIN, TRADE, PRICE}) {

@@ -526,6 +526,7 @@ LoginResult MiniClient::login(const std::u16string &host, const std::u16string &
     if (!preReply)
         return fail("PreLogin");
     auto preHead = preReply->as<tagPRELOGINREPLY>();
+    result.serverTime = preHead.serverTime;
     std::u16string proof;
     if (preHead.proofLength > preReply->body.size() - sizeof preHead ||
         !codec.DecodeProof(preReply->body.data() + sizeof preHead, preHead.proofLength, proof) || proof != userId)

@@ -142,7 +142,8 @@ struct LoginResult {
     uint32_t bankCount = 0;
     uint32_t rightsCount = 0;
     bool statementAtLogin = false;
-    std::vector<uint8_t> statement; // joined, when the login asked for it
+    platform::SYSTEMTIME serverTime{}; // of the pre-login reply
+    std::vector<uint8_t> statement;    // joined, when the login asked for it
 };
 
 class MiniClient {

@@ -35,6 +35,7 @@ TEST(Scenario, MalformedFilesAreRefusedWithTheirSection) {
     const std::string user = "[user:u]\npassword=p\n";
     const Case cases[] = {
         {"[broker]\nseed=abc\n", "seed"},
+        {"[broker]\nclock-offset=-1.5\n", "clock-offset"},
         {"[broker]\ncolour=red\n", "unknown key"},
         {"[weather]\n", "unknown section"},
         {"[product:X1]\nmarket=M\n", "market and a group"},
@@ -55,6 +56,9 @@ TEST(Scenario, MalformedFilesAreRefusedWithTheirSection) {
     Scenario ok;
     std::string error;
     EXPECT_TRUE(parseScenario(product + user, ok, error)) << error;
+    EXPECT_EQ(ok.clockOffsetSeconds, 0);
+    EXPECT_TRUE(parseScenario("[broker]\nclock-offset=-90\n" + product + user, ok, error)) << error;
+    EXPECT_EQ(ok.clockOffsetSeconds, -90);
 }
 
 TEST(Scenario, GeneratedProductsFillTheirOwnMarket) {

@@ -10,6 +10,7 @@
 #include "platform/core/DebugTrace.h"
 #include "platform/core/Time.h"
 
+#include <algorithm>
 #include <random>
 
 namespace brokersim {
@@ -93,7 +94,9 @@ void Broker::onPreLogin(Request &r) {
         return;
     }
     tagPRELOGINREPLY head{};
-    platform::fileTimeToSystemTime(platform::makeFileTime(nowFileTime()), head.serverTime);
+    const int64_t shifted = static_cast<int64_t>(nowFileTime()) + scenario_.clockOffsetSeconds * 10'000'000;
+    platform::fileTimeToSystemTime(platform::makeFileTime(static_cast<uint64_t>(std::max<int64_t>(shifted, 0))),
+                                   head.serverTime);
     head.proofLength = uint32_t(proof.size());
     std::vector<uint8_t> body = wire::bytesOf(head);
     wire::appendBytes(body, proof);

@@ -125,6 +125,8 @@ bool readBroker(const std::vector<std::pair<std::string, std::string>> &entries,
             ok = r.number(key, value, s.generatedProducts);
         else if (key == "statement-at-login")
             s.statementAtLogin = value == "1";
+        else if (key == "clock-offset")
+            ok = r.number(key, value, s.clockOffsetSeconds);
         else {
             r.error = "[broker] unknown key " + key;
             return false;

@@ -76,6 +76,9 @@ struct Scenario {
     uint64_t seed = 20261217;
     double pushesPerSecond = 20.0; // market steps a second, each one product's trade
     bool statementAtLogin = false;
+    // Seconds added to the server time of the pre-login reply, so a login sees a computer clock
+    // that is off by that much (the time alert).
+    int64_t clockOffsetSeconds = 0;
     // Synthetic products added after the listed ones (for load tests): "GEN0001".. in market "GEN".
     uint32_t generatedProducts = 0;
     std::vector<ProductSpec> products;
