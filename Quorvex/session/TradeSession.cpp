@@ -282,6 +282,12 @@ void CTradeSession::SetLoginIdentity(std::u16string_view host, std::u16string_vi
     platform::copyField(password_, password);
 }
 
+void CTradeSession::SetLoginPassword(std::u16string_view password) {
+    std::lock_guard lock(identityLock_);
+    session::wipeMemory(password_, sizeof password_);
+    platform::copyField(password_, password);
+}
+
 std::u16string CTradeSession::UserId() const {
     std::lock_guard lock(identityLock_);
     return std::u16string(platform::fieldView(userId_));

@@ -154,6 +154,8 @@ public:
 
     // --- login identity and what the login replies fill in ---
     void SetLoginIdentity(std::u16string_view host, std::u16string_view userId, std::u16string_view password);
+    // The password the broker accepted in a password change replaces the login password.
+    void SetLoginPassword(std::u16string_view password);
     std::u16string UserId() const;
     // The account that account requests name (the viewed account after a switch); empty means
     // the user id.

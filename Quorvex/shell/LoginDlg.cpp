@@ -296,6 +296,9 @@ void CLoginDlg::OnProgressText(const std::u16string &text) {
 
 void CLoginDlg::OnLoginSuccess() {
     platform::DebugTrace("Login success");
+    // Kept first, so the success handler can give the accepted password to the lock.
+    wipe(m_reloginPassword);
+    m_reloginPassword = m_password;
     if (m_services.loggedIn)
         m_services.loggedIn(m_address, m_userName);
     SaveAddressData(m_address, m_userName);
@@ -306,8 +309,6 @@ void CLoginDlg::OnLoginSuccess() {
         SaveLastProfileName(u"");
     else
         SaveLoginProfiles(MakeLoginProfile(name, m_userName, m_address), m_profiles);
-    wipe(m_reloginPassword);
-    m_reloginPassword = m_password;
     if (m_window)
         QMetaObject::invokeMethod(m_window.data(), &QDialog::accept, Qt::QueuedConnection);
 }
@@ -321,6 +322,11 @@ void CLoginDlg::SetPassword(std::u16string_view password) {
 void CLoginDlg::ClearPassword() {
     wipe(m_password);
     PushToControls();
+}
+
+void CLoginDlg::SetReloginPassword(std::u16string_view password) {
+    wipe(m_reloginPassword);
+    m_reloginPassword = password;
 }
 
 void CLoginDlg::ForgetReloginPassword() {

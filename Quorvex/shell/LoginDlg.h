@@ -81,6 +81,8 @@ public:
     int32_t AutoLogin() const { return m_autoLogin; }
     // The password of the last successful login, for the relogin alone.
     const std::u16string &ReloginPassword() const { return m_reloginPassword; }
+    // A password change the broker accepted: the relogin uses the new one.
+    void SetReloginPassword(std::u16string_view password);
     void ForgetReloginPassword();
 
     const std::u16string &Address() const { return m_address; }

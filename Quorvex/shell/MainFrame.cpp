@@ -7,7 +7,6 @@
 #include <QColorDialog>
 #include <QDate>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,6 +18,7 @@
 #include "Quorvex/session/TradeSession.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/DesktopLayout.h"
+#include "Quorvex/shell/MainFrameDialogHost.h"
 #include "Quorvex/shell/MainFrameIds.h"
 #include "Quorvex/shell/MainFramePushHost.h"
 #include "Quorvex/shell/NetworkWatch.h"
@@ -350,15 +350,7 @@ void CMainFrame::openOrderWindow(uint32_t command) {
 void CMainFrame::chooseColour(uint32_t command) {
     COLORREF &colour = m_app.m_colours[command - ID_COLOUR_DATA];
     COLORREF chosen = colour;
-    bool ok = false;
-    if (m_dialogs.chooseColour) {
-        ok = m_dialogs.chooseColour(chosen);
-    } else {
-        const QColor picked = QColorDialog::getColor(shell::colourFromRef(colour), this);
-        ok = picked.isValid();
-        if (ok)
-            chosen = shell::refFromColour(picked);
-    }
+    const bool ok = m_dialogs.chooseColour ? m_dialogs.chooseColour(chosen) : shell::chooseColourDialog(this, chosen);
     if (!ok)
         return;
     colour = chosen;
@@ -369,14 +361,7 @@ void CMainFrame::chooseFont(uint32_t command) {
     const bool ticker = command == ID_TICKER_FONT;
     LOGFONTW &font = ticker ? m_app.m_tickerFont : m_app.m_gridFont;
     LOGFONTW chosen = font;
-    bool ok = false;
-    if (m_dialogs.chooseFont) {
-        ok = m_dialogs.chooseFont(chosen, ticker);
-    } else {
-        const QFont picked = QFontDialog::getFont(&ok, shell::fontFromLogFont(font), this);
-        if (ok)
-            chosen = shell::logFontFromFont(picked);
-    }
+    const bool ok = m_dialogs.chooseFont ? m_dialogs.chooseFont(chosen, ticker) : shell::chooseFontDialog(this, chosen);
     if (!ok)
         return;
     font = chosen;
@@ -446,6 +431,13 @@ void CMainFrame::OnLogin() {
 }
 
 void CMainFrame::OnLogout() {
+    // A log-out ends the lock: nothing of the session is left to protect, and the next login
+    // asks for the password.
+    if (m_locked) {
+        m_locked = false;
+        if (m_dialogs.cancelLock)
+            m_dialogs.cancelLock();
+    }
     ResetScrollPositions();
     UpdateDesktopScrollBars();
     m_windows.SaveDesktopToDefault();
@@ -618,8 +610,9 @@ AppStartHooks CMainFrame::StartHooks() {
     AppStartHooks hooks;
     hooks.createMainFrame = [](CQuorvexApp &app) -> std::unique_ptr<QWidget> {
         auto frame = std::make_unique<CMainFrame>(app);
-        CMainFramePushHost::Install(*frame, app); // pushes, notices, the login dialog
-        AttachDesktopLayout(*frame, app);         // the desktop file's save and load
+        CMainFramePushHost *pushes = CMainFramePushHost::Install(*frame, app); // pushes, notices, the login dialog
+        CMainFrameDialogHost::Install(*frame, app, *pushes);                   // settings, password, lock, time alert
+        AttachDesktopLayout(*frame, app);                                      // the desktop file's save and load
         return frame;
     };
     hooks.sendLoginCommand = [](QWidget &frame) {

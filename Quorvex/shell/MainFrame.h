@@ -34,6 +34,8 @@ struct MainFrameDialogs {
     std::function<void()> afterLogin;
     // The lock dialog; true when the desktop is unlocked with OK.
     std::function<bool()> lockDesktop;
+    // Ends an open lock dialog without unlocking (a log-out while locked).
+    std::function<void()> cancelLock;
     std::function<void()> preferences;
     std::function<void()> changePassword;
     std::function<void()> withdrawal;

@@ -13,6 +13,7 @@
 #include "Quorvex/shell/ReloginCountDlg.h"
 #include "Quorvex/shell/StatementDlg.h"
 #include "Quorvex/shell/TextFormat.h"
+#include "Quorvex/shell/TimeAlertDlg.h"
 #include "Quorvex/shell/UrlFile.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/MessageBoxes.h"
@@ -47,12 +48,16 @@ bool NeedsTimeAlert(int64_t offset100ns) {
     return s > 1 || s < -1;
 }
 
-void ShowTimeDifferenceAlert(QWidget *parent, int64_t offset100ns) {
-    if (!NeedsTimeAlert(offset100ns))
+void ShowTimeDifferenceAlert(CWindowManager &windows, int64_t offset100ns) {
+    auto *alert = dynamic_cast<CTimeAlertDlg *>(windows.TimeAlertDialog());
+    if (!NeedsTimeAlert(offset100ns) || alert == nullptr)
         return;
     const char16_t *format = platform::ui::resources().string(kTimeAlertText);
     const std::u16string text = shelltext::FormatText(format ? format : u"%lld", {ClockOffsetSeconds(offset100ns)});
-    platform::ui::messageBox(parent, qs(text), platform::ui::MB_OK | platform::ui::MB_ICONWARNING);
+    alert->SetAlert(qs(text), offset100ns);
+    alert->show();
+    alert->raise();
+    alert->activateWindow();
 }
 
 void PromptPasswordChange(QWidget *parent, bool noticeEmpty, const std::function<void()> &changePassword) {
@@ -83,6 +88,8 @@ CMainFramePushHost::CMainFramePushHost(CMainFrame &frame, CQuorvexApp &app)
         }
         m_app.m_windowManager.LoadDesktop(ResolveDataFilePath(kDesktopFileName));
         m_app.m_autoRelogin = m_login.AutoReloginBox();
+        if (m_passwordAccepted)
+            m_passwordAccepted(m_login.ReloginPassword());
     };
     services.postFrameCommand = [this](uint32_t command) {
         QPointer<CMainFrame> frame(&m_frame);
@@ -164,7 +171,7 @@ bool CMainFramePushHost::RunLogin(std::u16string &userName) {
 }
 
 void CMainFramePushHost::AfterLogin() {
-    ShowTimeDifferenceAlert(&m_frame, m_app.m_session.ClockOffset());
+    ShowTimeDifferenceAlert(m_app.m_windowManager, m_app.m_session.ClockOffset());
     bool noticeEmpty = false;
     {
         std::lock_guard<std::recursive_mutex> guard(m_app.m_store.StoreLock());
@@ -184,10 +191,16 @@ void CMainFramePushHost::OnRelogin() {
     }
     m_inRelogin = true;
     m_frame.UpdateTitle();
-    m_login.SetPassword(m_login.ReloginPassword());
+    // A lost connection must not undo the lock: while locked the login dialog asks for the
+    // password, with no automatic login.
+    const bool locked = m_frame.DesktopLocked();
+    if (!locked)
+        m_login.SetPassword(m_login.ReloginPassword());
     m_frame.OnLogout();
-    bool again = m_app.m_autoRelogin != 0;
-    if (!again) {
+    if (locked)
+        m_login.ForgetReloginPassword();
+    bool again = !locked && m_app.m_autoRelogin != 0;
+    if (!again && !locked) {
         again =
             platform::ui::messageBoxById(&m_frame, kReloginQuestion, platform::ui::MB_OKCANCEL) == platform::ui::IDOK;
         if (!again)

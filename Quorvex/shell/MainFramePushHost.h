@@ -15,6 +15,7 @@
 
 class CMainFrame;
 class CQuorvexApp;
+class CWindowManager;
 
 class CMainFramePushHost : public QObject, public pushes::IPushWindows, public pushes::IPushFrame {
 public:
@@ -35,6 +36,10 @@ public:
     void AfterLogin();
 
     CLoginDlg &LoginDialog() { return m_login; }
+    // Who learns the password a login was accepted with (the desktop lock's check).
+    void SetPasswordAcceptedHandler(std::function<void(std::u16string_view password)> handler) {
+        m_passwordAccepted = std::move(handler);
+    }
     // Tests shorten the relogin count-down's tick.
     void SetCountDownTick(int ms) { m_countDownTickMs = ms; }
 
@@ -59,6 +64,7 @@ private:
     CPushStoreAdapter m_store;
     pushes::PushContext m_ctx;
     CLoginDlg m_login;
+    std::function<void(std::u16string_view)> m_passwordAccepted;
     bool m_inRelogin = false;
     int m_countDownTickMs = 1000;
 };
@@ -67,5 +73,6 @@ private:
 // truncated toward zero) and whether they ask for the time alert.
 int64_t ClockOffsetSeconds(int64_t offset100ns);
 bool NeedsTimeAlert(int64_t offset100ns);
-void ShowTimeDifferenceAlert(QWidget *parent, int64_t offset100ns);
+// Shows the window manager's time alert with string 698 and the offset.
+void ShowTimeDifferenceAlert(CWindowManager &windows, int64_t offset100ns);
 void PromptPasswordChange(QWidget *parent, bool noticeEmpty, const std::function<void()> &changePassword);

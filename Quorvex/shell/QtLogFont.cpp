@@ -1,6 +1,8 @@
 // Conversions between the program's font and colour records and Qt's.
 #include "Quorvex/shell/QtLogFont.h"
 
+#include <QColorDialog>
+#include <QFontDialog>
 #include <algorithm>
 #include <cstdlib>
 
@@ -40,6 +42,22 @@ QColor colourFromRef(COLORREF colour) {
 COLORREF refFromColour(const QColor &colour) {
     return RGBColour(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
                      static_cast<uint8_t>(colour.blue()));
+}
+
+bool chooseColourDialog(QWidget *parent, COLORREF &colour) {
+    const QColor picked = QColorDialog::getColor(colourFromRef(colour), parent);
+    if (!picked.isValid())
+        return false;
+    colour = refFromColour(picked);
+    return true;
+}
+
+bool chooseFontDialog(QWidget *parent, LOGFONTW &font) {
+    bool ok = false;
+    const QFont picked = QFontDialog::getFont(&ok, fontFromLogFont(font), parent);
+    if (ok)
+        font = logFontFromFont(picked);
+    return ok;
 }
 
 } // namespace shell

@@ -44,11 +44,6 @@ bool CWindowManager::HasFrameFactory(uint32_t type) const {
     return type < kWindowTypeCount && static_cast<bool>(m_factories[type]);
 }
 
-void CWindowManager::SetDialogMakers(std::function<QWidget *()> timeAlert, std::function<QWidget *()> accountInfo) {
-    m_makeTimeAlert = std::move(timeAlert);
-    m_makeAccountInfo = std::move(accountInfo);
-}
-
 int CWindowManager::RegisterDocTemplates() {
     if (m_makeTimeAlert && !m_timeAlert)
         m_timeAlert = m_makeTimeAlert();

@@ -60,7 +60,8 @@ public:
     // Start-up step 6: the templates registered so far stay; makes the two modeless dialogs
     // through their makers when set. 1.
     int RegisterDocTemplates();
-    void SetDialogMakers(std::function<QWidget *()> timeAlert, std::function<QWidget *()> accountInfo);
+    void SetTimeAlertMaker(std::function<QWidget *()> maker) { m_makeTimeAlert = std::move(maker); }
+    void SetAccountInfoMaker(std::function<QWidget *()> maker) { m_makeAccountInfo = std::move(maker); }
     QWidget *TimeAlertDialog() const { return m_timeAlert.data(); }
     QWidget *AccountInfoDialog() const { return m_accountInfo.data(); }
     void SetMdiArea(QMdiArea *area) { m_mdiArea = area; }

@@ -15,6 +15,7 @@
 #include "Quorvex/shell/MainFrame.h"
 #include "Quorvex/shell/MainFrameIds.h"
 #include "Quorvex/shell/QuorvexApp.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"
@@ -57,6 +58,34 @@ inline std::vector<tagRIGHTNAME> rightNames(std::initializer_list<std::u16string
         platform::copyField(rights[n++].name, name);
     return rights;
 }
+
+// Dialogs on their own, in English, with recording message boxes.
+class EnglishDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        module_ = platform::ui::ResourceModule::load(platform::programFile("libQuorvexRes1033.so"));
+        ASSERT_NE(module_, nullptr);
+        platform::ui::resources().setLanguage(module_->table());
+        platform::ui::setMessageBoxes(&boxes_);
+    }
+    void TearDown() override {
+        platform::ui::setMessageBoxes(nullptr);
+        platform::ui::resources().setLanguage(nullptr);
+    }
+    static QString resourceText(uint32_t id) {
+        const char16_t *text = platform::ui::resources().string(id);
+        return text ? QString::fromUtf16(text) : QString();
+    }
+    std::vector<QString> shownTexts() const {
+        std::vector<QString> texts;
+        for (const auto &box : boxes_.shown)
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    std::unique_ptr<platform::ui::ResourceModule> module_;
+    platform::ui::RecordingMessageBoxes boxes_;
+};
 
 class MainFrameTest : public testing::Test {
 protected:

@@ -49,7 +49,8 @@ TEST_F(MainFrameTest, CloseAllWindowsClosesFramesPopupsAndHidesTheTwoDialogs) {
     registerStubs(windows());
     QPointer<QDialog> timeAlert = new QDialog;
     QPointer<QDialog> accountInfo = new QDialog;
-    windows().SetDialogMakers([&] { return timeAlert.data(); }, [&] { return accountInfo.data(); });
+    windows().SetTimeAlertMaker([&] { return timeAlert.data(); });
+    windows().SetAccountInfoMaker([&] { return accountInfo.data(); });
     windows().RegisterDocTemplates();
     timeAlert->show();
     accountInfo->show();

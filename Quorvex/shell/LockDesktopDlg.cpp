@@ -1,0 +1,45 @@
+// The lock dialog.
+#include "Quorvex/shell/LockDesktopDlg.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <algorithm>
+#include <string>
+
+#include "Quorvex/shell/DialogChecks.h"
+#include "Quorvex/shell/LockPassword.h"
+#include "platform/ui/DialogBuilder.h"
+#include "platform/ui/ResourceModule.h"
+
+CLockDesktopDlg::CLockDesktopDlg(const CLockPassword &check, QWidget *parent) : QDialog(parent), m_check(check) {
+    setObjectName(platform::ui::idName(kTemplate));
+    // No close box: only the password ends the lock.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    if (const QxResDialog *layout = platform::ui::resources().dialog(kTemplate))
+        platform::ui::buildControls(this, *layout);
+    setFixedSize(size());
+    if (auto *edit = platform::ui::control<QLineEdit>(this, IDC_PASSWORD)) {
+        edit->setMaxLength(kPasswordMaxChars);
+        edit->setFocus();
+    }
+}
+
+void CLockDesktopDlg::accept() {
+    auto *edit = platform::ui::control<QLineEdit>(this, IDC_PASSWORD);
+    if (edit == nullptr)
+        return;
+    std::u16string typed = edit->text().toStdU16String();
+    edit->clear();
+    const bool right = m_check.Matches(typed);
+    std::fill(typed.begin(), typed.end(), u'\0');
+    if (right)
+        QDialog::accept();
+}
+
+void CLockDesktopDlg::End() {
+    done(QDialog::Rejected);
+}
+
+void CLockDesktopDlg::closeEvent(QCloseEvent *event) {
+    event->ignore();
+}
