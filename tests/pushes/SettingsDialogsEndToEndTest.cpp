@@ -1,0 +1,258 @@
+// The general-settings, password, lock and time-alert dialogs end to end under offscreen: the
+// program's application object and main frame against brokersim on a loopback address of its
+// own, driven through the menu commands as a new user would. TRADER changes the password; a
+// dropped main connection logs in again with the new one, the lock takes only the new one, and
+// after a log-out the old one fails and the new one logs in. A broker whose clock is 90 seconds
+// behind shows the time alert after the login, whose OK moves a recording clock. Settings changed
+// in the dialog survive the log-out's desktop save and the next login's restore. A connection
+// lost while locked ends the lock, and the login dialog asks for the password.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
+
+#include "Quorvex/shell/ChangePasswordDlg.h"
+#include "Quorvex/shell/ComputerClock.h"
+#include "Quorvex/shell/DialogChecks.h"
+#include "Quorvex/shell/LockDesktopDlg.h"
+#include "Quorvex/shell/LoginDlg.h"
+#include "Quorvex/shell/MainFrame.h"
+#include "Quorvex/shell/MainFrameIds.h"
+#include "Quorvex/shell/MainFramePushHost.h"
+#include "Quorvex/shell/PreferenceDlg.h"
+#include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/shell/TimeAlertDlg.h"
+#include "platform/ui/DialogBuilder.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ResourceModule.h"
+#include "tests/login/LoginTestSupport.h"
+#include "tests/pushes/ScriptSteps.h"
+
+namespace {
+
+using login_test::BrokerProcess;
+using script_test::runScript;
+using script_test::Step;
+
+constexpr int64_t kSecond = 10'000'000;
+
+class SettingsDialogsEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto folder = login_test::dataFolder(); // sets XDG_DATA_HOME
+        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        previousClock_ = &shell::computerClock();
+        shell::setComputerClock(&clock_);
+        boxes_.answer = platform::ui::IDCANCEL; // no password prompt, no relogin question
+        platform::ui::setMessageBoxes(&boxes_);
+    }
+    // Starts the broker with these [broker] keys and the program.
+    void start(const std::map<std::string, std::string> &brokerKeys = {}) {
+        broker_ = std::make_unique<BrokerProcess>(
+            login_test::writeScenario("settings-dialogs.ini", login_test::scenarioText(brokerKeys)));
+        ASSERT_TRUE(broker_->started()) << broker_->output();
+        app_.m_session.SetRequestTimeout(5000);
+        app_.m_session.SetCloseWaitTimeout(5000);
+        ASSERT_TRUE(
+            app_.InitInstance(*static_cast<QApplication *>(QCoreApplication::instance()), CMainFrame::StartHooks()));
+        app_.m_generalSettings.reloginSeconds = 2;
+        frame_ = dynamic_cast<CMainFrame *>(app_.MainFrame());
+        ASSERT_NE(frame_, nullptr);
+        frame_->SetNetworkTest([] { return 1; });
+        host_ = dynamic_cast<CMainFramePushHost *>(frame_->findChild<QObject *>(QStringLiteral("mainFramePushHost")));
+        ASSERT_NE(host_, nullptr);
+        host_->SetCountDownTick(10);
+    }
+    void TearDown() override {
+        app_.ExitInstance();
+        platform::ui::setMessageBoxes(nullptr);
+        shell::setComputerClock(previousClock_);
+        broker_.reset();
+    }
+
+    CLoginDlg &login() { return host_->LoginDialog(); }
+    bool loggedIn() {
+        std::lock_guard<std::recursive_mutex> guard(app_.m_store.StoreLock());
+        return app_.m_store.loggedIn == 1 && !login().IsOpen() && !login().WorkerRunning();
+    }
+    // The modal dialog in front when it is of this template.
+    QDialog *modal(uint32_t templateId) {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        return dialog && dialog->objectName() == platform::ui::idName(templateId) ? dialog : nullptr;
+    }
+    void typeInto(QWidget *dialog, uint32_t id, const QString &text) {
+        platform::ui::control<QLineEdit>(dialog, id)->setText(text);
+    }
+    void press(QWidget *dialog, uint32_t id) { platform::ui::control<QPushButton>(dialog, id)->click(); }
+    void typeLogin(const QString &password, bool autoRelogin) {
+        QDialog *w = login().Window();
+        typeInto(w, CLoginDlg::IDC_ADDRESS, QString::fromStdString(broker_->address()));
+        typeInto(w, CLoginDlg::IDC_USER, QStringLiteral("TRADER"));
+        typeInto(w, CLoginDlg::IDC_PASSWORD, password);
+        platform::ui::control<QCheckBox>(w, CLoginDlg::IDC_AUTORELOGIN)->setChecked(autoRelogin);
+        press(w, CLoginDlg::IDC_LOGIN);
+    }
+    // A menu command that runs a modal dialog, queued so the current step's loop goes on.
+    void command(uint32_t id) {
+        QTimer::singleShot(0, frame_, [this, id] { frame_->OnCommand(id); });
+    }
+    bool boxShown(uint32_t stringId) {
+        const QString text = QString::fromUtf16(platform::ui::resources().string(stringId));
+        return std::any_of(boxes_.shown.begin(), boxes_.shown.end(), [&](const auto &b) { return b.text == text; });
+    }
+    std::string run(std::vector<Step> steps) {
+        return runScript(std::move(steps), [] {
+            while (QWidget *w = QApplication::activeModalWidget())
+                if (auto *dialog = qobject_cast<QDialog *>(w))
+                    dialog->done(QDialog::Rejected);
+                else
+                    w->close();
+        });
+    }
+
+    shell::RecordingClock clock_;
+    shell::IComputerClock *previousClock_ = nullptr;
+    platform::ui::RecordingMessageBoxes boxes_;
+    CQuorvexApp app_;
+    std::unique_ptr<BrokerProcess> broker_;
+    CMainFrame *frame_ = nullptr;
+    CMainFramePushHost *host_ = nullptr;
+};
+
+TEST_F(SettingsDialogsEndToEnd, NewPasswordServesTheRelogInTheLockAndTheNextLogin) {
+    start();
+    const QString oldPassword = QStringLiteral("demo1234");
+    const QString newPassword = QStringLiteral("Secret-2");
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(oldPassword, true); }},
+        {"logged in", [&] { return loggedIn(); }, [&] { command(ID_CHANGE_PASSWORD); }},
+        {"command 32792 opens the password dialog", [&] { return modal(CChangePasswordDlg::kTemplate) != nullptr; },
+         [&] {
+             QDialog *d = modal(CChangePasswordDlg::kTemplate);
+             typeInto(d, CChangePasswordDlg::IDC_OLD, oldPassword);
+             typeInto(d, CChangePasswordDlg::IDC_NEW, newPassword);
+             typeInto(d, CChangePasswordDlg::IDC_CONFIRM, newPassword);
+             press(d, platform::ui::IDOK);
+         }},
+        {"the change is confirmed and the dialog closes",
+         [&] { return boxShown(IDS_PASSWORD_CHANGED) && QApplication::activeModalWidget() == nullptr; },
+         [&] {
+             // The broker drops the main connection: the relogin logs in by itself.
+             ASSERT_TRUE(broker_->setFault("drop-after-pushes", "main:1"));
+             ASSERT_TRUE(broker_->setFault("scroll-message", "bye")); // a push on the main connection
+             ASSERT_TRUE(broker_->setFault("drop-after-pushes", ""));
+         }},
+        {"the relogin opens the login dialog", [&] { return login().IsOpen(); }, nullptr},
+        {"the relogin logs in with the new password", [&] { return loggedIn(); }, [&] { command(ID_LOCK_DESKTOP); }},
+        {"command 32801 locks the desktop", [&] { return modal(CLockDesktopDlg::kTemplate) != nullptr; },
+         [&] {
+             QDialog *d = modal(CLockDesktopDlg::kTemplate);
+             EXPECT_TRUE(frame_->DesktopLocked());
+             typeInto(d, CLockDesktopDlg::IDC_PASSWORD, oldPassword);
+             press(d, platform::ui::IDOK);
+             EXPECT_TRUE(frame_->DesktopLocked()) << "the old password no longer unlocks";
+             typeInto(d, CLockDesktopDlg::IDC_PASSWORD, newPassword);
+             press(d, platform::ui::IDOK);
+         }},
+        {"the new password unlocks", [&] { return !frame_->DesktopLocked(); },
+         [&] { frame_->OnCommand(ID_FILE_LOGOUT); }},
+        {"logged out", [&] { return !app_.m_session.Established(); }, [&] { command(ID_FILE_LOGIN); }},
+        {"the login dialog opens again", [&] { return login().IsOpen(); }, [&] { typeLogin(oldPassword, false); }},
+        {"the old password fails", [&] { return !login().WorkerRunning() && login().IsOpen(); },
+         [&] {
+             EXPECT_FALSE(app_.m_session.Established());
+             typeLogin(newPassword, false);
+         }},
+        {"the new password logs in", [&] { return loggedIn(); }, nullptr},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+}
+
+TEST_F(SettingsDialogsEndToEnd, ALostConnectionWhileLockedEndsTheLockAndTheLoginAsksForThePassword) {
+    start();
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(QStringLiteral("demo1234"), true); }},
+        {"logged in", [&] { return loggedIn(); }, [&] { command(ID_LOCK_DESKTOP); }},
+        {"locked", [&] { return modal(CLockDesktopDlg::kTemplate) != nullptr; },
+         [&] {
+             ASSERT_TRUE(broker_->setFault("drop-after-pushes", "main:1"));
+             ASSERT_TRUE(broker_->setFault("scroll-message", "bye"));
+             ASSERT_TRUE(broker_->setFault("drop-after-pushes", ""));
+         }},
+        {"the login dialog opens in place of the lock", [&] { return login().IsOpen(); },
+         [&] {
+             EXPECT_FALSE(frame_->DesktopLocked());
+             EXPECT_EQ(modal(CLockDesktopDlg::kTemplate), nullptr);
+             EXPECT_EQ(login().AutoLogin(), 0) << "no automatic login past the lock";
+             EXPECT_TRUE(platform::ui::control<QLineEdit>(login().Window(), CLoginDlg::IDC_PASSWORD)->text().isEmpty());
+             EXPECT_TRUE(login().ReloginPassword().empty());
+             typeLogin(QStringLiteral("demo1234"), true);
+         }},
+        {"logged in again with the typed password", [&] { return loggedIn(); }, nullptr},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+    EXPECT_FALSE(frame_->DesktopLocked());
+}
+
+TEST_F(SettingsDialogsEndToEnd, ABrokerClockNinetySecondsBehindShowsTheTimeAlert) {
+    start({{"clock-offset", "-90"}});
+    CTimeAlertDlg *alert = nullptr;
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(QStringLiteral("demo1234"), false); }},
+        {"the time alert shows after the login",
+         [&] {
+             alert = dynamic_cast<CTimeAlertDlg *>(app_.m_windowManager.TimeAlertDialog());
+             return loggedIn() && alert && alert->isVisible();
+         },
+         [&] {
+             EXPECT_NEAR(static_cast<double>(alert->Offset()), -90.0 * kSecond, 1.0 * kSecond);
+             EXPECT_TRUE(alert->Text().contains(QStringLiteral("-9")) || alert->Text().contains(QStringLiteral("-8")))
+                 << alert->Text().toStdString();
+             press(alert, platform::ui::IDOK);
+         }},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+    ASSERT_EQ(clock_.setTo.size(), 1u);
+    EXPECT_EQ(clock_.setTo[0], alert->Offset()); // the recording clock started at 0
+    EXPECT_FALSE(alert->isVisible());
+}
+
+TEST_F(SettingsDialogsEndToEnd, SettingsChangedInTheDialogSurviveADesktopSaveAndRestore) {
+    start();
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(QStringLiteral("demo1234"), false); }},
+        {"logged in", [&] { return loggedIn(); }, [&] { command(ID_GENERAL_SETTINGS); }},
+        {"command 32790 opens the settings", [&] { return modal(CPreferenceDlg::kTemplate) != nullptr; },
+         [&] {
+             QDialog *d = modal(CPreferenceDlg::kTemplate);
+             typeInto(d, CPreferenceDlg::IDC_MAX_QUANTITY, QStringLiteral("77"));
+             typeInto(d, CPreferenceDlg::IDC_SCROLL_SPEED, QStringLiteral("33"));
+             platform::ui::control<QRadioButton>(d, CPreferenceDlg::IDC_SINGLE_CLICK)->click();
+             press(d, platform::ui::IDOK);
+         }},
+        {"the settings are written", [&] { return QApplication::activeModalWidget() == nullptr; },
+         [&] {
+             EXPECT_EQ(app_.m_generalSettings.maxQuantity, 77);
+             frame_->OnCommand(ID_FILE_LOGOUT); // saves the desktop
+             app_.m_generalSettings = DefaultGeneralSettings();
+         }},
+        {"logged out", [&] { return !app_.m_session.Established(); }, [&] { command(ID_FILE_LOGIN); }},
+        {"the login dialog opens again", [&] { return login().IsOpen(); },
+         [&] { typeLogin(QStringLiteral("demo1234"), false); }},
+        {"logged in again", [&] { return loggedIn(); }, nullptr},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+    EXPECT_EQ(app_.m_generalSettings.maxQuantity, 77);
+    EXPECT_EQ(app_.m_generalSettings.scrollSpeed, 33);
+    EXPECT_EQ(app_.m_generalSettings.singleClickChoice, 0);
+    EXPECT_EQ(app_.m_generalSettings.doubleClickChoice, -1);
+}
+
+} // namespace
