@@ -102,6 +102,8 @@ int CTradeSession::StartNetEngine() {
         table = query(NETIO_INTERFACE_ID, &params);
     }
     NetErrorRecord error;
+    if (table)
+        table->SetOption(table, NETOPT_MAXMSGLEN, kMaxMessageLength, &error.info);
     if (!table || !table->StartClient(table, &error.info)) {
         DebugTrace("**StartNetEngine: the engine did not start");
         auto release = reinterpret_cast<ReleaseInterfaceProc>(dlsym(engineModule_, "ReleaseInterface"));

@@ -93,6 +93,9 @@ class CTradeSession {
 public:
     static constexpr uint32_t kDefaultRequestTimeoutMs = 15000;
     static constexpr uint32_t kDefaultPollIntervalMs = 50;
+    // The longest message the engine takes (exclusive): a product list of thousands of entries
+    // comes in one reply.
+    static constexpr uint32_t kMaxMessageLength = 16u * 1024 * 1024;
 
     CTradeSession();
     ~CTradeSession();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 namespace brokersim_test {
@@ -74,6 +76,49 @@ TEST(BrokerNetwork, OrderAndQuoteStreamOverTheEngine) {
     EXPECT_TRUE(client.waitPush(PRICE, PUSH_BOOKDATA, 9));
     a.server->stop();
     EXPECT_EQ(client.undecodable(), 0u);
+}
+
+// Polls until the condition holds; false after a patience no passing run comes near.
+bool waitUntil(const std::function<bool()> &condition) {
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+        if (condition())
+            return true;
+    return condition();
+}
+
+// Quote pushes for every product of the test scenario on the client's price connection.
+void subscribeAll(MiniClient &client) {
+    for (const char *code : {"AA", "BB"}) {
+        tagSUBSCRIBEBODY sub{};
+        setText(sub.code, code);
+        sub.kind = SUBSCRIBE_QUOTE;
+        ASSERT_TRUE(client.waitReply(client.request(PRICE, REQ_SUBSCRIBE, sub, FRAME_PLAIN)));
+    }
+}
+
+TEST(BrokerNetwork, ClientThatFallsTooFarBehindIsDisconnectedWhileAnotherKeepsItsQuotes) {
+    Instance a;
+    ASSERT_TRUE(a.start()) << a.error;
+    a.server->setQueueLimit(1024 * 1024);
+    EngineTransport slowTransport, fastTransport;
+    MiniClient slow(slowTransport), fast(fastTransport);
+    ASSERT_TRUE(slow.login(a.address, u"trader", u"secret1").ok);
+    ASSERT_TRUE(fast.login(a.address, u"admin", u"secret2").ok);
+    subscribeAll(slow);
+    subscribeAll(fast);
+    slow.countOnly = true;
+    fast.countOnly = true;
+    slowTransport.holdReading(true); // reads nothing more from here on
+    a.server->startMarket(4000);
+
+    ASSERT_TRUE(waitUntil([&] { return a.server->slowClientsDropped() >= 1; }));
+    const size_t before = fast.received();
+    EXPECT_TRUE(waitUntil([&] { return fast.received() >= before + 100; }));
+    EXPECT_FALSE(fast.closed(PRICE));
+    slowTransport.holdReading(false);
+    EXPECT_TRUE(waitUntil([&] { return slow.closed(PRICE); }));
+    a.server->stop();
 }
 
 } // namespace

@@ -226,6 +226,10 @@ EngineTransport::EngineTransport() {
     NetErrorRecord record;
     NetInterfaceParams params{&EngineTransport::notify, &record.info};
     table_ = query && release_ ? query(NETIO_INTERFACE_ID, &params) : nullptr;
+    // The maximum the program sets (CTradeSession::kMaxMessageLength): a product list of
+    // thousands comes in one reply.
+    if (table_)
+        table_->SetOption(table_, NETOPT_MAXMSGLEN, 16u * 1024 * 1024, &record.info);
     if (table_ && !table_->StartClient(table_, &record.info)) {
         release_(NETIO_INTERFACE_ID, table_);
         table_ = nullptr;
@@ -293,8 +297,33 @@ void EngineTransport::attach(MiniClient *c) {
     client = c;
 }
 
+void EngineTransport::holdReading(bool hold) {
+    {
+        std::lock_guard guard(holdLock_);
+        held_ = hold;
+    }
+    released_.notify_all();
+}
+
+void EngineTransport::waitWhileHeld() {
+    std::unique_lock guard(holdLock_);
+    released_.wait(guard, [this] { return !held_; });
+}
+
 // Runs under the transports' lock, so a client cannot go away while something is handed to it.
+// A held transport waits before taking that lock, so that it stops only its own engine thread.
 void EngineTransport::notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
+    if (code == NM_RECV) {
+        EngineTransport *held = nullptr;
+        {
+            std::lock_guard guard(engineLock);
+            auto it = engineHandles.find(handle);
+            if (it != engineHandles.end())
+                held = it->second.first;
+        }
+        if (held) // the transport outlives its engine thread
+            held->waitWhileHeld();
+    }
     std::lock_guard guard(engineLock);
     EngineTransport *self = nullptr;
     int role = -1;

@@ -107,9 +107,17 @@ public:
     bool send(int role, const uint8_t *frame, size_t size) override;
     void close(int role) override;
     void attach(MiniClient *c) override;
+    // While held, this transport's engine thread waits before handing over what arrived, so the
+    // client reads nothing more, as a client too slow for its stream would. Release it before
+    // the transport goes.
+    void holdReading(bool hold);
 
 private:
     static void notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
+    void waitWhileHeld();
+    std::mutex holdLock_;
+    std::condition_variable released_;
+    bool held_ = false;
     void *module_ = nullptr;
     NetIoInterface *table_ = nullptr;
     ReleaseInterfaceProc release_ = nullptr;

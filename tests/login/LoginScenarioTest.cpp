@@ -1,6 +1,6 @@
 // Logins against brokers whose scenario differs from the demo: the version range 2.1.0.5 to
 // 2.1.0.5 with the program's own version and others, the update address the question offers,
-// and a broker that asks for the settlement statement at login.
+// a broker that asks for the settlement statement at login, and one with thousands of products.
 #include "tests/login/LoginTestSupport.h"
 
 #include "Quorvex/session/LoginStrings.h"
@@ -95,6 +95,20 @@ TEST(UnsafeUpdateAddress, IsNeitherOfferedNorOpened) {
     EXPECT_EQ(boxes[0].id, IDS_UPDATE_INFO_ERROR_TEXT);
     EXPECT_TRUE(rig.gui.openedAddresses().empty());
     EXPECT_TRUE(rig.fullyClosed());
+}
+
+// A product list far beyond 64 KiB comes in one reply and is loaded whole.
+TEST(ThousandsOfProducts, AreListedInOneReplyAndLoadedWhole) {
+    BrokerProcess broker(writeScenario("thousands.ini", scenarioText({{"generated-products", "3000"}})));
+    ASSERT_TRUE(broker.started()) << broker.output();
+    LoginRig rig;
+    ASSERT_EQ(rig.login(broker.host()), 1) << platform::toUtf8(rig.gui.lastProgressText());
+    std::lock_guard<std::recursive_mutex> guard(rig.store.StoreLock());
+    ASSERT_GE(rig.store.validProductCount, 3000u);
+    std::u16string market;
+    EXPECT_EQ(rig.store.FindValidProductInfo(u"GEN0001", market), 1);
+    EXPECT_EQ(rig.store.FindValidProductInfo(u"GEN3000", market), 1);
+    EXPECT_EQ(market, u"GEN");
 }
 
 } // namespace

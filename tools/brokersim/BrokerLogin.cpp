@@ -259,10 +259,8 @@ void Broker::onAccountingInfo(Request &r) {
 }
 
 void Broker::onValidProducts(Request &r) {
-    size_t fit = (kMaxReplyBody - 8) / sizeof(tagVALIDPRODUCT);
-    size_t count = std::min(fit, market_.size());
-    if (count < market_.size())
-        platform::DebugTrace("brokersim: the valid-product reply lists the first %zu products\n", count);
+    // Every product in one reply: the client takes messages of up to 16 MiB.
+    size_t count = market_.size();
     std::vector<uint8_t> body = listBody(uint32_t(count));
     for (size_t i = 0; i < count; ++i) {
         const ProductSpec &p = market_.spec(i);

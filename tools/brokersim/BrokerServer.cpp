@@ -9,6 +9,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -155,17 +156,50 @@ void BrokerServer::deliver(Outputs &out) {
             table_->CloseConnection(table_, it->second);
             continue;
         }
+        if (!reserveQueue(it->second, o.connection, o.frame.size())) {
+            table_->CloseConnection(table_, it->second);
+            continue;
+        }
         // The engine keeps the frame until NM_SEND or NM_FREE gives it back; it is freed there.
         void *frame = std::malloc(o.frame.size());
-        if (!frame)
+        if (!frame) {
+            releaseQueue(it->second, o.frame.size());
             continue;
+        }
         std::memcpy(frame, o.frame.data(), o.frame.size());
         NetErrorRecord record;
-        if (table_->Send(table_, it->second, frame, uint32_t(o.frame.size()), &record.info))
+        if (table_->Send(table_, it->second, frame, uint32_t(o.frame.size()), &record.info)) {
             framesSent_.fetch_add(1, std::memory_order_relaxed);
-        else
+        } else {
+            releaseQueue(it->second, o.frame.size());
             std::free(frame);
+        }
     }
+}
+
+bool BrokerServer::reserveQueue(NetHandle handle, ConnectionId id, size_t bytes) {
+    std::lock_guard guard(backlogLock_);
+    Backlog &backlog = backlog_[handle];
+    if (backlog.cut)
+        return false;
+    const size_t limit = queueLimit_.load();
+    if (backlog.bytes + bytes > limit) {
+        backlog.cut = true;
+        slowDropped_.fetch_add(1);
+        std::fprintf(stderr,
+                     "brokersim: connection %llu reads too slowly (%zu bytes waiting, limit %zu), disconnected\n",
+                     static_cast<unsigned long long>(id), backlog.bytes, limit);
+        return false;
+    }
+    backlog.bytes += bytes;
+    return true;
+}
+
+void BrokerServer::releaseQueue(NetHandle handle, size_t bytes) {
+    std::lock_guard guard(backlogLock_);
+    auto it = backlog_.find(handle);
+    if (it != backlog_.end())
+        it->second.bytes -= std::min(bytes, it->second.bytes);
 }
 
 void BrokerServer::onNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
@@ -212,6 +246,9 @@ void BrokerServer::onNotify(NetHandle handle, NetNotifyCode code, NetResult *res
     }
     case NM_SEND:
     case NM_FREE:
+        // NM_FREE names no connection: its backlog goes with the NM_CLOSE that follows.
+        if (code == NM_SEND && buffer)
+            releaseQueue(handle, buffer->size);
         if (buffer)
             std::free(buffer->data);
         if (code == NM_SEND && !ok && table_ && handle)
@@ -232,6 +269,10 @@ void BrokerServer::onNotify(NetHandle handle, NetNotifyCode code, NetResult *res
             id = it->second;
             ids_.erase(it);
             handles_.erase(id);
+        }
+        {
+            std::lock_guard guard(backlogLock_);
+            backlog_.erase(handle);
         }
         std::lock_guard serial(serial_);
         Outputs out;

@@ -42,9 +42,19 @@ public:
     size_t connectionCount() const;
     uint64_t framesSent() const { return framesSent_.load(); }
 
+    // A client that has this many bytes sent to it still queued in the engine (it reads too
+    // slowly) is disconnected, so that no client can make the broker's memory grow without bound.
+    static constexpr size_t kDefaultQueueLimit = 8u * 1024 * 1024;
+    void setQueueLimit(size_t bytes) { queueLimit_.store(bytes); }
+    uint64_t slowClientsDropped() const { return slowDropped_.load(); }
+
 private:
     void onNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
     void deliver(Outputs &out);
+    // Counts a frame into its connection's queue; false (and the line in the log, once) when that
+    // would pass the limit.
+    bool reserveQueue(NetHandle handle, ConnectionId id, size_t bytes);
+    void releaseQueue(NetHandle handle, size_t bytes);
     void marketLoop(double stepsPerSecond);
     static void notifySlot(size_t slot, NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
     template <size_t N> static void trampoline(NetHandle h, NetNotifyCode c, NetResult *r, NetBuffer *b) {
@@ -67,6 +77,15 @@ private:
     std::map<ConnectionId, NetHandle> handles_;
     ConnectionId nextId_ = 1;
     std::atomic<uint64_t> framesSent_{0};
+
+    struct Backlog {
+        size_t bytes = 0; // sent to the engine, not yet given back
+        bool cut = false; // over the limit: being disconnected
+    };
+    std::mutex backlogLock_;
+    std::map<NetHandle, Backlog> backlog_;
+    std::atomic<size_t> queueLimit_{kDefaultQueueLimit};
+    std::atomic<uint64_t> slowDropped_{0};
 
     std::mutex marketLock_;
     std::condition_variable marketWake_;
