@@ -109,7 +109,7 @@ TEST_F(BrokerProgram, ServesTheDemoAndStopsOnSigterm) {
         MiniClient client(transport);
         LoginResult r = client.login(host, u"trader", u"demo1234");
         ASSERT_TRUE(r.ok) << r.failedAt;
-        EXPECT_EQ(r.productCount, 32u);
+        EXPECT_EQ(r.productCount, 34u);
         EXPECT_EQ(r.markets.size(), 4u);
         tagSUBSCRIBEBODY sub{};
         setText(sub.code, "CU2503");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace brokersim;
 
 TEST(Scenario, DemoFileGivesTradersProductsAndMarkets) {
@@ -44,6 +46,8 @@ TEST(Scenario, MalformedFilesAreRefusedWithTheirSection) {
         {"[user:u]\npassword=p\nposition.X1=long two @ 5\n", "position.X1"},
         {"[broker]\nlowest-version=2.1.0\n[product:X1]\nmarket=M\ngroup=G\n[user:u]\npassword=p\n", "four numbers"},
         {"[broker]\nseed=1\n", "at least one product"},
+        {"[product:X1]\nmarket=M\ngroup=G\nkind=4\n", "kind"},
+        {"[product:X1]\nmarket=M\ngroup=G\nunderlying=ABCDEFGH\n", "underlying"},
     };
     for (const auto &c : cases) {
         Scenario s;
@@ -89,4 +93,38 @@ TEST(Scenario, UserNamesCompareWithoutCase) {
     EXPECT_TRUE(sameUser("Admin", "aDMIN"));
     EXPECT_FALSE(sameUser("admin", "admin1"));
     EXPECT_FALSE(UserNameLess{}("TRADER", "trader") || UserNameLess{}("trader", "TRADER"));
+}
+
+TEST(Scenario, ProductKindsFollowTheOptionTypeUnlessGiven) {
+    struct Case {
+        const char *keys;
+        uint32_t kind;
+        const char *underlying;
+    };
+    const Case cases[] = {
+        {"", 0, ""},
+        {"option-type=1\nunderlying=HS300\n", 1, "HS300"},
+        {"option-type=2\n", 1, ""},
+        {"kind=3\n", 3, ""},
+        {"kind=2\noption-type=1\n", 2, ""},
+        {"underlying=ABCDEFG\n", 0, "ABCDEFG"},
+    };
+    for (const auto &c : cases) {
+        Scenario s;
+        std::string error;
+        ASSERT_TRUE(parseScenario(std::string("[product:X1]\nmarket=M\ngroup=G\n") + c.keys + "[user:u]\npassword=p\n",
+                                  s, error))
+            << c.keys << error;
+        EXPECT_EQ(s.products[0].kind, c.kind) << c.keys;
+        EXPECT_EQ(s.products[0].underlying, c.underlying) << c.keys;
+    }
+    // The demo shows every branch of the product trees.
+    Scenario demo;
+    std::string error;
+    ASSERT_TRUE(loadScenario(BROKERSIM_DEMO_SCENARIO, demo, error)) << error;
+    for (uint32_t kind = 0; kind <= 3; ++kind)
+        EXPECT_TRUE(std::any_of(demo.products.begin(), demo.products.end(), [kind](const ProductSpec &p) {
+            return p.kind == kind;
+        })) << kind;
+    EXPECT_EQ(demo.findProduct("IO2503-P-3800")->underlying, "HS300");
 }

@@ -103,6 +103,48 @@ TEST_F(StoreCrossCheck, ProductsOrderListAndOrderPushesLandInTheStore) {
     EXPECT_TRUE(store.orders.empty());
 }
 
+// The classes the product trees read: kind, option type and underlying text of each product.
+TEST(StoreCrossCheckClasses, ValidProductsCarryKindOptionTypeAndUnderlying) {
+    Scenario scenario = testScenario();
+    std::string error;
+    Scenario extra;
+    ASSERT_TRUE(parseScenario("[product:OP]\nmarket=MKT\ngroup=G1\noption-type=2\nunderlying=IDX\n"
+                              "[product:SP]\nmarket=MKT\ngroup=G1\nkind=3\n"
+                              "[user:x]\npassword=p\n",
+                              extra, error))
+        << error;
+    scenario.products.insert(scenario.products.end(), extra.products.begin(), extra.products.end());
+    TestClock clock;
+    BrokerOptions options;
+    options.clock = clock.function();
+    Broker broker(scenario, brokerKey(), options);
+    DirectTransport transport(broker, 1);
+    MiniClient client(transport);
+    client.patience = std::chrono::milliseconds(0);
+    ASSERT_TRUE(client.login(u"127.0.0.1", u"trader", u"secret1").ok);
+    struct Empty {
+    } none;
+    auto products = client.waitReply(client.request(MAIN, REQ_GETALLVALIDPRODUCT, &none, 0, FRAME_PLAIN));
+    ASSERT_TRUE(products);
+    CTradingDataStore store;
+    ASSERT_EQ(store.ApplyValidProducts(products->body.data() + 8, products->body.size() - 8, products->u32(4)), 1);
+    struct Case {
+        const char16_t *code;
+        uint32_t kind;
+        uint32_t optionType;
+        std::u16string underlying;
+    };
+    for (const Case &c : {Case{u"AA", 0, 0, u""}, Case{u"OP", 1, 2, u"IDX"}, Case{u"SP", 3, 0, u""}}) {
+        uint32_t kind = 99;
+        uint32_t optionType = 99;
+        std::u16string underlying = u"?";
+        ASSERT_EQ(store.FindValidProduct(c.code, kind, optionType, underlying), 1);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(optionType, c.optionType);
+        EXPECT_EQ(underlying, c.underlying);
+    }
+}
+
 TEST_F(StoreCrossCheck, InactiveOrderLoadsAsInactiveFromTheOrderList) {
     ASSERT_TRUE(login.ok) << login.failedAt;
     tagORDERREQUEST o{};

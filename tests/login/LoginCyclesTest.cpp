@@ -22,7 +22,7 @@ TEST(LoginCycles, FiftyLoginsAndClosesLeaveTheSameThreadsAndDescriptors) {
     for (int cycle = 1; cycle < kCycles; ++cycle) {
         SCOPED_TRACE(cycle);
         ASSERT_EQ(rig.login(broker.host()), 1);
-        EXPECT_EQ(rig.store.validProductCount, 32u);
+        EXPECT_EQ(rig.store.validProductCount, 34u);
         ASSERT_TRUE(rig.logout());
         ASSERT_TRUE(rig.fullyClosed());
     }

@@ -54,7 +54,7 @@ TEST_F(LoginEndToEnd, LoadsTheScenarioIntoTheStore) {
     std::lock_guard<std::recursive_mutex> guard(rig.store.StoreLock());
     const CTradingDataStore &s = rig.store;
     // 32 products over four markets, in the scenario's order.
-    EXPECT_EQ(s.validProductCount, 32u);
+    EXPECT_EQ(s.validProductCount, 34u);
     EXPECT_EQ(s.marketNames, (std::vector<std::u16string>{u"Metals", u"Energy", u"Agriculture", u"Index"}));
     EXPECT_EQ(s.FindProduct(u"CU2503") >= 0, true);
     EXPECT_EQ(s.GetProductName(u"CU2503").empty(), false);
@@ -63,9 +63,9 @@ TEST_F(LoginEndToEnd, LoadsTheScenarioIntoTheStore) {
     EXPECT_EQ(platform::fieldView(s.productGroups.front()->market), u"Metals");
     EXPECT_EQ(platform::fieldView(s.productGroups.front()->group), u"Metals-CU");
     EXPECT_EQ(s.CountProductsOfGroup(u"Metals-CU"), 2u);
-    EXPECT_EQ(s.groupProducts.size(), 32u);
+    EXPECT_EQ(s.groupProducts.size(), 34u);
     // The parameters of each product.
-    EXPECT_EQ(s.productParams.size(), 32u);
+    EXPECT_EQ(s.productParams.size(), 34u);
     // The order list: no working order, the two previous-day positions of the trader.
     EXPECT_EQ(s.ordersLoaded.load(), 1u);
     EXPECT_TRUE(s.orders.empty());
@@ -96,7 +96,7 @@ TEST_F(LoginEndToEnd, CloseLeavesNothingAndTheNextLoginStartsFromSequenceOne) {
 
     rig.gui.clearProgress();
     ASSERT_EQ(rig.login(broker->host()), 1);
-    EXPECT_EQ(rig.store.validProductCount, 32u);
+    EXPECT_EQ(rig.store.validProductCount, 34u);
 }
 
 TEST_F(LoginEndToEnd, ASecondLoginWhileOneRunsIsRefused) {
@@ -122,7 +122,7 @@ TEST_F(LoginEndToEnd, ARetryWaitsForThePreviousSessionsDeferredClose) {
     ASSERT_EQ(rig.session.LoginSequence(broker->host(), u"trader", u"demo1234"), 1);
     EXPECT_FALSE(rig.session.CloseRequested());
     EXPECT_TRUE(rig.session.Established());
-    EXPECT_EQ(rig.store.validProductCount, 32u);
+    EXPECT_EQ(rig.store.validProductCount, 34u);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ protected:
         rig.gui.clearProgress();
         rig.session.SetRequestTimeout(kReplyTimeoutMs);
         ASSERT_EQ(rig.login(broker->host()), 1) << platform::toUtf8(rig.gui.lastProgressText());
-        EXPECT_EQ(rig.store.validProductCount, 32u);
+        EXPECT_EQ(rig.store.validProductCount, 34u);
     }
 
     static BrokerProcess *broker;

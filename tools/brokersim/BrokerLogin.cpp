@@ -276,9 +276,9 @@ void Broker::onValidProducts(Request &r) {
         e.optionType = p.optionType;
         wire::put16(e.expiry, p.expiry);
         e.tradingState = i < scenario_.products.size() ? scenario_.products[i].tradingState : p.tradingState;
-        e.classA = p.optionType == 0 ? 1 : 2;
-        e.classB = uint32_t(i);
-        wire::put8(e.classText, p.optionType == 0 ? "FUT" : "OPT");
+        e.classA = p.kind;
+        e.classB = p.optionType;
+        wire::put8(e.classText, p.underlying);
         wire::append(body, e);
     }
     reply(r, body);

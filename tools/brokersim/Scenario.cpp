@@ -82,6 +82,11 @@ template <class T> bool parseNumber(const std::string &text, T &out) {
 }
 
 // One section kind of the file: its prefix and the reader of its keys.
+// The product kinds of the valid-product list and the width of its underlying text (8 bytes with
+// the terminating zero).
+constexpr uint32_t kMaxProductKind = 3;
+constexpr size_t kMaxUnderlyingBytes = 7;
+
 struct KeyReader {
     std::string &error;
     std::string section;
@@ -180,7 +185,18 @@ bool readProduct(const std::string &code, const std::vector<std::pair<std::strin
             ok = r.number(key, value, p.optionType);
         else if (key == "trading-state")
             ok = r.number(key, value, p.tradingState);
-        else {
+        else if (key == "kind") {
+            ok = r.number(key, value, p.kind) && p.kind <= kMaxProductKind;
+            if (!ok && r.error.empty())
+                r.error = "[" + r.section + "] kind must be 0 to 3";
+            p.kindGiven = true;
+        } else if (key == "underlying") {
+            p.underlying = value;
+            if (value.size() > kMaxUnderlyingBytes) {
+                r.error = "[" + r.section + "] underlying: at most 7 bytes";
+                return false;
+            }
+        } else {
             r.error = "[" + r.section + "] unknown key " + key;
             return false;
         }
@@ -194,6 +210,8 @@ bool readProduct(const std::string &code, const std::vector<std::pair<std::strin
         r.error = "[" + r.section + "] needs a market and a group";
         return false;
     }
+    if (!p.kindGiven)
+        p.kind = p.optionType != 0 ? 1 : 0;
     return true;
 }
 

@@ -29,6 +29,11 @@ struct ProductSpec {
     double feeRate = 2.0;
     double strike = 0.0;
     uint32_t optionType = 0; // 0 future, 1 call, 2 put
+    // What the client's product trees file the product under: 0 futures, 1 option, 2 underlying,
+    // 3 spread; without a `kind` key an option type other than 0 makes an option.
+    uint32_t kind = 0;
+    bool kindGiven = false;
+    std::string underlying; // the underlying's text of an option, at most 7 bytes
     std::string expiry;
     uint32_t tradingState = 2; // continuous trading
 };
