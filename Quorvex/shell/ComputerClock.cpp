@@ -49,14 +49,6 @@ bool serviceAbsent(const QDBusError &error) {
     }
 }
 
-ClockSetResult resultOfServiceError(const QDBusError &error) {
-    const QString name = error.name();
-    for (const ServiceError &known : kServiceErrors)
-        if (name == QLatin1String(known.name))
-            return {known.failure, {}};
-    return {ClockFailure::Other, error.message().toStdString()};
-}
-
 bool timeServicePresent(const QDBusConnection &bus) {
     if (!bus.isConnected())
         return false;
@@ -76,18 +68,31 @@ bool timeServicePresent(const QDBusConnection &bus) {
 
 } // namespace
 
+timespec ShiftedTime(const timespec &now, int64_t offset100ns) {
+    constexpr int64_t kNanosPerSecond = 1'000'000'000;
+    const int64_t nanos = static_cast<int64_t>(now.tv_nsec) + (offset100ns % kUnitsPerSecond) * 100;
+    timespec target{};
+    target.tv_sec = now.tv_sec + static_cast<time_t>(offset100ns / kUnitsPerSecond + nanos / kNanosPerSecond);
+    target.tv_nsec = static_cast<long>(nanos % kNanosPerSecond);
+    if (target.tv_nsec < 0) {
+        target.tv_nsec += kNanosPerSecond;
+        --target.tv_sec;
+    }
+    return target;
+}
+
+ClockSetResult ClockResultOfServiceError(std::string_view errorName, std::string_view message) {
+    for (const ServiceError &known : kServiceErrors)
+        if (errorName == known.name)
+            return {known.failure, {}};
+    return {ClockFailure::Other, std::string(message)};
+}
+
 ClockSetResult SystemClock::ShiftWithClockSettime(int64_t offset100ns) {
     timespec now{};
     if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
         return {ClockFailure::Other, platform::systemErrorText(errno)};
-    const int64_t nanos = static_cast<int64_t>(now.tv_nsec) + (offset100ns % kUnitsPerSecond) * 100;
-    timespec target{};
-    target.tv_sec = now.tv_sec + static_cast<time_t>(offset100ns / kUnitsPerSecond) + nanos / 1'000'000'000;
-    target.tv_nsec = nanos % 1'000'000'000;
-    if (target.tv_nsec < 0) {
-        target.tv_nsec += 1'000'000'000;
-        --target.tv_sec;
-    }
+    const timespec target = ShiftedTime(now, offset100ns);
     if (::clock_settime(CLOCK_REALTIME, &target) == 0)
         return {};
     const int error = errno;
@@ -111,7 +116,7 @@ ClockSetResult SystemClock::ShiftBy(int64_t offset100ns) {
     const QDBusError error(reply);
     if (serviceAbsent(error))
         return ShiftWithClockSettime(offset100ns);
-    return resultOfServiceError(error);
+    return ClockResultOfServiceError(error.name().toStdString(), error.message().toStdString());
 }
 
 ClockSetResult RecordingClock::ShiftBy(int64_t offset100ns) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace shell {
@@ -38,6 +40,11 @@ public:
     // The fallback on its own: now + offset through clock_settime.
     static ClockSetResult ShiftWithClockSettime(int64_t offset100ns);
 };
+
+// A time moved by an offset in 100-ns units, the nanoseconds kept in 0 to 999,999,999.
+timespec ShiftedTime(const timespec &now, int64_t offset100ns);
+// What a refusal of the time service means, by the D-Bus error's name.
+ClockSetResult ClockResultOfServiceError(std::string_view errorName, std::string_view message);
 
 // A clock that only remembers: `now` (FILETIME units) moves by each shift, which is recorded;
 // `answer` is what every shift reports (a failure leaves `now` alone).

@@ -1,6 +1,7 @@
 // The computer-time alert through a recording clock: the offset moves the clock, whole seconds of
 // one or less show nothing, a refusal shows its reason, Cancel and CloseAllWindows only hide, and
-// the captions follow the language.
+// the captions follow the language. The clock's own arithmetic and its reading of the time
+// service's refusals.
 #include <QLabel>
 #include <QPushButton>
 
@@ -113,6 +114,40 @@ TEST_F(TimeAlert, CaptionsFollowTheLanguageOfTheMoment) {
     ShowTimeDifferenceAlert(windows(), 3 * kSecond);
     EXPECT_EQ(platform::ui::control<QPushButton>(alert_, platform::ui::IDOK)->text(),
               QStringLiteral("Set to Server Time"));
+}
+
+TEST(ComputerClock, ShiftedTimeBorrowsAndCarriesNanoseconds) {
+    struct Row {
+        timespec now;
+        int64_t offset100ns;
+        timespec expected;
+    };
+    const Row rows[] = {
+        {{1000, 0}, -90 * kSecond, {910, 0}},
+        {{1000, 100}, -2, {999, 999'999'900}},        // a borrow from the seconds
+        {{1000, 999'999'900}, 3, {1001, 200}},        // a carry into them
+        {{1000, 500'000'000}, -25'000'000, {998, 0}}, // -2.5 s
+        {{1000, 0}, 12 * kSecond + 1, {1012, 100}},
+    };
+    for (const Row &row : rows) {
+        const timespec shifted = shell::ShiftedTime(row.now, row.offset100ns);
+        EXPECT_EQ(shifted.tv_sec, row.expected.tv_sec) << row.offset100ns;
+        EXPECT_EQ(shifted.tv_nsec, row.expected.tv_nsec) << row.offset100ns;
+    }
+}
+
+TEST(ComputerClock, TimeServiceRefusalsHaveTheirReasons) {
+    using F = shell::ClockFailure;
+    EXPECT_EQ(shell::ClockResultOfServiceError("org.freedesktop.timedate1.AutomaticTimeSyncEnabled", "x").failure,
+              F::TimeSyncOn);
+    EXPECT_EQ(
+        shell::ClockResultOfServiceError("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", "x").failure,
+        F::NotAuthorised);
+    EXPECT_EQ(shell::ClockResultOfServiceError("org.freedesktop.PolicyKit1.Error.Cancelled", "x").failure,
+              F::NotAuthorised);
+    const shell::ClockSetResult other = shell::ClockResultOfServiceError("org.example.Odd", "Odd failure");
+    EXPECT_EQ(other.failure, F::Other);
+    EXPECT_EQ(other.detail, "Odd failure");
 }
 
 } // namespace

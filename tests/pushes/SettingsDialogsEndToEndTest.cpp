@@ -5,7 +5,8 @@
 // after a log-out the old one fails and the new one logs in. A broker whose clock is 90 seconds
 // behind shows the time alert after the login, whose OK moves a recording clock. Settings changed
 // in the dialog survive the log-out's desktop save and the next login's restore. A connection
-// lost while locked ends the lock, and the login dialog asks for the password.
+// lost while locked ends the lock, and the login dialog asks for the password. A login reply
+// without a notice offers the password change.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -173,6 +174,22 @@ TEST_F(SettingsDialogsEndToEnd, NewPasswordServesTheRelogInTheLockAndTheNextLogi
         {"the new password logs in", [&] { return loggedIn(); }, nullptr},
     };
     EXPECT_EQ(run(std::move(steps)), "");
+}
+
+TEST_F(SettingsDialogsEndToEnd, AnEmptyLoginNoticeOffersThePasswordChange) {
+    start({{"login-notice", ""}});
+    boxes_.answer = platform::ui::IDOK; // yes to string 699
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(QStringLiteral("demo1234"), false); }},
+        {"the prompt's OK opens the password dialog", [&] { return modal(CChangePasswordDlg::kTemplate) != nullptr; },
+         [&] {
+             EXPECT_TRUE(boxShown(699));
+             press(modal(CChangePasswordDlg::kTemplate), platform::ui::IDCANCEL);
+         }},
+        {"Cancel closes it", [&] { return QApplication::activeModalWidget() == nullptr; }, nullptr},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+    EXPECT_TRUE(loggedIn());
 }
 
 TEST_F(SettingsDialogsEndToEnd, ALostConnectionWhileLockedEndsTheLockAndTheLoginAsksForThePassword) {
