@@ -82,8 +82,9 @@ int CMACD::computeMacd(Input x, double *emaShort, double *emaLong, double *dif, 
     const double s = shortDays, l = longDays, d = deaDays;
     double es = 0, el = 0, df = 0, de = 0;
     auto step = [&](int k) {
-        es = ((s - 1) * es + 2 * x(*m_pKData, k)) / (s + 1);
-        el = ((l - 1) * el + 2 * x(*m_pKData, k)) / (l + 1);
+        const double input = x(*m_pKData, k);
+        es = ((s - 1) * es + 2 * input) / (s + 1);
+        el = ((l - 1) * el + 2 * input) / (l + 1);
         df = es - el;
         de = ((d - 1) * de + 2 * df) / (d + 1);
     };

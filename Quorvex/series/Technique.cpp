@@ -33,23 +33,6 @@ void copyDaysList(CSPDWordArray &to, const CSPDWordArray &from) {
         to.SetAt(k, from.GetAt(k));
 }
 
-void RunningSum::add(double t) {
-    if (!std::isfinite(t)) {
-        m_exact = false;
-        return;
-    }
-    if (t != 0) {
-        int exponent = 0;
-        const double mantissa = std::frexp(std::fabs(t), &exponent); // 0.5 <= mantissa < 1
-        const auto bits = static_cast<uint64_t>(std::ldexp(mantissa, 53));
-        m_unitExponent = std::min(m_unitExponent, exponent - 53 + std::countr_zero(bits));
-        m_magnitude += std::fabs(t);
-    }
-    m_sums.push_back(m_sums.back() + t);
-    // One bit of margin covers the rounding of the magnitude's own running total.
-    m_exact = m_unitExponent == kNoTerm || m_magnitude < std::ldexp(1.0, 52 + m_unitExponent);
-}
-
 int LowHighWindow::get(const CKData &k, int first, int last, int steadyLast, float *low, float *high) {
     if (first < 0 || last < 0 || first > last || last >= k.GetSize())
         return 0;
@@ -247,6 +230,12 @@ int CTechnique::LoadFromCache(int i, double *v1, double *v2, double *v3, double 
     const int k = i - m_nFirstIndex;
     if (k < 0 || k >= m_nCacheLength)
         return 0;
+    if (v1 && !v2 && !v3 && !v4 && !v5) { // the common request: line 1 alone
+        if (m_values[0].empty() || m_flags[0].empty() || m_flags[0][static_cast<size_t>(k)] == 0)
+            return 0;
+        *v1 = m_values[0][static_cast<size_t>(k)];
+        return 1;
+    }
     double *outs[technique::kCacheLines] = {v1, v2, v3, v4, v5};
     for (int n = 0; n < technique::kCacheLines; ++n) {
         if (!outs[n])
@@ -295,19 +284,6 @@ int CTechnique::StoreToCache(int i, const double *v1, const double *v2, const do
     return 1;
 }
 
-int CTechnique::CachedValue(int line, int i, double *value) const {
-    if (line < 1 || line > technique::kCacheLines || m_nCacheLength < 1 || m_nFirstIndex < 0)
-        return 0;
-    const int k = i - m_nFirstIndex;
-    const auto &values = m_values[line - 1];
-    const auto &flags = m_flags[line - 1];
-    if (k < 0 || k >= m_nCacheLength || values.empty() || flags.empty() || flags[static_cast<size_t>(k)] == 0)
-        return 0;
-    if (value)
-        *value = values[static_cast<size_t>(k)];
-    return 1;
-}
-
 bool CTechnique::HasCacheLine(int line) const {
     return line >= 1 && line <= technique::kCacheLines && !m_values[line - 1].empty() && !m_flags[line - 1].empty();
 }
@@ -317,27 +293,6 @@ CTechnique::PassScope::PassScope(CTechnique &t) : m_t(t) {
         m_t.LoadDefaultParams();
 }
 
-int CTechnique::SteadyLast() const {
-    const int count = BarCount();
-    const int cached = m_nCacheLength > 0 ? std::min(m_nCacheLength, count) : count;
-    return std::min(cached, count - 1) - 1;
-}
-
-int CTechnique::SimpleAverage(int i, int n, double *out) {
-    if (!m_pKData || i < 0 || i >= m_pKData->GetSize() || n <= 0 || n > i + 1)
-        return 0;
-    const CKData &k = *m_pKData;
-    const double sum = WindowSum(
-        0, i - n + 1, i, [&k](int j) { return static_cast<double>(k.GetMainPrice(j)); }, SumFrom::Newest);
-    if (out)
-        *out = sum / n;
-    return 1;
-}
-
 int CTechnique::LowHigh(int first, int last, float *low, float *high) {
     return m_pKData ? m_lowHigh.get(*m_pKData, first, last, SteadyLast(), low, high) : 0;
-}
-
-int CTechnique::BarCount() const {
-    return m_pKData ? m_pKData->GetSize() : 0;
 }

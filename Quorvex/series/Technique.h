@@ -3,9 +3,11 @@
 // turns values into buy/sell signals with an intensity that decays from bar to bar.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "Quorvex/series/KData.h"
@@ -66,6 +68,7 @@ public:
         m_sums.clear();
         m_unitExponent = kNoTerm;
         m_magnitude = 0;
+        m_limit = std::numeric_limits<double>::infinity();
         m_exact = true;
     }
     // Sum of term(first..last) into *sum; false when the line cannot give it exactly or `last`
@@ -85,11 +88,33 @@ public:
 
 private:
     static constexpr int kNoTerm = 1 << 20;
-    void add(double t);
+    void add(double t) {
+        const auto bits = std::bit_cast<uint64_t>(t);
+        const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+        const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+        if (biased == 0x7ff) { // infinite or not a number
+            m_exact = false;
+            return;
+        }
+        if (biased != 0 || fraction != 0) {
+            // t = significand * 2^(exponent), so its lowest bit is worth 2^(exponent + trailing zeros).
+            const uint64_t significand = biased != 0 ? fraction | (uint64_t{1} << 52) : fraction;
+            const int unit = (biased != 0 ? biased : 1) - 1075 + std::countr_zero(significand);
+            if (unit < m_unitExponent) {
+                m_unitExponent = unit;
+                // One bit of margin covers the rounding of the magnitude's own running total.
+                m_limit = std::ldexp(1.0, 52 + unit);
+            }
+            m_magnitude += std::fabs(t);
+            m_exact = m_magnitude < m_limit;
+        }
+        m_sums.push_back(m_sums.back() + t);
+    }
 
     std::vector<double> m_sums; // m_sums[j] = term(0) + .. + term(j - 1)
     int m_unitExponent = kNoTerm;
     double m_magnitude = 0;
+    double m_limit = std::numeric_limits<double>::infinity();
     bool m_exact = true;
 };
 
@@ -145,7 +170,16 @@ public:
     virtual int ComputeWithAverage(double *value, double *average, int i, int usePrevious, int days);
 
     // The simple average of the main price over bars i-n+1..i, as CKData::GetSimpleAverage.
-    int SimpleAverage(int i, int n, double *out);
+    int SimpleAverage(int i, int n, double *out) {
+        if (!m_pKData || i < 0 || i >= m_pKData->GetSize() || n <= 0 || n > i + 1)
+            return 0;
+        const CKData &k = *m_pKData;
+        const double sum = WindowSum(
+            0, i - n + 1, i, [&k](int j) { return static_cast<double>(k.GetMainPrice(j)); }, SumFrom::Newest);
+        if (out)
+            *out = sum / n;
+        return 1;
+    }
     // Lowest low and highest high of bars first..last, as CKData::GetLowHigh.
     int LowHigh(int first, int last, float *low, float *high);
 
@@ -163,7 +197,18 @@ public:
     int CacheLength() const { return m_nCacheLength; }
     int CacheFirstIndex() const { return m_nFirstIndex; }
     // 1 with the value when line `line` holds a stored value at bar i.
-    int CachedValue(int line, int i, double *value) const;
+    int CachedValue(int line, int i, double *value) const {
+        const int k = i - m_nFirstIndex;
+        if (line < 1 || line > technique::kCacheLines || m_nFirstIndex < 0 || k < 0 || k >= m_nCacheLength)
+            return 0;
+        const auto &values = m_values[line - 1];
+        const auto &flags = m_flags[line - 1];
+        if (values.empty() || flags.empty() || flags[static_cast<size_t>(k)] == 0)
+            return 0;
+        if (value)
+            *value = values[static_cast<size_t>(k)];
+        return 1;
+    }
     bool HasCacheLine(int line) const;
     SignalIntensity LastIntensity() const { return m_nLastIntensity; }
     int LastReason() const { return m_nLastReason; }
@@ -186,13 +231,21 @@ protected:
     int BeginCompute(int i) {
         if (!m_pKData || i < 0 || i >= m_pKData->GetSize())
             return 0;
+        CheckParams();
+        return 1;
+    }
+    // Parameters out of bounds give way to the defaults (checked once for a whole pass).
+    void CheckParams() {
         if (m_nPassDepth == 0 && !ParamsInRange())
             LoadDefaultParams();
-        return 1;
     }
     // The newest bar whose data running state may keep: one inside the cache and older than the
     // series' newest bar, which may still change (-1 without series).
-    int SteadyLast() const;
+    int SteadyLast() const {
+        const int count = BarCount();
+        const int cached = m_nCacheLength > 0 && m_nCacheLength < count ? m_nCacheLength : count;
+        return (cached < count - 1 ? cached : count - 1) - 1;
+    }
     // Which end of the window a plain loop starts from (the order its rounding follows).
     enum class SumFrom { Oldest, Newest };
     // Sum of term(first..last): through running sum `slot` (1..4) when it is exact, else by a loop.
@@ -221,7 +274,7 @@ protected:
         }
         return Compute1(value, k, 0);
     }
-    int BarCount() const;
+    int BarCount() const { return m_pKData ? m_pKData->GetSize() : 0; }
     // Frees the cached lines only; the remembered intensity stays.
     void ClearCache();
 

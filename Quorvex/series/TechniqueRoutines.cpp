@@ -1,6 +1,7 @@
 // Shared indicator routines: ranges, zones, crossings, extremes and signal patterns.
 #include "Quorvex/series/TechniqueRoutines.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Quorvex/series/KData.h"
@@ -66,6 +67,17 @@ int computeLines(CTechnique *t, int lines, double *v, int k, int usePrevious) {
     }
 }
 
+// The lines of bar k straight from the cache when every one of them is stored there (which is
+// what the computing operation would answer); `v` is left alone otherwise.
+bool cachedLines(const CTechnique *t, int lines, double *v, int k) {
+    double read[technique::kCacheLines] = {};
+    for (int n = 0; n < lines; ++n)
+        if (!t->CachedValue(n + 1, k, &read[n]))
+            return false;
+    std::copy(read, read + lines, v);
+    return true;
+}
+
 int lineRange(CTechnique *t, int lines, int first, int last, double *low, double *high) {
     if (first < 0 || last < 0 || first > last || !t)
         return 0;
@@ -73,7 +85,7 @@ int lineRange(CTechnique *t, int lines, int first, int last, double *low, double
     RangeTracker range;
     double v[technique::kCacheLines] = {};
     for (int k = first; k <= last; ++k) {
-        if (!computeLines(t, lines, v, k, range.found ? 1 : 0))
+        if (!cachedLines(t, lines, v, k) && !computeLines(t, lines, v, k, range.found ? 1 : 0))
             continue;
         range.add(v, lines);
     }

@@ -103,8 +103,16 @@ public:
     }
     int ParamsInRange() override { return technique::daysValid(maDays) && SignalPairTechnique::ParamsInRange(); }
     int Compute2(double *value, double *average, int i, int usePrevious) override {
-        if (!ParamsInRange())
-            LoadDefaultParams();
+        CheckParams();
+        // A bar without a value of its own has its average stored alone: that is the whole answer.
+        double a = 0;
+        if (CachedValue(2, i, &a) && !CachedValue(1, i, nullptr)) {
+            if (value)
+                *value = 0;
+            if (average)
+                *average = a;
+            return 1;
+        }
         return ComputeWithAverage(value, average, i, usePrevious, maDays);
     }
     int ValueRange(int first, int last, double *low, double *high) override {

@@ -414,6 +414,10 @@ int CEMV::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
+        // A bar without volume anywhere in the window leaves it without a value: counted at once.
+        const CKData &k = *m_pKData;
+        if (WindowSum(1, i - days + 1, i, [&k](int j) { return k.ElementAt(j).volume == 0 ? 1.0 : 0.0; }) > 0)
+            return 0;
         double sum = 0;
         for (int j = i; j > i - days; --j) {
             const tagKLINEDATA &b = m_pKData->ElementAt(j);

@@ -1,100 +1,226 @@
-// Cost per bar of every indicator of the parameter set: a full pass over 100,000 bars (what a
-// chart does after ResetAll) and the one-bar update a newly appended bar triggers (that bar lies
-// beyond the cache and is computed afresh). Run by hand from the release build.
-#include <benchmark/benchmark.h>
-
+// What each indicator of the parameter set costs on a series of 100,000 bars, beside a plain
+// reference loop of the same formula:
+// - pass: the computing pass a pane makes after ResetAll (every line of every bar, each bar one
+//   step from the bar before), per bar; the read-back of every line of every bar is timed apart;
+// - plain: the plain loop (PlainLoops.cpp) over arrays of the same bars, per bar;
+// - new bar: every line of one bar appended at 100,000, which lies beyond the cache;
+// - signal: SignalAt for each of the last 1,000 bars of the drawn series, per signal.
+// Each figure is the fastest of several runs (the machine is shared). The series walks on a tick
+// grid, so equal closes occur, and one day in twenty has no volume. Run by hand from the release
+// build; it prints a Markdown table.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <memory>
+#include <cstdio>
+#include <random>
+#include <string>
 
+#include "PlainLoops.h"
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/TechniqueCatalogue.h"
 #include "Quorvex/series/TechniqueParamSet.h"
+#include "Quorvex/series/TechniqueRoutines.h"
 
 namespace {
 
 constexpr int kBars = 100000;
+constexpr int kSignalBars = 1000;
+constexpr double kTick = 0.2;
+
+// Lines of the widest computing operation per id; -1: one line per days-list entry; 0: none.
+constexpr int kLines[technique::kLastId + 1] = {
+    0, -1, 1, 3, 1, 1, 0, 0, 4, 0, 1, -1, 2, 2, 1, 2, 1, 3, 1, 4, 1, 2, 1, 1, 1, 1, 3,
+    1, -1, 1, 2, 4, 2, 2, 1, 2, 5, 2, 2,  2, 1, 2, 2, 1, 1, 2, 2, 4, 1, 1, 2, 2, 0, 2,
+};
 
 CKData makeSeries(int count) {
+    std::mt19937 rng(20261217);
+    std::normal_distribution<double> move(0, 0.8);
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto onGrid = [](double p) { return static_cast<float>(std::round(p / kTick) * kTick); };
     CKData k;
-    k.SetSize(count); // sized once: appending bar by bar would copy the series on every bar
-    double close = 100;
-    uint32_t seed = 12345;
-    auto random = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return ((seed >> 8) & 0xffff) / 65536.0;
-    };
+    k.SetSize(0, count); // one block: appended bar by bar the series would grow exactly
+    double close = 3000;
     for (int i = 0; i < count; ++i) {
         tagKLINEDATA bar{};
-        const double open = close + (random() - 0.5) * 0.6;
-        close = std::max(5.0, open + (random() - 0.5) * 3);
-        bar.open = static_cast<float>(open);
-        bar.close = static_cast<float>(close);
-        bar.high = static_cast<float>(std::max(open, close) + random() * 1.5);
-        bar.low = static_cast<float>(std::min(open, close) - random() * 1.5);
-        bar.volume = static_cast<float>(1000 + random() * 4000);
-        bar.amount = bar.volume * bar.close;
-        k[i] = bar;
+        const double open = close + move(rng) * 0.3;
+        close = std::clamp(open + move(rng), 2000.0, 4000.0);
+        bar.open = onGrid(open);
+        bar.close = onGrid(close);
+        bar.high = onGrid(std::max(open, close) + std::fabs(move(rng)));
+        bar.low = onGrid(std::min(open, close) - std::fabs(move(rng)));
+        bar.volume = unit(rng) < 0.05 ? 0.0f : static_cast<float>(std::round(50 + unit(rng) * 2000));
+        bar.amount = bar.volume * bar.close * 10; // ten units a lot
+        k.Add(bar);
     }
     return k;
 }
 
-// Computes every line of bar i the way a chart's title strip asks for it.
-void computeBar(CTechnique &t, int id, int i) {
+plain::Bars plainBars(const CKData &k) {
+    plain::Bars b;
+    for (int i = 0; i < k.GetSize(); ++i) {
+        const tagKLINEDATA &bar = k[i];
+        b.open.push_back(bar.open);
+        b.high.push_back(bar.high);
+        b.low.push_back(bar.low);
+        b.close.push_back(bar.close);
+        b.volume.push_back(bar.volume);
+        b.amount.push_back(bar.amount);
+    }
+    return b;
+}
+
+const CSPDWordArray *daysListOf(CTechniqueParamSet &set, int id) {
+    return id == TECH_MA ? &set.ma.daysList : id == TECH_VOLUME ? &set.volume.daysList : &set.rsi.daysList;
+}
+
+// Every line of bar i, as a chart's title strip reads it; the first line's value into *first.
+void readBar(CTechniqueParamSet &set, int id, int i, double *first) {
+    CTechnique &t = *set.GetTechnique(id);
     double v[5] = {};
-    if (id == TECH_MA || id == TECH_RSI) {
-        t.ComputeForDays(&v[0], i, 10, 0);
-        return;
+    const int lines = kLines[id];
+    if (lines < 0) {
+        const CSPDWordArray &list = *daysListOf(set, id);
+        for (int e = 0; e < list.GetSize(); ++e)
+            t.ComputeForDays(&v[e], i, static_cast<int>(list.GetAt(e)), 0);
+    } else if (lines == 5) {
+        t.Compute5(&v[0], &v[1], &v[2], &v[3], &v[4], i, 0);
+    } else if (lines == 4) {
+        t.Compute4(&v[0], &v[1], &v[2], &v[3], i, 0);
+    } else if (lines == 3) {
+        t.Compute3(&v[0], &v[1], &v[2], i, 0);
+    } else if (lines == 2) {
+        t.Compute2(&v[0], &v[1], i, 0);
+    } else {
+        t.Compute1(&v[0], i, 0);
     }
-    if (t.Compute5(&v[0], &v[1], &v[2], &v[3], &v[4], i, 0) || t.Compute4(&v[0], &v[1], &v[2], &v[3], i, 0) ||
-        t.Compute3(&v[0], &v[1], &v[2], i, 0) || t.Compute2(&v[0], &v[1], i, 0))
-        return;
-    t.Compute1(&v[0], i, 0);
+    *first = v[0];
 }
 
-void fullPass(benchmark::State &state) {
-    const int id = static_cast<int>(state.range(0));
-    CKData k = makeSeries(kBars);
-    CTechniqueParamSet set;
-    set.SetKData(&k);
+// The computing pass of a pane: every line of every bar, each bar one step from the one before.
+void computingPass(CTechniqueParamSet &set, int id) {
     CTechnique *t = set.GetTechnique(id);
-    for (auto _ : state) {
-        t->ResetState();
-        // The pane's range pass fills the cache; the drawing then reads every bar (and computes
-        // the bars of the fixed-range classes, whose range pass computes nothing).
-        benchmark::DoNotOptimize(t->FillCacheRange(0, -1, 0));
-        for (int i = 0; i < kBars; ++i)
-            computeBar(*t, id, i);
+    const int last = t->GetKData()->GetSize() - 1;
+    const int lines = kLines[id];
+    if (lines < 0)
+        LineRangeForDays(t, 0, last, nullptr, nullptr, *daysListOf(set, id));
+    else if (lines == 5)
+        LineRange5(t, 0, last, nullptr, nullptr);
+    else if (lines == 4)
+        LineRange4(t, 0, last, nullptr, nullptr);
+    else if (lines == 3)
+        LineRange3(t, 0, last, nullptr, nullptr);
+    else if (lines == 2)
+        LineRange2(t, 0, last, nullptr, nullptr);
+    else
+        LineRange1(t, 0, last, nullptr, nullptr);
+}
+
+template <typename Work> double fastest(int runs, Work work) {
+    double best = 1e30;
+    for (int r = 0; r < runs; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    state.SetItemsProcessed(state.iterations() * kBars);
-    state.SetLabel(std::string(TechniqueShortName(id).begin(), TechniqueShortName(id).end()));
-    // Seconds per bar (shown with an n or u suffix).
-    state.counters["per_bar"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBars,
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    return best;
 }
 
-void oneBarUpdate(benchmark::State &state) {
-    const int id = static_cast<int>(state.range(0));
-    CKData k = makeSeries(kBars);
+double volatile g_sink = 0;
+
+struct Row {
+    double pass = 0, readBack = 0, plainLoop = 0, newBar = 0, signal = 0, deviation = 0;
+};
+
+Row measure(CKData &series, const plain::Bars &bars, int id) {
+    Row row;
     CTechniqueParamSet set;
-    set.SetKData(&k);
+    set.SetKData(&series);
     CTechnique *t = set.GetTechnique(id);
-    t->FillCacheRange(0, -1, 0);
-    k.Add(k[kBars - 1]); // the cache covers the old bars only
-    for (auto _ : state)
-        computeBar(*t, id, kBars);
-    state.SetLabel(std::string(TechniqueShortName(id).begin(), TechniqueShortName(id).end()));
+    row.pass = fastest(5,
+                       [&] {
+                           t->ResetState();
+                           computingPass(set, id);
+                       }) /
+               kBars;
+    row.readBack = fastest(3,
+                           [&] {
+                               double v = 0;
+                               for (int i = 0; i < kBars; ++i)
+                                   readBar(set, id, i, &v);
+                               g_sink = v;
+                           }) /
+                   kBars;
+
+    int lines = 0;
+    const plain::Loop loop = plain::loopOf(id, &lines);
+    plain::Lines out(static_cast<size_t>(lines), std::vector<double>(kBars));
+    row.plainLoop = fastest(5, [&] { loop(bars, out); }) / kBars;
+    // How far the plain loop's first line strays from the indicator's over the last bars.
+    for (int i = kBars - 200; i < kBars; ++i) {
+        double v = 0;
+        readBar(set, id, i, &v);
+        const double p = out[0][static_cast<size_t>(i)];
+        if (!std::isnan(p))
+            row.deviation = std::max(row.deviation, std::fabs(v - p) / std::max(1.0, std::fabs(p)));
+    }
+
+    row.signal = fastest(3,
+                         [&] {
+                             int reason = 0;
+                             for (int i = kBars - kSignalBars; i < kBars; ++i)
+                                 g_sink = t->SignalAt(i, &reason);
+                         }) /
+                 kSignalBars;
+
+    series.Add(series[kBars - 1]); // beyond the cache, so computed afresh each time
+    constexpr int kRepeats = 2000;
+    row.newBar = fastest(5,
+                         [&] {
+                             double v = 0;
+                             for (int r = 0; r < kRepeats; ++r)
+                                 readBar(set, id, kBars, &v);
+                             g_sink = v;
+                         }) /
+                 kRepeats;
+    series.SetSize(kBars);
+    return row;
 }
 
-void everyId(benchmark::internal::Benchmark *b) {
-    CTechniqueParamSet set;
-    for (int id = technique::kFirstId; id <= technique::kLastId; ++id)
-        if (set.GetTechnique(id))
-            b->Arg(id);
+std::string name(int id) {
+    const std::u16string n = TechniqueShortName(id);
+    return std::string(n.begin(), n.end());
+}
+
+std::string goals(const Row &r) {
+    std::string missed;
+    if (r.pass > 2 * r.plainLoop)
+        missed += " pass";
+    if (r.newBar > 1e-6)
+        missed += " new-bar";
+    if (r.signal > 10e-6)
+        missed += " signal";
+    return missed.empty() ? "all met" : "missed:" + missed;
 }
 
 } // namespace
 
-BENCHMARK(fullPass)->Apply(everyId)->Unit(benchmark::kMillisecond);
-BENCHMARK(oneBarUpdate)->Apply(everyId)->Unit(benchmark::kNanosecond);
-
-BENCHMARK_MAIN();
+int main() {
+    CKData series = makeSeries(kBars);
+    const plain::Bars bars = plainBars(series);
+    std::printf("| id | name | pass ns/bar | plain ns/bar | pass/plain | read-back ns/bar | new bar ns | signal us "
+                "| plain agrees | goals |\n");
+    std::printf("|---:|---|---:|---:|---:|---:|---:|---:|---|---|\n");
+    for (int id = technique::kFirstId; id <= technique::kLastId; ++id) {
+        if (kLines[id] == 0) {
+            std::printf("| %d | %s | no values | | | | | | | |\n", id, name(id).c_str());
+            continue;
+        }
+        const Row r = measure(series, bars, id);
+        std::printf("| %d | %s | %.1f | %.1f | %.1f | %.1f | %.0f | %.2f | %s | %s |\n", id, name(id).c_str(),
+                    r.pass * 1e9, r.plainLoop * 1e9, r.pass / r.plainLoop, r.readBack * 1e9, r.newBar * 1e9,
+                    r.signal * 1e6, r.deviation < 1e-6 ? "yes" : "no", goals(r).c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
