@@ -57,10 +57,12 @@ int CDCYO::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || static_cast<uint32_t>(i) < MaxDays(daysList))
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
+        // Each bar's cycle value enters maDays averages: computed once and kept.
+        auto cycle = [this](int j, double *c) { return cycleAt(j, c); };
         double sum = 0;
         for (int j = i; j > i - maDays; --j) {
             double c = 0;
-            if (!cycleAt(j, &c))
+            if (!Kept(j, cycle, &c))
                 return 0;
             sum += c;
         }
@@ -140,10 +142,22 @@ int CDPER::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || days + detrendDays > i + 1 || i - days < 0)
         return 0;
     return cachedLine(*this, value, i, [&](double &out) {
-        const double now = detrended(i);
+        // Each bar's detrended price enters `days` comparisons: computed once and kept.
+        auto kept = [this](int b) {
+            double d = 0;
+            Kept(
+                b,
+                [this](int j, double *v) {
+                    *v = detrended(j);
+                    return 1;
+                },
+                &d);
+            return d;
+        };
+        const double now = kept(i);
         int below = 0;
         for (int b = i - 1; b >= i - days; --b)
-            below += detrended(b) < now ? 1 : 0;
+            below += kept(b) < now ? 1 : 0;
         out = 100.0 * below / days;
         return 1;
     });

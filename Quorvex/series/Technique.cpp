@@ -99,6 +99,7 @@ void CTechnique::ClearCache() {
     for (auto &sum : m_sums)
         sum.clear();
     m_lowHigh.clear();
+    m_kept.clear();
 }
 
 void CTechnique::ForgetLastIntensity() {

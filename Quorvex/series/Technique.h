@@ -136,6 +136,37 @@ private:
     float m_low = 0, m_high = 0;
 };
 
+// A per-bar quantity that the computations of several bars read (a detrended price, a cycle
+// value): computed once for each steady bar and kept, with whether the bar has one at all.
+class KeptLine {
+public:
+    void clear() {
+        m_values.clear();
+        m_state.clear();
+    }
+    // fn(j, &value) gives 1 with the value or 0 without one; kept for bars up to steadyLast.
+    template <typename Fn> int get(int j, int steadyLast, Fn fn, double *value) {
+        if (j < 0 || j > steadyLast)
+            return fn(j, value);
+        const auto at = static_cast<size_t>(j);
+        if (at >= m_state.size()) {
+            m_values.resize(at + 1);
+            m_state.resize(at + 1, kUnknown);
+        }
+        if (m_state[at] == kUnknown)
+            m_state[at] = fn(j, &m_values[at]) ? kValue : kNone;
+        if (m_state[at] == kNone)
+            return 0;
+        *value = m_values[at];
+        return 1;
+    }
+
+private:
+    enum : uint8_t { kUnknown, kValue, kNone };
+    std::vector<double> m_values;
+    std::vector<uint8_t> m_state;
+};
+
 // Running sum 0 is the main price's (SimpleAverage); the others are the classes' own.
 constexpr int kRunningSums = 5;
 
@@ -264,6 +295,8 @@ protected:
         }
         return sum;
     }
+    // The class's kept per-bar quantity at bar j (see KeptLine).
+    template <typename Fn> int Kept(int j, Fn fn, double *value) { return m_kept.get(j, SteadyLast(), fn, value); }
     // Line 1's value at bar k: from the cache when stored there, else through Compute1.
     int LineValue(int k, double *value) {
         const int c = k - m_nFirstIndex;
@@ -292,4 +325,5 @@ private:
     int m_nFilledFirst = -1, m_nFilledLast = -1, m_nFilledResult = 0;
     technique::RunningSum m_sums[technique::kRunningSums];
     technique::LowHighWindow m_lowHigh;
+    technique::KeptLine m_kept;
 };

@@ -282,23 +282,18 @@ int CMOBV::Compute3(double *obv, double *shortAverage, double *longAverage, int 
     double *p1 = obv ? obv : &l1, *p2 = shortAverage ? shortAverage : &l2, *p3 = longAverage ? longAverage : &l3;
     if (LoadFromCache(i, p1, p2, p3))
         return 1;
+    // Every bar has an OBV, so the averages are plain windows of the OBV line (integers when the
+    // volumes are, which keeps their running sums exact).
     PassScope pass(*this);
-    double shortSum = 0, longSum = 0, own = 0;
-    int found = 0;
-    for (int j = i; j >= 0 && (found < shortDays || found < longDays); --j) {
-        double v = j == i && obv ? *obv : 0;
-        if (!(j == i ? COBV::Compute1(&v, j, usePrevious && obv ? 1 : 0) : LineValue(j, &v)))
-            continue;
-        if (j == i)
-            own = v;
-        if (found < shortDays)
-            shortSum += v;
-        if (found < longDays)
-            longSum += v;
-        ++found;
-    }
-    if (found < shortDays || found < longDays)
-        return 0;
+    double own = obv ? *obv : 0;
+    COBV::Compute1(&own, i, usePrevious && obv ? 1 : 0);
+    auto obvAt = [this](int j) {
+        double v = 0;
+        LineValue(j, &v);
+        return v;
+    };
+    const double shortSum = WindowSum(1, i - shortDays + 1, i, obvAt, SumFrom::Newest);
+    const double longSum = WindowSum(2, i - longDays + 1, i, obvAt, SumFrom::Newest);
     *p1 = own;
     *p2 = shortSum / shortDays;
     *p3 = longSum / longDays;
