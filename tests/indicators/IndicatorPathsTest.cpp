@@ -182,4 +182,74 @@ TEST(IndicatorPaths, BarsInRandomOrderEqualTheFullPass) {
                        "random");
 }
 
+// Window sums come from running sums only while those are exact, so an average is the very
+// number the series' own loop gives, whether the prices sit on a tick grid or span so many
+// binary orders that a running sum would round.
+TEST(IndicatorPaths, MovingAveragesEqualTheSeriesOwnToTheLastBit) {
+    CKData wide;
+    for (int i = 0; i < 300; ++i) {
+        const float p = i % 7 == 3 ? 3.0e-5f * static_cast<float>(i) : 1.0e7f + static_cast<float>(i % 5) * 0.5f;
+        wide.Add(makeBar(Bar{p, p, p, p, 1, p}));
+    }
+    CKData grid = tickGridSeries();
+    for (CKData *k : {&grid, &wide}) {
+        CMA ma(k);
+        for (int i = 0; i < 300; ++i) {
+            for (int days : {1, 5, 20, 30}) {
+                double mine = 0, own = 0;
+                ASSERT_EQ(ma.ComputeForDays(&mine, i, days, 0), k->GetSimpleAverage(i, &own, days)) << i;
+                EXPECT_EQ(mine, own) << days << " at " << i;
+            }
+        }
+    }
+}
+
+// The series' newest bar may still change (a live bar); a bar beyond the cache is computed from
+// the series as it is now, never from state kept while it looked different.
+TEST(IndicatorPaths, ABarBeyondTheCacheFollowsChangesToIt) {
+    CKData series;
+    for (int i = 0; i < 400; ++i)
+        series.Add(paths().full[i]);
+    // Drawn over the 400 bars (which also fills the caches of the fixed-range classes).
+    CTechniqueParamSet kept;
+    kept.SetKData(&series);
+    for (int id = technique::kFirstId; id <= technique::kLastId; ++id)
+        for (int i = 0; i < 400; ++i)
+            linesAt(kept, id, i);
+    series.Add(paths().full[400]);
+    for (float move : {3.0f, -6.0f, 0.0f}) {
+        tagKLINEDATA &bar = series[400];
+        bar.close += move;
+        bar.high = std::max(bar.high, bar.close);
+        bar.low = std::min(bar.low, bar.close);
+        bar.volume = move < 0 ? 0.0f : bar.volume + 100;
+        CTechniqueParamSet fresh;
+        fresh.SetKData(&series);
+        for (int id = technique::kFirstId; id <= technique::kLastId; ++id)
+            expectSame(id, 400, linesAt(fresh, id, 400), linesAt(kept, id, 400), "changed");
+    }
+}
+
+// Signals read the cache and the kept state: asked bar after bar of a drawn chart they equal what
+// an indicator asked for that bar alone gives.
+TEST(IndicatorPaths, SignalsOfADrawnChartEqualSignalsAskedAlone) {
+    CKData series = tickGridSeries();
+    CTechniqueParamSet drawn;
+    drawn.SetKData(&series);
+    for (int id = technique::kFirstId; id <= technique::kLastId; ++id) {
+        CTechnique *t = drawn.GetTechnique(id);
+        t->FillCacheRange(0, -1, 0);
+        for (int i = kBars - 60; i < kBars; i += 3) {
+            int reason = 0, aloneReason = 0;
+            const SignalIntensity s = t->SignalAt(i, &reason);
+            CTechniqueParamSet alone;
+            alone.SetKData(&series);
+            EXPECT_EQ(s, alone.GetTechnique(id)->SignalAt(i, &aloneReason)) << "id " << id << " at " << i;
+            if (s != 0) {
+                EXPECT_EQ(reason, aloneReason) << "id " << id << " at " << i;
+            }
+        }
+    }
+}
+
 } // namespace
