@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "PlainLoops.h"
 #include "Quorvex/series/KData.h"
@@ -205,13 +207,19 @@ std::string goals(const Row &r) {
 
 } // namespace
 
-int main() {
+// With ids as arguments only those are measured.
+int main(int argc, char **argv) {
+    std::vector<int> only;
+    for (int a = 1; a < argc; ++a)
+        only.push_back(std::atoi(argv[a]));
     CKData series = makeSeries(kBars);
     const plain::Bars bars = plainBars(series);
     std::printf("| id | name | pass ns/bar | plain ns/bar | pass/plain | read-back ns/bar | new bar ns | signal us "
                 "| plain agrees | goals |\n");
     std::printf("|---:|---|---:|---:|---:|---:|---:|---:|---|---|\n");
     for (int id = technique::kFirstId; id <= technique::kLastId; ++id) {
+        if (!only.empty() && std::find(only.begin(), only.end(), id) == only.end())
+            continue;
         if (kLines[id] == 0) {
             std::printf("| %d | %s | no values | | | | | | | |\n", id, name(id).c_str());
             continue;
