@@ -295,5 +295,11 @@ CTechnique::PassScope::PassScope(CTechnique &t) : m_t(t) {
 }
 
 int CTechnique::LowHigh(int first, int last, float *low, float *high) {
-    return m_pKData ? m_lowHigh.get(*m_pKData, first, last, SteadyLast(), low, high) : 0;
+    if (!m_pKData)
+        return 0;
+    // Measured: a plain scan of a short window (KDJ's 9 bars, %R's 20) beats keeping one.
+    constexpr int kScannedBars = 32;
+    if (last - first < kScannedBars)
+        return m_pKData->GetLowHigh(first, last, low, high);
+    return m_lowHigh.get(*m_pKData, first, last, SteadyLast(), low, high);
 }

@@ -13,6 +13,7 @@
 
 #include "IndicatorTestSupport.h"
 #include "Quorvex/series/TechniqueParamSet.h"
+#include "Quorvex/series/TechniqueRoutines.h"
 
 using namespace indicator_test;
 
@@ -200,6 +201,26 @@ TEST(IndicatorPaths, MovingAveragesEqualTheSeriesOwnToTheLastBit) {
                 ASSERT_EQ(ma.ComputeForDays(&mine, i, days, 0), k->GetSimpleAverage(i, &own, days)) << i;
                 EXPECT_EQ(mine, own) << days << " at " << i;
             }
+        }
+    }
+}
+
+// A long window's lowest low and highest high are kept as the window moves (short ones are
+// scanned): through flat stretches, ties and gaps they stay what a scan of the window gives.
+TEST(IndicatorPaths, LongWindowExtremesEqualAScan) {
+    CKData series = tickGridSeries();
+    for (int days : {33, 40, 120}) {
+        CR r(&series);
+        r.days = days;
+        LineRange1(&r, 0, kBars - 1, nullptr, nullptr);
+        for (int i = days - 1; i < kBars; ++i) {
+            float low = 0, high = 0;
+            ASSERT_TRUE(series.GetLowHigh(i - days + 1, i, &low, &high));
+            const double span = static_cast<double>(high) - low;
+            const double expected = span < 0.0001 ? 100.0 : (high - static_cast<double>(series[i].close)) * 100 / span;
+            double v = 0;
+            ASSERT_TRUE(r.Compute1(&v, i, 0));
+            EXPECT_EQ(v, expected) << days << " at " << i;
         }
     }
 }
