@@ -8,6 +8,7 @@
 #include "Quorvex/shell/MainFrame.h"
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/windows/FrameTable.h"
+#include "Quorvex/windows/OrderFrm.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ struct tagFRAMEFACTORY {
 };
 
 // One row per window that exists, e.g. {WT_TICKER, &makeFrame<CTickerFrm>}.
-constexpr std::initializer_list<tagFRAMEFACTORY> kFrameFactories = {};
+constexpr std::initializer_list<tagFRAMEFACTORY> kFrameFactories = {
+    {WT_ORDER, &makeFrame<COrderFrm>},
+};
 
 } // namespace
 

@@ -68,6 +68,8 @@ void DataExchange::setControlText(uint32_t id, const QString &text) {
 }
 
 void DataExchange::fail(uint32_t id, uint32_t stringId, const QString &fallback, const QStringList &args) {
+    if (quiet_)
+        return;
     const char16_t *resource = resources().string(stringId);
     QString text = resource ? toQString(resource) : fallback;
     for (int i = 0; i < args.size(); ++i)

@@ -23,8 +23,11 @@ enum DataExchangeStringId : uint32_t {
 
 class DataExchange {
 public:
-    // save = true: controls to members (the class library's "save and validate").
-    DataExchange(QWidget *host, bool save) : host_(host), save_(save) {}
+    // save = true: controls to members (the class library's "save and validate"). A quiet
+    // exchange reports nothing: a text that does not parse leaves its member and the rest goes on.
+    enum Reporting { Report, Quiet };
+    DataExchange(QWidget *host, bool save, Reporting reporting = Report)
+        : host_(host), save_(save), quiet_(reporting == Quiet) {}
 
     bool saving() const { return save_; }
     bool failed() const { return failed_; }
@@ -52,6 +55,7 @@ private:
 
     QWidget *host_;
     bool save_;
+    bool quiet_;
     bool failed_ = false;
 };
 

@@ -247,9 +247,9 @@ TEST_F(FrameShapeTest, StartUpRegistersTheTradingWindowsThroughItsHook) {
     AppStartHooks hooks = TradingWindowStartHooks();
     ASSERT_TRUE(hooks.registerWindows);
     hooks.registerWindows(manager);
-    // No trading window exists yet; each joins by its row in the factory table.
-    for (uint32_t type = 0; type < kWindowTypeCount; ++type)
-        EXPECT_FALSE(manager.HasFrameFactory(type)) << type;
+    // Each trading window joins by its row in the factory table; the charts register elsewhere.
+    EXPECT_TRUE(manager.HasFrameFactory(WT_ORDER));
+    EXPECT_FALSE(manager.HasFrameFactory(WT_GRAPH));
 }
 
 } // namespace
