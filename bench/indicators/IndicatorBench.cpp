@@ -202,7 +202,7 @@ std::string goals(const Row &r) {
         missed += " new-bar";
     if (r.signal > 10e-6)
         missed += " signal";
-    return missed.empty() ? "all met" : "missed:" + missed;
+    return missed.empty() ? std::string("all met") : std::string("missed:").append(missed);
 }
 
 } // namespace

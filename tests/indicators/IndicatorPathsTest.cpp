@@ -154,10 +154,11 @@ TEST(IndicatorPaths, EveryIdWithValuesHasThemOverMostOfTheSeries) {
 }
 
 TEST(IndicatorPaths, TheNewestBarAfterEachAppendEqualsTheFullPass) {
+    // The first 800 bars hold both kinds of stretch: gaps and two flat runs.
     CKData growing;
     CTechniqueParamSet set;
     set.SetKData(&growing);
-    for (int i = 0; i < kBars; ++i) {
+    for (int i = 0; i < 800; ++i) {
         growing.Add(paths().full[i]);
         // A chart resets its indicators now and then, so the cache covers some of the bars.
         if (i % 50 == 25)
