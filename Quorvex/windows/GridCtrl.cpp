@@ -84,7 +84,10 @@ private:
 
 CGridCtrl::CGridCtrl(QWidget *parent)
     : QTableView(parent), m_model(new CGridModel(this)), m_delegate(new CGridDelegate(*this)),
-      m_captionRow(new CaptionRowHeader(*this)) {
+      m_captionRow(new CaptionRowHeader(*this)), m_repaintTimer(new QTimer(this)) {
+    m_repaintTimer->setSingleShot(true);
+    m_repaintTimer->setInterval(kRepaintInterval);
+    connect(m_repaintTimer, &QTimer::timeout, this, [this] { repaintPending(); });
     setHorizontalHeader(m_captionRow);
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -101,10 +104,6 @@ CGridCtrl::CGridCtrl(QWidget *parent)
     setMouseTracking(true);
     m_model->SetDefaultFont(font());
     connect(m_captionRow, &QHeaderView::sectionHandleDoubleClicked, this, [this](int col) { AutoSizeColumn(col); });
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &) {
-        if (from.row() == 0)
-            m_captionRow->viewport()->update();
-    });
 }
 
 CGridCtrl::~CGridCtrl() = default;
@@ -127,12 +126,12 @@ void CGridCtrl::SetColumnCount(int columns) {
 void CGridCtrl::SetFixedRowCount(int rows) {
     m_fixedRows = std::max(rows, 0);
     updateCaptionRow();
-    Refresh();
+    repaintAll();
 }
 
 void CGridCtrl::SetFixedColumnCount(int columns) {
     m_fixedColumns = std::max(columns, 0);
-    Refresh();
+    repaintAll();
 }
 
 int CGridCtrl::GetRowCount() const {
@@ -187,18 +186,14 @@ bool CGridCtrl::SetItemFont(int row, int col, const LOGFONTW &font) {
 
 void CGridCtrl::SetItem(int row, int col, const QString &text, uint32_t format, const LOGFONTW &font, COLORREF bkColour,
                         COLORREF fgColour) {
-    m_model->SetText(row, col, text);
-    m_model->SetFormat(row, col, format);
-    m_model->SetFont(row, col, font);
-    m_model->SetBkColour(row, col, bkColour);
-    m_model->SetFgColour(row, col, fgColour);
+    m_model->SetCell(row, col, text, format, m_model->FontIndex(font), bkColour, fgColour);
 }
 
 // --- colours ---
 
 void CGridCtrl::SetFixedBkColor(COLORREF colour) {
     m_fixedBk = colour;
-    Refresh();
+    repaintAll();
 }
 
 void CGridCtrl::SetBkColor(COLORREF colour) {
@@ -206,17 +201,17 @@ void CGridCtrl::SetBkColor(COLORREF colour) {
     palette.setColor(QPalette::Base, shell::colourFromRef(colour));
     palette.setColor(QPalette::Window, shell::colourFromRef(colour));
     viewport()->setPalette(palette);
-    Refresh();
+    repaintAll();
 }
 
 void CGridCtrl::SetTextBkColor(COLORREF colour) {
     m_textBk = colour;
-    Refresh();
+    repaintAll();
 }
 
 void CGridCtrl::SetTextColor(COLORREF colour) {
     m_text = colour;
-    Refresh();
+    repaintAll();
 }
 
 void CGridCtrl::CellColours(int row, int col, QColor &background, QColor &text) const {
@@ -244,7 +239,7 @@ void CGridCtrl::SetSelectedRange(int row1, int col1, int row2, int col2) {
         return;
     m_selectFrom = from;
     m_selectTo = to;
-    Refresh();
+    repaintAll();
 }
 
 bool CGridCtrl::IsCellSelected(int row, int col) const {
@@ -285,29 +280,48 @@ QSize CGridCtrl::cellExtent(int row, int col) const {
     return cell.extent;
 }
 
-void CGridCtrl::AutoSizeColumn(int col) {
-    if (col < 0 || col >= GetColumnCount())
-        return;
+int CGridCtrl::contentWidth(int col) const {
     int width = 0;
-    for (int row = 0; row < GetRowCount(); ++row)
+    for (int row = 0, rows = GetRowCount(); row < rows; ++row)
         width = std::max(width, cellExtent(row, col).width());
-    SetColumnWidth(col, width);
+    return width;
+}
+
+int CGridCtrl::contentHeight(int row) const {
+    int height = 0;
+    for (int col = 0, columns = GetColumnCount(); col < columns; ++col)
+        height = std::max(height, cellExtent(row, col).height());
+    return height;
+}
+
+void CGridCtrl::AutoSizeColumn(int col) {
+    if (col >= 0 && col < GetColumnCount())
+        SetColumnWidth(col, contentWidth(col));
 }
 
 void CGridCtrl::AutoSizeRow(int row) {
-    if (row < 0 || row >= GetRowCount())
-        return;
-    int height = 0;
-    for (int col = 0; col < GetColumnCount(); ++col)
-        height = std::max(height, cellExtent(row, col).height());
-    SetRowHeight(row, height);
+    if (row >= 0 && row < GetRowCount())
+        SetRowHeight(row, contentHeight(row));
 }
 
+// Only rows and columns with a changed cell are measured again; every one is then set to what its
+// contents need, so a column the user dragged wider snaps back as it always did.
 void CGridCtrl::AutoSize() {
-    for (int col = 0; col < GetColumnCount(); ++col)
-        AutoSizeColumn(col);
-    for (int row = 0; row < GetRowCount(); ++row)
-        AutoSizeRow(row);
+    const int rows = GetRowCount();
+    const int columns = GetColumnCount();
+    m_contentWidths.resize(size_t(columns));
+    m_contentHeights.resize(size_t(rows));
+    for (int col = 0; col < columns; ++col)
+        if (m_model->IsColumnDirty(col))
+            m_contentWidths[size_t(col)] = contentWidth(col);
+    for (int row = 0; row < rows; ++row)
+        if (m_model->IsRowDirty(row))
+            m_contentHeights[size_t(row)] = contentHeight(row);
+    m_model->ClearDirty();
+    for (int col = 0; col < columns; ++col)
+        SetColumnWidth(col, m_contentWidths[size_t(col)]);
+    for (int row = 0; row < rows; ++row)
+        SetRowHeight(row, m_contentHeights[size_t(row)]);
 }
 
 void CGridCtrl::ExpandColumnsToFit() {
@@ -330,8 +344,42 @@ void CGridCtrl::ExpandRowsToFit() {
 }
 
 void CGridCtrl::Refresh() {
+    if (!m_pendingCells.isEmpty() || m_captionPending)
+        m_repaintTimer->start();
+}
+
+void CGridCtrl::repaintAll() {
     viewport()->update();
     m_captionRow->viewport()->update();
+}
+
+void CGridCtrl::repaintPending() {
+    if (!m_pendingCells.isEmpty())
+        viewport()->update(m_pendingCells);
+    if (m_captionPending)
+        m_captionRow->viewport()->update();
+    m_pendingCells = QRegion();
+    m_captionPending = false;
+}
+
+void CGridCtrl::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+    if (topLeft != bottomRight || !topLeft.isValid()) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    if (topLeft.row() == 0 && m_captionRow->isVisibleTo(this))
+        m_captionPending = true;
+    else
+        m_pendingCells += visualRect(topLeft);
+    if (!m_repaintTimer->isActive())
+        m_repaintTimer->start();
+}
+
+void CGridCtrl::scrollContentsBy(int dx, int dy) {
+    // Cells waiting for their repaint have moved: the next frame redraws the whole viewport.
+    if (!m_pendingCells.isEmpty())
+        m_pendingCells = QRegion(viewport()->rect());
+    QTableView::scrollContentsBy(dx, dy);
 }
 
 // --- mouse ---

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QRegion>
 #include <QTableView>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +20,9 @@
 
 class CGridDelegate;
 class CGridModel;
+
+// How often changed cells are repainted: one frame of a 60 Hz display.
+inline constexpr std::chrono::milliseconds kRepaintInterval{16};
 
 class CGridCtrl : public QTableView {
 public:
@@ -77,7 +83,8 @@ public:
     // Share the room right of the last column (below the last row) out over all of them.
     void ExpandColumnsToFit();
     void ExpandRowsToFit();
-    // "Invalidate and update at once": a repaint request, merged with any other before it runs.
+    // "Invalidate and update at once": the cells written since the last repaint are repainted with
+    // the next frame; never a synchronous repaint, and cells that did not change are not redrawn.
     void Refresh();
 
     // --- notices ---
@@ -101,6 +108,11 @@ public:
     void OnRButtonUp();
 
 protected:
+    // Changed cells gather into one region that is repainted once a frame (kRepaintInterval), so
+    // a burst of quotes costs one repaint, not one per quote.
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
+    void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -110,13 +122,20 @@ protected:
 private:
     class CaptionRowHeader;
     void post(platform::ui::RegisteredMessage message);
+    void repaintAll();
+    void repaintPending();
     void updateCaptionRow();
     int rowDividerAt(const QPoint &viewportPoint) const;
     QSize cellExtent(int row, int col) const;
+    int contentWidth(int col) const;
+    int contentHeight(int row) const;
 
     CGridModel *m_model;
     CGridDelegate *m_delegate;
     CaptionRowHeader *m_captionRow;
+    QTimer *m_repaintTimer;
+    QRegion m_pendingCells;
+    bool m_captionPending = false;
     QPointer<QObject> m_notifyWindow;
     int m_fixedRows = 0;
     int m_fixedColumns = 0;
@@ -127,6 +146,9 @@ private:
     bool m_selectionEnabled = true;
     bool m_editable = false;
     int m_sizingRow = -1; // the row whose lower divider is being dragged
+    // What each column and row needs for its contents, as of the last AutoSize.
+    std::vector<int> m_contentWidths;
+    std::vector<int> m_contentHeights;
     COLORREF m_fixedBk = kFixedCellColour;
     COLORREF m_textBk = 0xFFFFFF;
     COLORREF m_text = 0x000000;

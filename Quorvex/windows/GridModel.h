@@ -30,6 +30,18 @@ public:
     bool SetBkColour(int row, int col, COLORREF colour);
     bool SetFgColour(int row, int col, COLORREF colour);
     bool SetFont(int row, int col, const LOGFONTW &font);
+    // A whole cell in one step, announced once when anything in it changed: what fills use.
+    bool SetCell(int row, int col, const QString &text, uint32_t format, uint16_t font, COLORREF bkColour,
+                 COLORREF fgColour);
+    // The index of a font, added when new; fills ask for the same font cell after cell. 0 (the
+    // grid's own) when the table is full.
+    uint16_t FontIndex(const LOGFONTW &font);
+
+    // Rows and columns whose cells' extents may have changed since ClearDirty: a changed text,
+    // format or font, and every row and column when the counts or the grid's font change.
+    bool IsRowDirty(int row) const { return m_allDirty || m_dirtyRows[size_t(row)]; }
+    bool IsColumnDirty(int col) const { return m_allDirty || m_dirtyColumns[size_t(col)]; }
+    void ClearDirty();
 
     // Font 0 is the grid's own font; others are added as cells ask for them.
     const QFont &Font(uint16_t index) const { return m_fonts[index].font; }
@@ -49,4 +61,8 @@ private:
     std::vector<std::vector<GridCell>> m_rows;
     int m_columns = 0;
     std::vector<FontEntry> m_fonts;
+    uint16_t m_lastFont = 0;
+    std::vector<char> m_dirtyRows;
+    std::vector<char> m_dirtyColumns;
+    bool m_allDirty = true;
 };

@@ -4,6 +4,7 @@
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/shell/WindowManager.h"
 #include "Quorvex/windows/GridCtrl.h"
+#include "Quorvex/windows/GridModel.h"
 #include "Quorvex/windows/WindowTitle.h"
 
 GridStyle GridStyleOf(const CQuorvexApp &app, bool tickerFont) {
@@ -47,10 +48,17 @@ void WriteListCell(CGridCtrl &grid, const GridStyle &style, size_t entry, int co
 void FillListGrid(CGridCtrl &grid, const GridStyle &style, size_t entries,
                   const std::function<QString(size_t entry, int col)> &text) {
     grid.SetRowCount(static_cast<int>(entries + 1));
+    // A quote refills whole grids thousands of times a second: the font is looked up once and
+    // each cell written in one step.
+    CGridModel &model = grid.Model();
+    const uint16_t font = model.FontIndex(style.font);
     const int columns = grid.GetColumnCount();
-    for (size_t entry = 0; entry < entries; ++entry)
+    for (size_t entry = 0; entry < entries; ++entry) {
+        const int row = static_cast<int>(entry + 1);
+        const COLORREF background = ListRowColour(style, entry);
         for (int col = 0; col < columns; ++col)
-            WriteListCell(grid, style, entry, col, text(entry, col));
+            model.SetCell(row, col, text(entry, col), kListCellFormat, font, background, style.dataText);
+    }
     grid.AutoSize();
     grid.Refresh();
 }

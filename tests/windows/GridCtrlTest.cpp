@@ -186,7 +186,7 @@ TEST_F(GridTest, OnlyWritesThatChangeACellAnnounceIt) {
     QSignalSpy changes(grid->model(), &QAbstractItemModel::dataChanged);
     LOGFONTW font = shell::logFontFromFont(grid->font());
     grid->SetItem(2, 1, "12.5", 0x8026, font, 0xFFFFFF, 0x000000);
-    ASSERT_EQ(changes.size(), 5); // text, format, font, background and text colour
+    ASSERT_EQ(changes.size(), 1); // a whole cell written is announced once
     changes.clear();
     grid->SetItem(2, 1, "12.5", 0x8026, font, 0xFFFFFF, 0x000000);
     grid->SetItemText(2, 1, "12.5");
