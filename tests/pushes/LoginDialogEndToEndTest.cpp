@@ -24,50 +24,21 @@
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
-#include "tests/login/LoginTestSupport.h"
+#include "tests/pushes/ProgramEndToEnd.h"
 #include "tests/pushes/ScriptSteps.h"
 
 namespace {
 
-using login_test::BrokerProcess;
-
 using script_test::runScript;
 using script_test::Step;
 
-class LoginDialogEndToEnd : public testing::Test {
+class LoginDialogEndToEnd : public script_test::ProgramEndToEnd {
 protected:
-    void SetUp() override {
-        const auto folder = login_test::dataFolder(); // sets XDG_DATA_HOME
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        broker_ =
-            std::make_unique<BrokerProcess>(login_test::writeScenario("pushes-demo.ini", login_test::scenarioText()));
-        ASSERT_TRUE(broker_->started()) << broker_->output();
-        boxes_.answer = platform::ui::IDCANCEL; // no password change, no relogin question
-        platform::ui::setMessageBoxes(&boxes_);
-        app_.m_generalSettings.reloginSeconds = 2;
-        app_.m_session.SetRequestTimeout(5000);
-        app_.m_session.SetCloseWaitTimeout(5000);
-        ASSERT_TRUE(
-            app_.InitInstance(*static_cast<QApplication *>(QCoreApplication::instance()), CMainFrame::StartHooks()));
-        auto *frame = dynamic_cast<CMainFrame *>(app_.MainFrame());
-        ASSERT_NE(frame, nullptr);
-        frame->SetNetworkTest([] { return 1; });
-        host_ = dynamic_cast<CMainFramePushHost *>(frame->findChild<QObject *>(QStringLiteral("mainFramePushHost")));
-        ASSERT_NE(host_, nullptr);
-        host_->SetCountDownTick(10);
-    }
-    void TearDown() override {
-        app_.ExitInstance();
-        platform::ui::setMessageBoxes(nullptr);
-        broker_.reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartProgram("pushes-demo.ini")); }
 
     QDialog *dialog() { return host_->LoginDialog().Window(); }
     template <class T> T *control(uint32_t id) { return platform::ui::control<T>(dialog(), id); }
-    bool loggedIn() {
-        std::lock_guard<std::recursive_mutex> guard(app_.m_store.StoreLock());
-        return app_.m_store.loggedIn == 1;
-    }
+    bool loggedIn() { return storeLoggedIn(); }
     QString statusText() {
         auto *bar = dialog() ? dialog()->findChild<QStatusBar *>() : nullptr;
         return bar ? bar->currentMessage() : QString();
@@ -81,11 +52,6 @@ protected:
         control<QComboBox>(CLoginDlg::IDC_PROFILE)->setEditText(profile);
         control<QPushButton>(CLoginDlg::IDC_LOGIN)->click();
     }
-
-    platform::ui::RecordingMessageBoxes boxes_;
-    CQuorvexApp app_;
-    std::unique_ptr<BrokerProcess> broker_;
-    CMainFramePushHost *host_ = nullptr;
 };
 
 TEST_F(LoginDialogEndToEnd, WrongPasswordThenLoginThenReloginAfterTheMainConnectionDrops) {

@@ -33,56 +33,32 @@
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"
-#include "tests/login/LoginTestSupport.h"
+#include "tests/pushes/ProgramEndToEnd.h"
 #include "tests/pushes/ScriptSteps.h"
 
 namespace {
 
-using login_test::BrokerProcess;
 using script_test::runScript;
 using script_test::Step;
 
 constexpr int64_t kSecond = 10'000'000;
 
-class SettingsDialogsEndToEnd : public testing::Test {
+class SettingsDialogsEndToEnd : public script_test::ProgramEndToEnd {
 protected:
     void SetUp() override {
-        const auto folder = login_test::dataFolder(); // sets XDG_DATA_HOME
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         previousClock_ = &shell::computerClock();
         shell::setComputerClock(&clock_);
-        boxes_.answer = platform::ui::IDCANCEL; // no password prompt, no relogin question
-        platform::ui::setMessageBoxes(&boxes_);
     }
-    // Starts the broker with these [broker] keys and the program.
     void start(const std::map<std::string, std::string> &brokerKeys = {}) {
-        broker_ = std::make_unique<BrokerProcess>(
-            login_test::writeScenario("settings-dialogs.ini", login_test::scenarioText(brokerKeys)));
-        ASSERT_TRUE(broker_->started()) << broker_->output();
-        app_.m_session.SetRequestTimeout(5000);
-        app_.m_session.SetCloseWaitTimeout(5000);
-        ASSERT_TRUE(
-            app_.InitInstance(*static_cast<QApplication *>(QCoreApplication::instance()), CMainFrame::StartHooks()));
-        app_.m_generalSettings.reloginSeconds = 2;
-        frame_ = dynamic_cast<CMainFrame *>(app_.MainFrame());
-        ASSERT_NE(frame_, nullptr);
-        frame_->SetNetworkTest([] { return 1; });
-        host_ = dynamic_cast<CMainFramePushHost *>(frame_->findChild<QObject *>(QStringLiteral("mainFramePushHost")));
-        ASSERT_NE(host_, nullptr);
-        host_->SetCountDownTick(10);
+        ASSERT_NO_FATAL_FAILURE(StartProgram("settings-dialogs.ini", brokerKeys));
     }
     void TearDown() override {
-        app_.ExitInstance();
-        platform::ui::setMessageBoxes(nullptr);
+        ProgramEndToEnd::TearDown();
         shell::setComputerClock(previousClock_);
-        broker_.reset();
     }
 
     CLoginDlg &login() { return host_->LoginDialog(); }
-    bool loggedIn() {
-        std::lock_guard<std::recursive_mutex> guard(app_.m_store.StoreLock());
-        return app_.m_store.loggedIn == 1 && !login().IsOpen() && !login().WorkerRunning();
-    }
+    bool loggedIn() { return storeLoggedIn() && !login().IsOpen() && !login().WorkerRunning(); }
     // The modal dialog in front when it is of this template.
     QDialog *modal(uint32_t templateId) {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -104,27 +80,10 @@ protected:
     void command(uint32_t id) {
         QTimer::singleShot(0, frame_, [this, id] { frame_->OnCommand(id); });
     }
-    bool boxShown(uint32_t stringId) {
-        const QString text = QString::fromUtf16(platform::ui::resources().string(stringId));
-        return std::any_of(boxes_.shown.begin(), boxes_.shown.end(), [&](const auto &b) { return b.text == text; });
-    }
-    std::string run(std::vector<Step> steps) {
-        return runScript(std::move(steps), [] {
-            while (QWidget *w = QApplication::activeModalWidget())
-                if (auto *dialog = qobject_cast<QDialog *>(w))
-                    dialog->done(QDialog::Rejected);
-                else
-                    w->close();
-        });
-    }
+    std::string run(std::vector<Step> steps) { return runScript(std::move(steps), abandonModals); }
 
     shell::RecordingClock clock_;
     shell::IComputerClock *previousClock_ = nullptr;
-    platform::ui::RecordingMessageBoxes boxes_;
-    CQuorvexApp app_;
-    std::unique_ptr<BrokerProcess> broker_;
-    CMainFrame *frame_ = nullptr;
-    CMainFramePushHost *host_ = nullptr;
 };
 
 TEST_F(SettingsDialogsEndToEnd, NewPasswordServesTheRelogInTheLockAndTheNextLogin) {

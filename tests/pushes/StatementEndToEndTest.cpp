@@ -30,44 +30,25 @@
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"
-#include "tests/login/LoginTestSupport.h"
+#include "tests/pushes/ProgramEndToEnd.h"
 #include "tests/pushes/ScriptSteps.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using login_test::BrokerProcess;
 using script_test::runScript;
 using script_test::Step;
 using D = CStatementDlg;
 
-class StatementEndToEnd : public testing::Test {
+class StatementEndToEnd : public script_test::ProgramEndToEnd {
 protected:
     void SetUp() override {
-        const auto folder = login_test::dataFolder(); // sets XDG_DATA_HOME
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        const auto folder = login_test::dataFolder();
         journal_ = folder / "statement-journal.txt";
         saved_ = folder / "saved-statement.txt";
         fs::remove(journal_);
         fs::remove(saved_);
-        const std::string scenario = login_test::scenarioText({{"statement-at-login", "1"}});
-        broker_ = std::make_unique<BrokerProcess>(login_test::writeScenario("statement.ini", scenario), 200, journal_);
-        ASSERT_TRUE(broker_->started()) << broker_->output();
-        boxes_.answer = platform::ui::IDCANCEL; // no password change
-        platform::ui::setMessageBoxes(&boxes_);
-        app_.m_session.SetRequestTimeout(5000);
-        ASSERT_TRUE(
-            app_.InitInstance(*static_cast<QApplication *>(QCoreApplication::instance()), CMainFrame::StartHooks()));
-        frame_ = dynamic_cast<CMainFrame *>(app_.MainFrame());
-        ASSERT_NE(frame_, nullptr);
-        frame_->SetNetworkTest([] { return 1; });
-        host_ = dynamic_cast<CMainFramePushHost *>(frame_->findChild<QObject *>(QStringLiteral("mainFramePushHost")));
-        ASSERT_NE(host_, nullptr);
-    }
-    void TearDown() override {
-        app_.ExitInstance();
-        platform::ui::setMessageBoxes(nullptr);
-        broker_.reset();
+        ASSERT_NO_FATAL_FAILURE(StartProgram("statement.ini", {{"statement-at-login", "1"}}, journal_));
     }
 
     // The statement dialog when it is the modal window in front.
@@ -82,18 +63,9 @@ protected:
                 lines.push_back(line);
         return lines;
     }
-    bool boxShown(uint32_t stringId) {
-        const QString text = QString::fromUtf16(platform::ui::resources().string(stringId));
-        return std::any_of(boxes_.shown.begin(), boxes_.shown.end(), [&](const auto &b) { return b.text == text; });
-    }
 
     fs::path journal_;
     fs::path saved_;
-    platform::ui::RecordingMessageBoxes boxes_;
-    CQuorvexApp app_;
-    std::unique_ptr<BrokerProcess> broker_;
-    CMainFrame *frame_ = nullptr;
-    CMainFramePushHost *host_ = nullptr;
 };
 
 TEST_F(StatementEndToEnd, ConfirmAtLoginThenQuerySaveAndAFailedQuery) {
@@ -172,13 +144,7 @@ TEST_F(StatementEndToEnd, ConfirmAtLoginThenQuerySaveAndAFailedQuery) {
         {"the query closes without a confirmation", [&] { return !statement(); },
          [&] { EXPECT_EQ(journal("StatementConfirm").size(), 1u); }},
     };
-    const std::string stuck = runScript(std::move(steps), [] {
-        while (QWidget *modal = QApplication::activeModalWidget())
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->done(QDialog::Rejected);
-            else
-                modal->close();
-    });
+    const std::string stuck = runScript(std::move(steps), abandonModals);
     EXPECT_EQ(stuck, "");
 }
 

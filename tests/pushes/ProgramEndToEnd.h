@@ -1,0 +1,83 @@
+// The program end to end under offscreen: its application object and main frame, made by the
+// program's own start hooks, against brokersim on a loopback address of its own, with recording
+// message boxes (answering Cancel unless a test says otherwise: no password change, no relogin
+// question), short request time-outs and a relogin count-down of short ticks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Quorvex/shell/MainFrame.h"
+#include "Quorvex/shell/MainFramePushHost.h"
+#include "Quorvex/shell/QuorvexApp.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ResourceModule.h"
+#include "tests/login/LoginTestSupport.h"
+
+namespace script_test {
+
+class ProgramEndToEnd : public testing::Test {
+protected:
+    // Starts brokersim on the demo scenario with these [broker] keys (and its request journal
+    // when a path is given), then the program; use with ASSERT_NO_FATAL_FAILURE.
+    void StartProgram(const std::string &scenarioFile, const std::map<std::string, std::string> &brokerKeys = {},
+                      const std::filesystem::path &journal = {}) {
+        const auto folder = login_test::dataFolder(); // sets XDG_DATA_HOME
+        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        broker_ = std::make_unique<login_test::BrokerProcess>(
+            login_test::writeScenario(scenarioFile, login_test::scenarioText(brokerKeys)), 200, journal);
+        ASSERT_TRUE(broker_->started()) << broker_->output();
+        boxes_.answer = platform::ui::IDCANCEL;
+        platform::ui::setMessageBoxes(&boxes_);
+        app_.m_session.SetRequestTimeout(5000);
+        app_.m_session.SetCloseWaitTimeout(5000);
+        ASSERT_TRUE(
+            app_.InitInstance(*static_cast<QApplication *>(QCoreApplication::instance()), CMainFrame::StartHooks()));
+        app_.m_generalSettings.reloginSeconds = 2;
+        frame_ = dynamic_cast<CMainFrame *>(app_.MainFrame());
+        ASSERT_NE(frame_, nullptr);
+        frame_->SetNetworkTest([] { return 1; });
+        host_ = dynamic_cast<CMainFramePushHost *>(frame_->findChild<QObject *>(QStringLiteral("mainFramePushHost")));
+        ASSERT_NE(host_, nullptr);
+        host_->SetCountDownTick(10);
+    }
+    void TearDown() override {
+        app_.ExitInstance();
+        platform::ui::setMessageBoxes(nullptr);
+        broker_.reset();
+    }
+
+    // The store's logged-in flag.
+    bool storeLoggedIn() {
+        std::lock_guard<std::recursive_mutex> guard(app_.m_store.StoreLock());
+        return app_.m_store.loggedIn == 1;
+    }
+    // A message box with this string of the current language was shown.
+    bool boxShown(uint32_t stringId) {
+        const QString text = QString::fromUtf16(platform::ui::resources().string(stringId));
+        return std::any_of(boxes_.shown.begin(), boxes_.shown.end(), [&](const auto &b) { return b.text == text; });
+    }
+    // Closes every modal window in front: what a script that got stuck leaves behind.
+    static void abandonModals() {
+        while (QWidget *modal = QApplication::activeModalWidget())
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->done(QDialog::Rejected);
+            else
+                modal->close();
+    }
+
+    platform::ui::RecordingMessageBoxes boxes_;
+    CQuorvexApp app_;
+    std::unique_ptr<login_test::BrokerProcess> broker_;
+    CMainFrame *frame_ = nullptr;
+    CMainFramePushHost *host_ = nullptr;
+};
+
+} // namespace script_test
