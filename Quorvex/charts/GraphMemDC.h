@@ -1,0 +1,39 @@
+// The off-screen device contexts a chart paints into: a bitmap of the rectangle whose window
+// origin is the rectangle's top-left, so that drawing in client coordinates lands in it. When it
+// goes it is copied to the target at the rectangle in one step: always for CGraphMemDC, and for
+// CStockGraphMemDC when its copy-back flag is set (the bitmap save keeps the picture to itself).
+#pragma once
+
+#include <QImage>
+
+#include "Quorvex/charts/ChartDC.h"
+#include "platform/core/Rect.h"
+
+namespace charts::detail {
+// Built before the painter base that draws on it.
+struct OffscreenBitmap {
+    explicit OffscreenBitmap(const platform::Rect &rect);
+    QImage bitmap;
+};
+} // namespace charts::detail
+
+class CStockGraphMemDC : private charts::detail::OffscreenBitmap, public platform::ui::PainterDC {
+public:
+    CStockGraphMemDC(CDC *target, const platform::Rect &rect, int copyBack);
+    ~CStockGraphMemDC() override;
+    CStockGraphMemDC(const CStockGraphMemDC &) = delete;
+    CStockGraphMemDC &operator=(const CStockGraphMemDC &) = delete;
+
+    // The picture drawn so far (the rectangle's top-left at 0, 0).
+    const QImage &Bitmap() const { return bitmap; }
+
+private:
+    CDC *m_pTarget;
+    platform::Rect m_rect;
+    int m_bCopyBack;
+};
+
+class CGraphMemDC : public CStockGraphMemDC {
+public:
+    CGraphMemDC(CDC *target, const platform::Rect &rect) : CStockGraphMemDC(target, rect, 1) {}
+};

@@ -1,0 +1,31 @@
+// What a chart engine asks of the view that owns it. The view implements it over its widget and
+// back buffer; tests record the calls. Everything here runs on the GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Quorvex/charts/ChartDC.h"
+
+namespace charts {
+
+// The language module's cursor over a pane border; 0 stands for the arrow.
+constexpr uint32_t IDC_PANE_BORDER = 30981;
+constexpr uint32_t kArrowCursor = 0;
+
+class GraphOwner {
+public:
+    virtual ~GraphOwner() = default;
+    // Repaints the whole client area (the view paints through the engine's Draw).
+    virtual void Invalidate() = 0;
+    // A device context on what the window shows, for drawing outside a paint (XOR feedback,
+    // refreshed titles and panes); the window shows what it touched when it goes. Null when the
+    // window cannot be drawn on.
+    virtual std::unique_ptr<CDC> WindowDC() = 0;
+    // Mouse capture for a drag; the engine keeps track of whether it holds it.
+    virtual void CaptureMouse() = 0;
+    virtual void ReleaseMouse() = 0;
+    virtual void SetMouseCursor(uint32_t cursorId) = 0;
+};
+
+} // namespace charts

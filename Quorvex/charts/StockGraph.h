@@ -1,0 +1,262 @@
+// The chart engine behind the professional K-line chart view (CStockGraph) and, in its intraday
+// configuration, the intraday chart view (CSimpleStockGraph). It owns the product with its
+// series, the chart's data pump and its indicator objects; lays out the panes; keeps the visible
+// window of bars, the cursor bar, the selection and the projection bars; reacts to keys, the
+// mouse and new data; and paints the chart off-screen. Everything runs on the GUI thread; the
+// pump's worker reaches the engine only through the GUI bridge.
+//
+// Projection bars (what-if bars appended after the real data with Shift+Right) are kept in a
+// list of the engine's own, never in the product's series, so the pump's real bars always come
+// in key order. The engine shows, navigates and computes its indicators over the series on show:
+// the product's series followed by them (GetKData).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Quorvex/charts/ChartDC.h"
+#include "Quorvex/charts/ChartGeometry.h"
+#include "Quorvex/charts/GraphLayout.h"
+#include "Quorvex/charts/GraphOwner.h"
+#include "Quorvex/series/DbContainer.h"
+#include "Quorvex/series/Stock.h"
+#include "Quorvex/series/TechniqueParamSet.h"
+
+// The professional chart's display mode.
+enum ChartMode : int {
+    CHART_MODE_RECORD = 1,
+    CHART_MODE_CHART = 2,
+};
+
+class CStockGraph {
+public:
+    CStockGraph();
+    virtual ~CStockGraph();
+    CStockGraph(const CStockGraph &) = delete;
+    CStockGraph &operator=(const CStockGraph &) = delete;
+
+    // ---- structure ----
+    void ResetDefaults();
+    // Loads the chart profile from the per-user data folder and starts the pump's worker.
+    void StartDataThread();
+    // 0 for an empty code, else SetStockInfo of a record with that code.
+    int SetProductCode(const std::u16string &code);
+    // Another product resets the window, the selection, the indicators and the data. 1.
+    int SetStockInfo(const CStockBaseInfo &info);
+    // Rebuilds the series on show. 0 when no product code is set.
+    int PrepareData();
+    // Lays the panes out in the rectangle; an empty one changes nothing.
+    void RecalcLayout(const platform::Rect &rect);
+    // The view's paint and print entry: lays out again when the rectangle is not the one last
+    // laid out, then paints. Nothing without an owner.
+    void Draw(CDC *dc, const platform::Rect &rect);
+    // Paints the chart on dc; no dc asks the owner to repaint.
+    virtual void Redraw(CDC *dc);
+    // Fits the visible window to the price area at the bar width; 0 when nothing can be shown.
+    int PrepareVisibleRange();
+    // The slot of a visible bar, its body's left and right and its centre (outputs optional).
+    int GetBarRect(int index, platform::Rect *slot, int *left, int *right, int *centre) const;
+    int NextBarWidth(int width, int larger) const;
+    // The view's handler of new data from the pump. 0.
+    int OnNewData();
+
+    // ---- navigation, selection and cursor ----
+    void MoveCursorTo(int index, int extend, int add);
+    void MoveCursorBy(int delta, int extend);
+    void SetVisibleRange(int first, int last, int cursor);
+    int AddToSelection(int index);
+    int HitTestBar(platform::Point point) const;
+    void HitTestPane(platform::Point point);
+    void OnArrowLeft(int extend);
+    void OnArrowRight(int extend);
+    void OnHomeKey(int extend);
+    void OnEndKey(int extend);
+    void OnArrowUp(int extend);
+    void OnArrowDown(int extend);
+    // The bars Ctrl+Left and Ctrl+Right move: the window less five, at least one.
+    int PageStep() const;
+    void OnLButtonDown(int extend, int add, int x, int y);
+    void OnMouseMove(int x, int y);
+    void OnLButtonUp(platform::Point point);
+    void DrawRubberBand(int x0, int y0, int x1, int y1);
+    void DrawSplitterLine(int y);
+
+    // ---- pane drawing: the steps of the paint ----
+    virtual void DrawMainPane(CDC *dc);
+    virtual void DrawSubPanes(CDC *dc);
+    virtual void DrawInfoLine(CDC *dc);
+    // No dc: asks the owner to repaint (the crosshair is drawn by the next paint).
+    virtual void DrawCrosshair(CDC *dc);
+    virtual void DrawPaneTitles();
+    virtual void RedrawPanes();
+
+    // ---- tab strip and record mode (professional chart) ----
+    void InitTabItems();
+    void LayoutTabStrip();
+
+    // ---- what the view sets and reads ----
+    void SetOwner(charts::GraphOwner *owner) { m_pOwner = owner; }
+    charts::GraphOwner *GetOwner() const { return m_pOwner; }
+    void SetFetchCallback(DbFetchCallback callback) { m_fetchCallback = callback; }
+    int GetKType() const { return m_nKType; }
+    void SetKType(int ktype) { m_nKType = ktype; }
+    int GetMinutesPerBar() const { return m_nMinutesPerBar; }
+    void SetMinutesPerBar(int minutes) { m_nMinutesPerBar = minutes; }
+    int GetChartStyle() const { return m_geometry.chartStyle; }
+    void SetChartStyle(int style) { m_geometry.chartStyle = style; }
+    int GetMode() const { return m_nMode; }
+
+    // What the drawers read: the window, cursor, bar width, areas, style and projection boundary.
+    const tagCHARTGEOMETRY &Geometry() const { return m_geometry; }
+    int GetBarWidth() const { return m_geometry.barWidth; }
+    void SetBarWidth(int width) { m_geometry.barWidth = width; }
+    const graphlayout::Layout &GetLayout() const { return m_layout; }
+    const platform::Rect &GetClientRect() const { return m_layout.client; }
+    const platform::Rect &GetLayoutRect() const { return m_rcLayout; }
+    const std::vector<uint32_t> &GetSelection() const { return m_selection; }
+    int GetClickedPane() const { return m_nClickedPane; }
+    bool IsSplitterArmed() const { return m_bSplitterArmed; }
+    int GetBorderIndex() const { return m_nBorderIndex; }
+    bool HoldsCapture() const { return m_bCaptured; }
+
+    // The series on show: the product's series of the KType followed by the projection bars.
+    CKData &GetKData() { return *m_pShown; }
+    const CKData &GetKData() const { return *m_pShown; }
+    const std::vector<tagKLINEDATA> &GetProjectionBars() const { return m_projection; }
+    CStock &GetStock() { return m_stock; }
+    CDbContainer &GetDbContainer() { return m_pump; }
+    CTechniqueParamSet &GetTechniques() { return m_techniques; }
+
+protected:
+    // How the two configurations differ.
+    struct Configuration {
+        int tabStripHeight;             // 20, or 0 without a tab strip
+        int fixedPaneCount;             // -1: one pane per entry of the profile's sub-chart list
+        int minutesPerBarAfterDefaults; // what ResetDefaults leaves
+    };
+    static constexpr Configuration kProfessional{graphlayout::kTabStripHeight, -1, 0};
+    static constexpr Configuration kIntraday{0, 1, 1};
+    explicit CStockGraph(const Configuration &configuration);
+
+    // Step 3 on of the paint: background, tab strip and the panes, on the off-screen dc.
+    void PaintChart(CDC *dc);
+    void FillBackground(CDC *dc) const;
+    // Record mode refreshes its table instead of the chart; 1 when it did.
+    int RefreshRecordGrid();
+    void RepaintOwner();
+
+private:
+    class PumpLink;
+
+    int PaneCount();
+    int BarCount() const { return m_pShown->GetSize(); }
+    int ClampBar(int index) const;
+    bool HasVisibleWindow() const;
+    // Selection step of a cursor move.
+    void UpdateSelection(int index, int extend, int add);
+    // The cursor move without the selection: scrolls the window to the bar and places the cursor.
+    void PlaceCursor(int index, bool repaintFirst);
+    void PageLastPane(bool home);
+    void StepUpOrDown(int up, int extend);
+    void DrawXorLines(int role, std::initializer_list<platform::Point> points);
+    void FollowNewData();
+    void ZoomToBand();
+    void EndBorderDrag(int y);
+    bool BorderFound(platform::Point point, int *border) const;
+
+    // Projection bars.
+    int RealCount() const;
+    bool IsProjectionBar(int index) const;
+    void AppendProjectionBar();
+    void EditProjectionBar(int up, int extend);
+    // Drops the projection bars real bars have reached (all of them on another series) and puts
+    // the series on show together again.
+    void MergeProjectionBars();
+    void ComposeShownSeries();
+    void BindTechniques();
+
+    // Tab strip (professional chart).
+    std::vector<std::u16string> m_tabCaptions;
+    std::vector<int> m_tabModes;
+    std::vector<std::u16string> m_tabTooltips;
+    int m_nClickedTab = 0;
+    int m_nMode = CHART_MODE_CHART;
+
+    DbFetchCallback m_fetchCallback = nullptr;
+    // Declared before the pump: the pump's worker uses the link until the pump has joined it.
+    std::shared_ptr<PumpLink> m_pumpLink;
+    CDbContainer m_pump;
+
+    int m_nDefaultBarWidth = graphlayout::kDefaultBarWidth;
+    charts::GraphOwner *m_pOwner = nullptr;
+    // The rectangle last laid out (the view's whole client area) and the layout made of it; the
+    // layout's client rectangle ends above the tab strip.
+    platform::Rect m_rcLayout;
+    graphlayout::Layout m_layout;
+    CStock m_stock;
+    int m_nKType = KTYPE_MIN1;
+    int m_nMinutesPerBar = 1;
+    std::vector<uint32_t> m_selection;
+    tagCHARTGEOMETRY m_geometry;
+    platform::Rect m_rubberBand; // start corner (left, top) and end corner (right, bottom)
+    CTechniqueParamSet m_techniques;
+    bool m_bSplitterArmed = false;
+    bool m_bCaptured = false;
+    platform::Point m_dragPoint;
+    int m_nBorderIndex = 0;
+    int m_nClickedPane = -1;
+
+    // The series on show is the product's series itself, or, with projection bars, m_composed.
+    std::vector<tagKLINEDATA> m_projection;
+    int m_projectionKType = 0; // the KType and minutes per bar the projection bars were made on
+    int m_projectionMinutes = 0;
+    CKData m_composed;
+    CKData *m_pShown = nullptr;
+
+    const Configuration m_config;
+};
+
+// The intraday chart: no tab strip and no record table, one volume pane, minutes per bar left
+// at 1, and a legend box that command 32842 shows.
+class CSimpleStockGraph : public CStockGraph {
+public:
+    CSimpleStockGraph();
+
+    void Redraw(CDC *dc) override;
+    void DrawMainPane(CDC *dc) override;
+    void DrawSubPanes(CDC *dc) override;
+    void DrawInfoLine(CDC *dc) override;
+    void DrawPaneTitles() override;
+    void RedrawPanes() override;
+    void DrawLegendBox(CDC *dc);
+
+    int GetLegendFlag() const { return m_bLegend; }
+    const platform::Rect &GetLegendBox() const { return GetLayout().legendBox; }
+
+private:
+    int m_bLegend = 0;
+};
+
+// The holders through which the views own their engines.
+class CStockGraphEx {
+public:
+    CStockGraphEx();
+    ~CStockGraphEx();
+    CStockGraph *GetGraph() const { return m_pGraph.get(); }
+
+private:
+    std::unique_ptr<CStockGraph> m_pGraph;
+};
+
+class CSimpleStockGraphEx {
+public:
+    CSimpleStockGraphEx();
+    ~CSimpleStockGraphEx();
+    CSimpleStockGraph *GetGraph() const { return m_pGraph.get(); }
+
+private:
+    std::unique_ptr<CSimpleStockGraph> m_pGraph;
+};
