@@ -1,0 +1,216 @@
+// The order entry form under the offscreen platform with a store of its own and a recording
+// session: the checks in their order, the hot keys, the product and price hand-over, a loaded
+// order's modification.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include "Quorvex/session/TradingDataStore.h"
+#include "Quorvex/shell/GeneralSettings.h"
+#include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/windows/OrderView.h"
+#include "platform/core/Utf16.h"
+#include "platform/ui/DialogBuilder.h"
+#include "platform/ui/MessageBoxes.h"
+
+using namespace platform::ui;
+
+namespace {
+
+class OrderViewTest : public testing::Test {
+public:
+    void SetUp() override {
+        setMessageBoxes(&boxes_);
+        store_.orderRights = std::make_unique<tagRIGHTNAME[]>(1);
+        platform::copyField(store_.orderRights[0].name, u"Order Access");
+        store_.orderRightCount = 1;
+        const char16_t *conditionRights[] = {u"Enhanced Stop", u"Order OCO", u"Bull Bear", u"Time to Send"};
+        store_.adminRights = std::make_unique<tagRIGHTNAME[]>(4);
+        for (int i = 0; i < 4; ++i)
+            platform::copyField(store_.adminRights[i].name, conditionRights[i]);
+        store_.adminRightCount = 4;
+        store_.AddProduct(u"CU2505")->last = 68500.289;
+        store_.SetProductState(u"CU2505", 3);
+        store_.AddProduct(u"AL2505")->last = 20000;
+        store_.SetProductState(u"AL2505", 1);
+        settings_ = DefaultGeneralSettings();
+        settings_.confirmText = 0;
+        settings_.confirmSound = 0;
+        settings_.maxPriceDeviation = 0;
+        settings_.maxQuantity = 0;
+        settings_.maxAmount = 0;
+        settings_.defaultQuantity = 0;
+        settings_.resetAfterSend = 0;
+        settings_.tradeHotKeys = 1;
+
+        COrderView::Services services;
+        services.store = &store_;
+        services.settings = &settings_;
+        services.sendOrder = [this](const tagORDERREQUEST &r) {
+            sent_.push_back(r);
+            return 1;
+        };
+        services.cancelOrder = [this](const tagORDERRECORD &) { return ++cancels_; };
+        services.closeWindow = [this] { ++closes_; };
+        view_ = std::make_unique<COrderView>(services);
+        view_->OnInitialUpdate();
+        view_->show();
+        view_->SetProductCode(u"CU2505");
+    }
+    void TearDown() override { setMessageBoxes(nullptr); }
+
+    QLineEdit *edit(uint32_t id) { return control<QLineEdit>(view_.get(), id); }
+    QString shown() const { return boxes_.shown.empty() ? QString() : boxes_.shown.back().text; }
+    static QString text(uint32_t id) { return QString::fromStdU16String(LoadResString(id)); }
+
+    CTradingDataStore store_;
+    tagGENERALSETTINGS settings_{};
+    RecordingMessageBoxes boxes_;
+    std::vector<tagORDERREQUEST> sent_;
+    int cancels_ = 0;
+    int closes_ = 0;
+    std::unique_ptr<COrderView> view_;
+};
+
+} // namespace
+
+TEST_F(OrderViewTest, ProductFillsTheLastPriceRoundedToTheCent) {
+    EXPECT_EQ(edit(1066)->text(), "CU2505");
+    EXPECT_EQ(edit(1067)->text(), "68500.29");
+    EXPECT_EQ(view_->m_form.esStopPrice, 68500.29);
+}
+
+TEST_F(OrderViewTest, ChecksStopTheOrderInTheirOrder) {
+    struct Case {
+        const char *name;
+        std::function<void(OrderViewTest &)> arrange;
+        uint32_t refusal;
+    };
+    const Case cases[] = {
+        {"no order access", [](OrderViewTest &t) { t.store_.orderRightCount = 0; }, 643},
+        {"login and trading stopped", [](OrderViewTest &t) { t.store_.account.usageLevel = 2; }, 645},
+        {"three decimals", [](OrderViewTest &t) { t.edit(1067)->setText("68500.123"); }, 712},
+        {"unknown product before its state", [](OrderViewTest &t) { t.edit(1066)->setText("XX9999"); }, 715},
+        {"product not trading", [](OrderViewTest &t) { t.edit(1066)->setText("AL2505"); }, 811},
+        {"quantity 0", [](OrderViewTest &t) { t.edit(1068)->setText("0"); }, 714},
+        {"negative quantity", [](OrderViewTest &t) { t.edit(1068)->setText("-4"); }, 714},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        store_.orderRightCount = 1;
+        store_.account.usageLevel = 0;
+        view_->SetProductCode(u"CU2505");
+        edit(1068)->setText("1");
+        c.arrange(*this);
+        view_->OnBuyClicked();
+        EXPECT_EQ(shown(), text(c.refusal));
+        EXPECT_TRUE(sent_.empty());
+    }
+}
+
+TEST_F(OrderViewTest, LimitQuestionsAnsweredBothWays) {
+    settings_.maxQuantity = 5;
+    edit(1068)->setText("6");
+    boxes_.answer = IDCANCEL;
+    view_->OnSellClicked();
+    EXPECT_EQ(shown(), text(740));
+    EXPECT_TRUE(sent_.empty());
+    boxes_.answer = IDOK;
+    view_->OnSellClicked();
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].quantity, 6u) << "a quantity above the maximum goes out once confirmed";
+    EXPECT_EQ(sent_[0].side, 0u);
+    EXPECT_STREQ(sent_[0].condition, "L");
+}
+
+TEST_F(OrderViewTest, HotKeysPressOnlyVisibleButtons) {
+    QTest::keyClick(edit(1066), Qt::Key_Plus);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].side, 1u);
+    QTest::keyClick(edit(1067), Qt::Key_Minus);
+    ASSERT_EQ(sent_.size(), 2u);
+    EXPECT_EQ(sent_[1].side, 0u);
+    EXPECT_EQ(edit(1067)->text(), "68500.29") << "the key never reaches the edit";
+
+    view_->OnPanelSide(COND_ENHANCED_STOP, PanelSide::Sell);
+    auto *list = control<QComboBox>(view_.get(), 1074);
+    list->setCurrentIndex(list->findData(int(COND_ENHANCED_STOP)));
+    view_->OnConditionChosen();
+    view_->OnPanelSide(COND_ENHANCED_STOP, PanelSide::Sell);
+    QTest::keyClick(edit(1066), Qt::Key_Plus);
+    EXPECT_EQ(sent_.size(), 2u) << "Buy is locked away by the sell side";
+
+    settings_.tradeHotKeys = 0;
+    QTest::keyClick(edit(1066), Qt::Key_Minus);
+    EXPECT_EQ(sent_.size(), 2u) << "hot keys off";
+}
+
+TEST_F(OrderViewTest, LoadedOrderIgnoresHotKeysAndModifiesWithinItsOutstanding) {
+    tagORDERRECORD order{};
+    platform::copyField8(order.orderId, "ORDER-7");
+    platform::copyField(order.code, u"CU2505");
+    platform::copyField(order.condition, u"E(1,69000,0,N,1)");
+    order.buyOutstanding = 4;
+    order.price = 69002;
+    view_->LoadOrder(order);
+    EXPECT_EQ(edit(1148)->text(), "2") << "the chase from the price 2 above the stop";
+    EXPECT_EQ(edit(1068)->text(), "4");
+
+    QTest::keyClick(edit(1067), Qt::Key_Plus);
+    EXPECT_TRUE(sent_.empty()) << "a loaded order never sends a new order by key";
+
+    edit(1068)->setText("5");
+    view_->ModifyOrderFromEntry();
+    EXPECT_EQ(shown(), text(745));
+    EXPECT_TRUE(sent_.empty());
+
+    edit(1068)->setText("3");
+    view_->ModifyOrderFromEntry();
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_STREQ(sent_[0].modifiedOrderNo, "ORDER-7");
+    EXPECT_EQ(sent_[0].side, 1u);
+    EXPECT_EQ(sent_[0].quantity, 3u);
+    EXPECT_EQ(closes_, 1);
+
+    view_->SetProductCode(u"AL2505");
+    EXPECT_EQ(edit(1066)->text(), "CU2505") << "a loaded order keeps its product";
+}
+
+TEST_F(OrderViewTest, LockedFormKeepsItsProduct) {
+    control<QAbstractButton>(view_.get(), 1059)->setChecked(true);
+    view_->SetProductCode(u"AL2505");
+    EXPECT_EQ(edit(1066)->text(), "CU2505");
+    edit(1067)->setText("1");
+    view_->SetProductCode(u"CU2505");
+    EXPECT_EQ(edit(1067)->text(), "68500.29") << "its own product refreshes the price";
+    view_->SetProductAndPrice(u"AL2505", 3, 20001);
+    EXPECT_EQ(edit(1066)->text(), "CU2505");
+}
+
+TEST_F(OrderViewTest, PriceHandOverRoundsAndCapsTheQuantity) {
+    settings_.depthAuto = 1;
+    settings_.maxQuantity = 10;
+    view_->SetProductAndPrice(u"CU2505", 25, 0.289);
+    EXPECT_EQ(edit(1067)->text(), "0.29");
+    EXPECT_EQ(edit(1068)->text(), "10");
+    view_->SetProductAndPrice(u"CU2505", 3, 0);
+    EXPECT_EQ(edit(1067)->text(), "0.29") << "a price of 0 changes nothing";
+}
+
+TEST_F(OrderViewTest, EnhancedStopSideSetsThePrice) {
+    auto *list = control<QComboBox>(view_.get(), 1074);
+    list->setCurrentIndex(list->findData(int(COND_ENHANCED_STOP)));
+    view_->OnConditionChosen();
+    edit(1147)->setText("68000");
+    edit(1148)->setText("5");
+    view_->OnPanelSide(COND_ENHANCED_STOP, PanelSide::Buy);
+    EXPECT_EQ(edit(1067)->text(), "68005");
+    view_->OnPanelSide(COND_ENHANCED_STOP, PanelSide::Sell);
+    EXPECT_EQ(edit(1067)->text(), "67995");
+    QTest::keyClick(edit(1066), Qt::Key_Escape);
+    EXPECT_FALSE(control<QRadioButton>(view_.get(), 1143)->isChecked()) << "Escape gives both buttons back";
+    EXPECT_TRUE(platform::ui::findControl(view_.get(), 1042)->isVisible());
+}
