@@ -9,11 +9,20 @@
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/windows/FrameTable.h"
 #include "Quorvex/windows/OrderFrm.h"
+#include "Quorvex/windows/QuickOrderFrm.h"
 
 namespace {
 
 template <class Frame> CMDIChildFrame *makeFrame(CWindowManager &windows) {
     return new Frame(windows);
+}
+
+// The application object the windows work for, set when the program's main frame is made; the
+// windows that send orders take their store, settings and session from it.
+CQuorvexApp *g_windowsApp = nullptr;
+
+CMDIChildFrame *makeQuickOrderFrame(CWindowManager &windows) {
+    return g_windowsApp ? new CQuickOrderFrm(windows, AppQuickOrderContext(*g_windowsApp)) : nullptr;
 }
 
 struct tagFRAMEFACTORY {
@@ -24,6 +33,7 @@ struct tagFRAMEFACTORY {
 // One row per window that exists, e.g. {WT_TICKER, &makeFrame<CTickerFrm>}.
 constexpr std::initializer_list<tagFRAMEFACTORY> kFrameFactories = {
     {WT_ORDER, &makeFrame<COrderFrm>},
+    {WT_QUICKORDER, &makeQuickOrderFrame},
 };
 
 } // namespace
@@ -53,6 +63,7 @@ AppStartHooks TradingWindowStartHooks() {
     AppStartHooks hooks = CMainFrame::StartHooks();
     hooks.registerWindows = RegisterTradingWindows;
     hooks.createMainFrame = [makeMainFrame = hooks.createMainFrame](CQuorvexApp &app) -> std::unique_ptr<QWidget> {
+        g_windowsApp = &app;
         std::unique_ptr<QWidget> frame = makeMainFrame(app);
         if (auto *main = dynamic_cast<CMainFrame *>(frame.get()))
             InstallWindowDialogs(main->Dialogs(), app);

@@ -9,6 +9,7 @@
 
 #include "Quorvex/shell/TagValueStore.h"
 #include "Quorvex/shell/WindowStateRecord.h"
+#include "Quorvex/windows/QuickOrderState.h"
 
 namespace {
 
@@ -35,6 +36,21 @@ void checkCode(const CTagValueStore &store, uint32_t tag) {
         std::abort();
 }
 
+// The quick order window's lock and code: a taken state writes back to the same state.
+void checkQuickOrder(const CTagValueStore &store) {
+    QuickOrderState state;
+    if (!ReadQuickOrderState(store, state))
+        return;
+    CTagValueStore again;
+    WriteQuickOrderState(again, state.locked, state.code.code);
+    CTagValueStore reread;
+    reread.SetReadBlob(again.WriteBlob(), again.WriteSize());
+    QuickOrderState back;
+    if (!ReadQuickOrderState(reread, back) || back.locked != state.locked ||
+        std::u16string_view(back.code.code) != std::u16string_view(state.code.code))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -43,5 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkPlacement(store);
     for (uint32_t tag : {WST_PRODUCT_CODE, WST_ORDER_PRODUCT_CODE, WST_TICKER_PRODUCT_CODE})
         checkCode(store, tag);
+    checkQuickOrder(store);
     return 0;
 }

@@ -53,7 +53,7 @@ TEST_F(LoginEndToEnd, LoadsTheScenarioIntoTheStore) {
     ASSERT_EQ(rig.login(broker->host()), 1);
     std::lock_guard<std::recursive_mutex> guard(rig.store.StoreLock());
     const CTradingDataStore &s = rig.store;
-    // 32 products over four markets, in the scenario's order.
+    // 34 products over four markets, in the scenario's order.
     EXPECT_EQ(s.validProductCount, 34u);
     EXPECT_EQ(s.marketNames, (std::vector<std::u16string>{u"Metals", u"Energy", u"Agriculture", u"Index"}));
     EXPECT_EQ(s.FindProduct(u"CU2503") >= 0, true);

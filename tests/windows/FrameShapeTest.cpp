@@ -247,9 +247,13 @@ TEST_F(FrameShapeTest, StartUpRegistersTheTradingWindowsThroughItsHook) {
     AppStartHooks hooks = TradingWindowStartHooks();
     ASSERT_TRUE(hooks.registerWindows);
     hooks.registerWindows(manager);
-    // Each trading window joins by its row in the factory table; the charts register elsewhere.
+    // Each trading window joins by its row in the factory table; types without a frame shape
+    // (charts, dialogs) get none from it.
     EXPECT_TRUE(manager.HasFrameFactory(WT_ORDER));
-    EXPECT_FALSE(manager.HasFrameFactory(WT_GRAPH));
+    EXPECT_TRUE(manager.HasFrameFactory(WT_QUICKORDER));
+    for (uint32_t type = 0; type < kWindowTypeCount; ++type)
+        if (!FindFrameShape(type))
+            EXPECT_FALSE(manager.HasFrameFactory(type)) << type;
 }
 
 } // namespace
