@@ -189,6 +189,21 @@ TEST_F(FrameShapeTest, WindowStateRoundTripsAndAppliesAllOrNothing) {
     EXPECT_EQ(restored->geometry(), QRect(30, 40, 300, 150));
     EXPECT_EQ(restored->lock, 1);
 
+    // Left and top are measured in the MDI area's viewport, where the restore moves the frame: a
+    // frame on a scrolled desktop comes back where it was.
+    ASSERT_EQ(saved->parentWidget(), frame_->MdiArea()->viewport());
+    windows().ScrollDesktopX(-20);
+    windows().ScrollDesktopY(-15);
+    CTagValueStore scrolled;
+    saved->SaveWindowState(scrolled);
+    FramePlacement placement;
+    ASSERT_TRUE(ReadFramePlacement(reread(scrolled), placement));
+    EXPECT_EQ(QPoint(placement.left, placement.top), saved->geometry().topLeft());
+    TestFrame *again = openFrame(WT_TICKER);
+    again->keepsLock = true;
+    again->LoadWindowState(reread(scrolled));
+    EXPECT_EQ(again->geometry(), saved->geometry());
+
     // A frame that needs its own tag takes nothing from a layout-only record.
     CTagValueStore layoutOnly;
     SaveFrameLayout(*saved, layoutOnly);
