@@ -64,11 +64,11 @@ void CStockGraph::ResetDefaults() {
     m_geometry.titleXOffset = graphlayout::kTitleXOffset;
     m_geometry.titleEntryWidth = graphlayout::kTitleEntryWidth;
     m_pOwner = nullptr;
-    m_projection.clear();
-    m_geometry.projectionBoundary = kInvalidKey;
     m_rubberBand = {};
     m_nKType = KTYPE_MIN1;
     m_nMinutesPerBar = 1;
+    m_projection.clear();
+    MergeProjectionBars();
     PrepareData();
     CStProfile &profile = GetStProfile();
     for (int32_t *setting : {&profile.setting8, &profile.setting9}) {

@@ -115,6 +115,7 @@ public:
     void SetBarWidth(int width) { m_geometry.barWidth = width; }
     const graphlayout::Layout &GetLayout() const { return m_layout; }
     const platform::Rect &GetClientRect() const { return m_layout.client; }
+    // The rectangle last laid out, tab strip included: a relayout for a changed pane list uses it.
     const platform::Rect &GetLayoutRect() const { return m_rcLayout; }
     const std::vector<uint32_t> &GetSelection() const { return m_selection; }
     int GetClickedPane() const { return m_nClickedPane; }

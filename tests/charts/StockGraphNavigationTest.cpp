@@ -330,3 +330,34 @@ TEST_F(StockGraphNavigation, NavigationCommandsGoWithoutShift) {
     EXPECT_EQ(setup.graph.Geometry().cursorBar, 0);
     EXPECT_EQ(OnChartNavigationCommand(setup.graph, 22791), 0);
 }
+
+// The border line is taken away where it was last drawn, even when the button comes up elsewhere
+// without a move in between; the border goes where the button came up.
+TEST_F(StockGraphNavigation, ABorderDragLeavesNoLineBehind) {
+    QImage window(600, 500, QImage::Format_RGB32);
+    window.fill(Qt::darkGray);
+    const QImage before = window.copy();
+    EngineSetup<CStockGraph> setup(100);
+    setup.owner.window = &window;
+    setup.graph.OnMouseMove(300, 231);
+    setup.graph.OnLButtonDown(0, 0, 300, 231);
+    setup.graph.OnMouseMove(300, 261);
+    setup.graph.OnMouseMove(300, 420); // beyond the next pane: the line stops where the border can go
+    setup.graph.OnLButtonUp({300, 275});
+    EXPECT_EQ(window, before);
+    EXPECT_EQ(setup.graph.GetLayout().panes[0].top, 275);
+}
+
+// A zoom near the first bar is fitted at once, so no event before the next paint meets a window
+// that starts before the series.
+TEST_F(StockGraphNavigation, AZoomNearTheFirstBarStaysInsideTheSeries) {
+    EngineSetup<CStockGraph> setup(300, kWide);
+    CStockGraph &graph = setup.graph;
+    graph.SetVisibleRange(0, 99, -1);
+    graph.OnLButtonDown(0, 0, xOfBar(graph, 1), 100);
+    graph.OnMouseMove(xOfBar(graph, 5), 100);
+    graph.OnLButtonUp({xOfBar(graph, 5), 100});
+    EXPECT_EQ(graph.Geometry().firstVisible, 0);
+    EXPECT_EQ(graph.Geometry().cursorBar, 1);
+    EXPECT_EQ(graph.HitTestBar({graph.Geometry().priceArea.left, 100}), 0);
+}
