@@ -10,6 +10,13 @@
 #include "Quorvex/windows/FrameTable.h"
 #include "Quorvex/windows/OrderFrm.h"
 #include "Quorvex/windows/QuickOrderFrm.h"
+// The clock, connection-status, general-message and help windows.
+#include "Quorvex/windows/ClockFrm.h"
+#include "Quorvex/windows/ConnectionStatusFrm.h"
+#include "Quorvex/windows/FuturesHtmlFrm.h"
+#include "Quorvex/windows/GeneralMessageFrm.h"
+// Dialogs of main-frame commands.
+#include "Quorvex/windows/BankTransferDlg.h"
 
 namespace {
 
@@ -34,6 +41,11 @@ struct tagFRAMEFACTORY {
 constexpr std::initializer_list<tagFRAMEFACTORY> kFrameFactories = {
     {WT_ORDER, &makeFrame<COrderFrm>},
     {WT_QUICKORDER, &makeQuickOrderFrame},
+    // The clock, connection-status, general-message and help windows.
+    {WT_GENERALMESSAGE, &makeFrame<CGeneralMessageFrm>},
+    {WT_CONNECTIONSTATUS, &makeFrame<CConnectionStatusFrm>},
+    {WT_CLOCK, &makeFrame<CClockFrm>},
+    {WT_HTML, &makeFrame<CFuturesHtmlFrm>},
 };
 
 } // namespace
@@ -55,8 +67,11 @@ void RegisterTradingWindows(CWindowManager &windows) {
 void InstallWindowDialogs(MainFrameDialogs &dialogs, CQuorvexApp &app) {
     // Each window that serves a main-frame command's dialog sets its entry here, e.g.
     // dialogs.withdrawal = [&app] { ... };
-    (void)dialogs;
-    (void)app;
+    // The bank transfer (command 40111).
+    dialogs.bankTransfer = [&app] {
+        CBankTransferDlg dialog(CBankTransferDlg::AppServices(), app.MainFrame());
+        dialog.exec();
+    };
 }
 
 AppStartHooks TradingWindowStartHooks() {

@@ -1,0 +1,63 @@
+#include "Quorvex/windows/BankTransferRules.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <sys/random.h>
+
+#include "Quorvex/session/StoreWire.h"
+#include "platform/core/Utf16.h"
+
+BankTransferOrder CheckBankTransfer(int direction, int bankIndex, uint32_t bankCount, double amount) {
+    if (!std::isfinite(amount) || !(amount > 0))
+        return {IDS_TRANSFER_AMOUNT_NOT_POSITIVE, 0};
+    if (bankIndex < 0 || static_cast<uint32_t>(bankIndex) >= bankCount)
+        return {IDS_TRANSFER_NO_BANK, 0};
+    return {0, direction == 1 ? -amount : amount};
+}
+
+std::u16string BankCodeText(const tagUSERBANK &bank) {
+    const size_t length = strnlen(bank.bankCode, sizeof bank.bankCode);
+    return std::u16string(bank.bankCode, bank.bankCode + length);
+}
+
+std::u16string BankEntryText(const tagUSERBANK &bank) {
+    return BankCodeText(bank) + u'-' + std::u16string(platform::fieldView(bank.bankName));
+}
+
+namespace {
+
+uint32_t systemRandomWord() {
+    uint32_t word = 0;
+    for (;;) {
+        const ssize_t got = getrandom(&word, sizeof word, 0);
+        if (got == static_cast<ssize_t>(sizeof word))
+            return word;
+        if (got < 0 && errno != EINTR)
+            break;
+    }
+    // A kernel without getrandom: the library's non-deterministic source.
+    std::random_device device;
+    return device();
+}
+
+} // namespace
+
+uint32_t SystemRandomBelow(uint32_t bound) {
+    if (bound <= 1)
+        return 0;
+    // Words at or above the largest multiple of `bound` are drawn again.
+    const uint32_t limit = UINT32_MAX - UINT32_MAX % bound;
+    for (;;) {
+        const uint32_t word = systemRandomWord();
+        if (word < limit)
+            return word % bound;
+    }
+}
+
+void WipeSecret(std::u16string &secret) {
+    std::fill(secret.begin(), secret.end(), u'\0');
+    secret.clear();
+}

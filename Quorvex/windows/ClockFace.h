@@ -1,0 +1,10 @@
+// The clock's digits as plain arithmetic: how high they are for a client height, and the text.
+#pragma once
+
+#include <string>
+
+// The digits are (client height - 10) points high; 0 when the window is 10 pixels high or less,
+// where nothing is drawn.
+int ClockDigitPoints(int clientHeight);
+// "hh:mm:ss".
+std::u16string ClockText(int hour, int minute, int second);

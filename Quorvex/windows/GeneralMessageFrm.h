@@ -1,0 +1,18 @@
+// The general-message window's frame: the help button and the layout-only saved state.
+#pragma once
+
+#include "Quorvex/shell/MDIChildFrame.h"
+
+class CGeneralMessageView;
+
+class CGeneralMessageFrm : public CMDIChildFrame {
+public:
+    explicit CGeneralMessageFrm(CWindowManager &manager);
+
+    CGeneralMessageView *View() const { return m_view; }
+    void UpdateTitle() override;
+    void AddGeneralMessage(const std::u16string &text) override;
+
+private:
+    CGeneralMessageView *m_view;
+};

@@ -1,0 +1,26 @@
+#include "Quorvex/windows/GeneralMessageView.h"
+
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr uint32_t kTemplate = 139;
+constexpr uint32_t kListId = 1029;
+} // namespace
+
+CGeneralMessageView::CGeneralMessageView(QWidget *parent) : QWidget(parent), m_list(new QListWidget(this)) {
+    setObjectName(QString::number(kTemplate));
+    m_list->setObjectName(QString::number(kListId));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+}
+
+void CGeneralMessageView::OnInitialUpdate(const std::vector<std::u16string> &received) {
+    for (const std::u16string &text : received)
+        AddGeneralMessage(text);
+}
+
+void CGeneralMessageView::AddGeneralMessage(const std::u16string &text) {
+    m_list->insertItem(0, QString::fromStdU16String(text));
+}
