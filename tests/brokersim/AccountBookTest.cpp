@@ -64,6 +64,22 @@ TEST(AccountBook, RestingOrderWorksUntilCancelled) {
     EXPECT_EQ(f.book.cancel("nope")[0].error, kErrorNoSuchOrder);
 }
 
+TEST(AccountBook, FillAndKillLosesItsRestAtOnce) {
+    Fixture f;
+    const auto &m = f.market.market(0);
+    const uint32_t atBest = m.asks[0].quantity;
+    auto partly =
+        f.book.place(f.order(true, m.asks[0].price, atBest + 5, "V(2,2025-01-02)"), f.market, 20250102, 93000);
+    ASSERT_EQ(f.kinds(partly),
+              (std::vector<OrderEventKind>{OrderEventKind::Received, OrderEventKind::Traded, OrderEventKind::Reduced}));
+    EXPECT_EQ(partly[2].quantity, 5u);
+    auto resting = f.book.place(f.order(true, m.bids[0].price - 500, 2, "V(2,2025-01-02)"), f.market, 20250102, 93000);
+    EXPECT_EQ(f.kinds(resting), (std::vector<OrderEventKind>{OrderEventKind::Received, OrderEventKind::Reduced}));
+    auto today = f.book.place(f.order(true, m.bids[0].price - 500, 2, "V(1,2025-01-02)"), f.market, 20250102, 93000);
+    EXPECT_EQ(f.kinds(today), (std::vector<OrderEventKind>{OrderEventKind::Received}));
+    EXPECT_EQ(f.book.orders().size(), 1u) << "only the order of the day rests";
+}
+
 TEST(AccountBook, InactiveOrdersDoNotFillAndWaitingConditionsTrigger) {
     Fixture f;
     double last = f.market.market(0).last;

@@ -100,8 +100,14 @@ std::vector<OrderEvent> AccountBook::place(const NewOrder &request, MarketSimula
     order.waiting = !order.condition.empty() && order.condition[0] != 'L' && order.condition[0] != 'V';
     orders_.push_back(order);
     events.push_back({OrderEventKind::Received, order, {}, 0, 0});
-    if (!orders_.back().waiting)
+    if (!orders_.back().waiting) {
         fill(orders_.back(), market, date, time, events);
+        // Fill and kill: what the book could not fill at once is taken off at once.
+        if (orders_.back().condition.rfind("V(2,", 0) == 0 && orders_.back().remaining() > 0) {
+            auto killed = cancel(orders_.back().id);
+            events.insert(events.end(), killed.begin(), killed.end());
+        }
+    }
     removeFinished();
     return events;
 }
