@@ -34,6 +34,7 @@ LOGFONTW displayFont() {
 
 CQuorvexApp::CQuorvexApp() : m_generalSettings(DefaultGeneralSettings()) {
     SetDisplayDefaults();
+    m_windowManager.SetApplication(this);
 }
 
 CQuorvexApp::~CQuorvexApp() {

@@ -20,6 +20,7 @@
 #include "Quorvex/shell/WindowType.h"
 
 class CMDIChildFrame;
+class CQuorvexApp;
 class CTradingDataStore;
 class QMdiArea;
 class QMdiSubWindow;
@@ -64,6 +65,10 @@ public:
     void SetAccountInfoMaker(std::function<QWidget *()> maker) { m_makeAccountInfo = std::move(maker); }
     QWidget *TimeAlertDialog() const { return m_timeAlert.data(); }
     QWidget *AccountInfoDialog() const { return m_accountInfo.data(); }
+    // The application object that owns the manager: the windows reach the session, the settings
+    // and the display colours through it.
+    void SetApplication(CQuorvexApp *app) { m_app = app; }
+    CQuorvexApp *Application() const { return m_app; }
     void SetMdiArea(QMdiArea *area) { m_mdiArea = area; }
     QMdiArea *MdiArea() const { return m_mdiArea.data(); }
     void SetMainMenuHost(IMainMenuHost *host) { m_menuHost = host; }
@@ -149,6 +154,7 @@ private:
     void bringToTop(QMdiSubWindow *frame);
 
     CTradingDataStore &m_store;
+    CQuorvexApp *m_app = nullptr;
     std::vector<tagOPENWINDOW> m_openWindows;
     std::array<FrameFactory, kWindowTypeCount> m_factories;
     uint32_t m_mainMenu = 0; // 0 until the first login builds it

@@ -6,6 +6,7 @@
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/shell/TagValueStore.h"
+#include "Quorvex/shell/WindowManager.h"
 #include "Quorvex/shell/WindowType.h"
 #include "Quorvex/windows/OrderView.h"
 #include "Quorvex/windows/WindowTitle.h"
@@ -13,12 +14,16 @@
 #include "platform/ui/DialogBuilder.h"
 
 COrderFrm::COrderFrm(CWindowManager &manager) : CMDIChildFrame(manager, WT_ORDER) {
-    COrderView::Services services = COrderView::AppServices();
+    COrderView::Services services = COrderView::AppServices(App());
     services.closeWindow = [this] { close(); };
     services.titleChanged = [this] { OnUpdateFrameTitle(); };
     m_view = new COrderView(std::move(services));
     setWidget(m_view);
     m_view->OnInitialUpdate();
+}
+
+CQuorvexApp &COrderFrm::App() const {
+    return *Manager().Application();
 }
 
 void COrderFrm::SetProductCode(const char16_t *code) {
@@ -41,7 +46,7 @@ void COrderFrm::ApplyOrderColour() {
 void COrderFrm::RefreshQuote(const std::u16string &code) {
     if (m_view->m_form.conditionIndex != COND_BULL_BEAR || code != m_view->m_formProductCode)
         return;
-    m_view->UpdateBullBearPrices(theApp.m_store.GetLastPrice(code));
+    m_view->UpdateBullBearPrices(App().m_store.GetLastPrice(code));
 }
 
 // The account list shows the account the program now views.
@@ -49,9 +54,9 @@ void COrderFrm::RefreshAccount() {
     auto *account = platform::ui::control<QComboBox>(m_view, 1065);
     if (!account)
         return;
-    std::lock_guard<std::recursive_mutex> lock(theApp.m_store.StoreLock());
+    std::lock_guard<std::recursive_mutex> lock(App().m_store.StoreLock());
     account->clear();
-    account->addItem(QString::fromStdU16String(std::u16string(platform::fieldView(theApp.m_store.currentAccount))));
+    account->addItem(QString::fromStdU16String(std::u16string(platform::fieldView(App().m_store.currentAccount))));
     account->setCurrentIndex(0);
 }
 

@@ -6,6 +6,7 @@
 #include "Quorvex/shell/WindowStateRecord.h"
 
 class COrderView;
+class CQuorvexApp;
 
 class COrderFrm : public CMDIChildFrame {
 public:
@@ -28,6 +29,8 @@ protected:
     void ApplyOwnState() override;
 
 private:
+    CQuorvexApp &App() const;
+
     COrderView *m_view;
     // What LoadWindowState read, applied once the whole record proved whole.
     int32_t m_pendingLock = 0;

@@ -185,13 +185,13 @@ double steppedPrice(double value, int direction, double step) {
 
 } // namespace
 
-COrderView::Services COrderView::AppServices() {
+COrderView::Services COrderView::AppServices(CQuorvexApp &app) {
     Services services;
-    services.store = &theApp.m_store;
-    services.settings = &theApp.m_generalSettings;
-    services.sendOrder = [](const tagORDERREQUEST &request) { return theApp.m_session.SendNewOrder(request); };
-    services.cancelOrder = [](const tagORDERRECORD &order) { return theApp.m_session.CancelOrder(order); };
-    services.orderColour = [] { return theApp.m_colours[COLOUR_ORDER_ENTRY]; };
+    services.store = &app.m_store;
+    services.settings = &app.m_generalSettings;
+    services.sendOrder = [&app](const tagORDERREQUEST &request) { return app.m_session.SendNewOrder(request); };
+    services.cancelOrder = [&app](const tagORDERRECORD &order) { return app.m_session.CancelOrder(order); };
+    services.orderColour = [&app] { return app.m_colours[COLOUR_ORDER_ENTRY]; };
     return services;
 }
 

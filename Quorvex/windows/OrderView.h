@@ -12,12 +12,13 @@
 #include "Quorvex/session/StoreRecords.h"
 #include "Quorvex/windows/OrderForm.h"
 
+class CQuorvexApp;
 class CTradingDataStore;
 struct tagGENERALSETTINGS;
 
 class COrderView : public QWidget {
 public:
-    // What the form reaches outside itself; AppServices() wires the program's.
+    // What the form reaches outside itself; AppServices wires an application object's.
     struct Services {
         CTradingDataStore *store = nullptr;
         const tagGENERALSETTINGS *settings = nullptr;
@@ -27,7 +28,7 @@ public:
         std::function<void()> closeWindow;     // Modify and Delete end the window
         std::function<void()> titleChanged;    // the frame rebuilds its title
     };
-    static Services AppServices();
+    static Services AppServices(CQuorvexApp &app);
 
     COrderView(Services services, QWidget *parent = nullptr);
 

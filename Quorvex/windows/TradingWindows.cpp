@@ -20,8 +20,10 @@
 
 namespace {
 
+// A trading window lives in a program: it reaches the session and the settings through the
+// application object that owns the window manager.
 template <class Frame> CMDIChildFrame *makeFrame(CWindowManager &windows) {
-    return new Frame(windows);
+    return windows.Application() ? new Frame(windows) : nullptr;
 }
 
 // The application object the windows work for, set when the program's main frame is made; the
