@@ -1,0 +1,170 @@
+// The order entry window end to end under offscreen: the program's application object and main
+// frame against brokersim on a loopback address of its own. TRADER opens the window with its menu
+// command and sends orders from the form as a user would: a marketable buy fills, a low buy rests,
+// a fill-and-kill order loses its rest, a loaded order is modified and then deleted, and the
+// close-position dialog closes a demo position.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <mutex>
+
+#include "Quorvex/shell/LoginDlg.h"
+#include "Quorvex/shell/MainFrameIds.h"
+#include "Quorvex/windows/ClosePositionDlg.h"
+#include "Quorvex/windows/OrderFrm.h"
+#include "Quorvex/windows/OrderView.h"
+#include "Quorvex/windows/TradingWindows.h"
+#include "platform/core/Utf16.h"
+#include "platform/ui/DialogBuilder.h"
+#include "tests/pushes/ProgramEndToEnd.h"
+#include "tests/pushes/ScriptSteps.h"
+
+namespace {
+
+using platform::ui::control;
+using script_test::runScript;
+using script_test::Step;
+
+class OrderEntryEndToEnd : public script_test::ProgramEndToEnd {
+protected:
+    void start() {
+        ASSERT_NO_FATAL_FAILURE(StartProgram("order-entry.ini"));
+        RegisterTradingWindows(app_.m_windowManager);
+        app_.m_generalSettings.confirmText = 0;
+        app_.m_generalSettings.confirmSound = 0;
+        app_.m_generalSettings.maxPriceDeviation = 0;
+        app_.m_generalSettings.resetAfterSend = 0;
+    }
+    CLoginDlg &login() { return host_->LoginDialog(); }
+    void typeLogin() {
+        QDialog *w = login().Window();
+        control<QLineEdit>(w, CLoginDlg::IDC_ADDRESS)->setText(QString::fromStdString(broker_->address()));
+        control<QLineEdit>(w, CLoginDlg::IDC_USER)->setText(QStringLiteral("TRADER"));
+        control<QLineEdit>(w, CLoginDlg::IDC_PASSWORD)->setText(QStringLiteral("demo1234"));
+        control<QCheckBox>(w, CLoginDlg::IDC_AUTORELOGIN)->setChecked(false);
+        control<QPushButton>(w, CLoginDlg::IDC_LOGIN)->click();
+    }
+    bool loggedIn() { return storeLoggedIn() && !login().IsOpen() && !login().WorkerRunning(); }
+
+    COrderView *orderView() {
+        const auto frames = frame_->findChildren<COrderFrm *>();
+        return frames.isEmpty() ? nullptr : frames.back()->View();
+    }
+    void type(uint32_t id, const QString &text) { control<QLineEdit>(orderView(), id)->setText(text); }
+    void press(uint32_t id) { control<QAbstractButton>(orderView(), id)->click(); }
+    // A product typed into the code box, as the box does when it loses the focus.
+    void enterProduct(const char16_t *code) {
+        type(1066, QString::fromStdU16String(code));
+        orderView()->SetProductCode(code);
+    }
+
+    template <class F> auto withStore(F read) {
+        std::lock_guard<std::recursive_mutex> lock(app_.m_store.StoreLock());
+        return read(app_.m_store);
+    }
+    size_t tradeCount() {
+        return withStore([](CTradingDataStore &s) { return s.trades.size(); });
+    }
+    const tagORDERRECORD *orderAt(double price) {
+        return withStore([&](CTradingDataStore &s) -> const tagORDERRECORD * {
+            for (const auto &o : s.orders)
+                if (o->price == price && (o->buyOutstanding != 0 || o->sellOutstanding != 0))
+                    return o.get();
+            return nullptr;
+        });
+    }
+    double ask(const char16_t *code) {
+        return withStore([&](CTradingDataStore &s) {
+            for (const auto &p : s.products)
+                if (std::u16string_view(p->code) == code)
+                    return p->ask;
+            return 0.0;
+        });
+    }
+    int32_t netPosition(const char16_t *code) {
+        return withStore([&](CTradingDataStore &s) {
+            int32_t net = 0;
+            for (const auto &p : s.positions)
+                if (platform::fieldView(p->code) == code)
+                    net += p->netQty;
+            return net;
+        });
+    }
+    std::string run(std::vector<Step> steps) { return runScript(std::move(steps), abandonModals); }
+};
+
+} // namespace
+
+TEST_F(OrderEntryEndToEnd, OrdersFromTheFormFillRestModifyAndGo) {
+    start();
+    size_t tradesBefore = 0;
+    double low = 0;
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in", [&] { return loggedIn() && ask(u"CU2505") > 0; },
+         [&] { frame_->OnCommand(ID_ORDER_ENTRY); }},
+        {"command 32778 opens the order entry window", [&] { return orderView() != nullptr; },
+         [&] {
+             enterProduct(u"CU2505");
+             tradesBefore = tradeCount();
+             type(1067, QString::asprintf("%0.2f", ask(u"CU2505") + 500));
+             type(1068, "1");
+             press(1042);
+         }},
+        {"a marketable buy fills", [&] { return tradeCount() > tradesBefore; },
+         [&] {
+             low = static_cast<double>(static_cast<int64_t>(ask(u"CU2505") - 3000));
+             type(1067, QString::asprintf("%0.2f", low));
+             type(1068, "3");
+             press(1042);
+         }},
+        {"a low buy rests", [&] { return orderAt(low) != nullptr; },
+         [&] {
+             EXPECT_EQ(orderAt(low)->buyOutstanding, 3u);
+             control<QComboBox>(orderView(), 1075)->setCurrentIndex(1); // fill and kill
+             type(1067, QString::asprintf("%0.2f", low - 10));
+             press(1042);
+         }},
+        {"a fill-and-kill order loses its rest",
+         [&] { return withStore([](CTradingDataStore &s) { return s.orders.size(); }) >= 1 && orderAt(low - 10) == nullptr; },
+         [&] { app_.m_windowManager.OpenOrderWindowForOrder(*orderAt(low)); }},
+        {"the resting order opens loaded", [&] { return orderView() && orderView()->m_orderLoaded == 1; },
+         [&] {
+             EXPECT_EQ(control<QLineEdit>(orderView(), 1068)->text(), "3");
+             type(1068, "2");
+             press(1049); // Modify
+         }},
+        {"the modification leaves 2 outstanding", [&] { return orderAt(low) && orderAt(low)->buyOutstanding == 2; },
+         [&] { app_.m_windowManager.OpenOrderWindowForOrder(*orderAt(low)); }},
+        {"it opens loaded again", [&] { return orderView() && orderView()->m_orderLoaded == 1; },
+         [&] { press(1190); }}, // Delete
+        {"the delete takes it away", [&] { return orderAt(low) == nullptr; }, nullptr},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+    EXPECT_GE(netPosition(u"CU2505"), 1) << "the fill opened a position";
+}
+
+TEST_F(OrderEntryEndToEnd, ClosePositionDialogClosesADemoPosition) {
+    start();
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in with the demo's short position", [&] { return loggedIn() && netPosition(u"SR2505") == -3; },
+         [&] {
+             CClosePositionDlg dialog(app_.m_store, [this](const tagORDERREQUEST &r) {
+                 return app_.m_session.SendNewOrder(r);
+             });
+             const double ask = this->ask(u"SR2505");
+             dialog.m_values = {u"SR2505", ask + 50, 3, 1};
+             dialog.OnInitDialog();
+             dialog.OnSide(1);
+             EXPECT_EQ(dialog.result(), QDialog::Accepted);
+         }},
+        {"the position is closed", [&] { return netPosition(u"SR2505") == 0; }, nullptr},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+}
