@@ -106,8 +106,7 @@ TEST_F(OrderEntryEndToEnd, OrdersFromTheFormFillRestModifyAndGo) {
     double low = 0;
     std::vector<Step> steps = {
         {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
-        {"logged in", [&] { return loggedIn() && ask(u"CU2505") > 0; },
-         [&] { frame_->OnCommand(ID_ORDER_ENTRY); }},
+        {"logged in", [&] { return loggedIn() && ask(u"CU2505") > 0; }, [&] { frame_->OnCommand(ID_ORDER_ENTRY); }},
         {"command 32778 opens the order entry window", [&] { return orderView() != nullptr; },
          [&] {
              enterProduct(u"CU2505");
@@ -131,7 +130,10 @@ TEST_F(OrderEntryEndToEnd, OrdersFromTheFormFillRestModifyAndGo) {
              press(1042);
          }},
         {"a fill-and-kill order loses its rest",
-         [&] { return withStore([](CTradingDataStore &s) { return s.orders.size(); }) >= 1 && orderAt(low - 10) == nullptr; },
+         [&] {
+             return withStore([](CTradingDataStore &s) { return s.orders.size(); }) >= 1 &&
+                    orderAt(low - 10) == nullptr;
+         },
          [&] { app_.m_windowManager.OpenOrderWindowForOrder(*orderAt(low)); }},
         {"the resting order opens loaded", [&] { return orderView() && orderView()->m_orderLoaded == 1; },
          [&] {
@@ -155,9 +157,8 @@ TEST_F(OrderEntryEndToEnd, ClosePositionDialogClosesADemoPosition) {
         {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
         {"logged in with the demo's short position", [&] { return loggedIn() && netPosition(u"SR2505") == -3; },
          [&] {
-             CClosePositionDlg dialog(app_.m_store, [this](const tagORDERREQUEST &r) {
-                 return app_.m_session.SendNewOrder(r);
-             });
+             CClosePositionDlg dialog(app_.m_store,
+                                      [this](const tagORDERREQUEST &r) { return app_.m_session.SendNewOrder(r); });
              const double ask = this->ask(u"SR2505");
              dialog.m_values = {u"SR2505", ask + 50, 3, 1};
              dialog.OnInitDialog();
