@@ -59,10 +59,13 @@ int CDCYO::Compute1(double *value, int i, int) {
     return cachedLine(*this, value, i, [&](double &out) {
         // Each bar's cycle value enters maDays averages: computed once and kept.
         auto cycle = [this](int j, double *c) { return cycleAt(j, c); };
+        uint64_t key = technique::parameterKey({static_cast<uint64_t>(daysList.GetSize())});
+        for (int e = 0; e < daysList.GetSize(); ++e)
+            key = technique::parameterKey({key, daysList.GetAt(e)});
         double sum = 0;
         for (int j = i; j > i - maDays; --j) {
             double c = 0;
-            if (!Kept(j, cycle, &c))
+            if (!Kept(j, key, cycle, &c))
                 return 0;
             sum += c;
         }
@@ -146,7 +149,7 @@ int CDPER::Compute1(double *value, int i, int) {
         auto kept = [this](int b) {
             double d = 0;
             Kept(
-                b,
+                b, static_cast<uint64_t>(detrendDays),
                 [this](int j, double *v) {
                     *v = detrended(j);
                     return 1;

@@ -365,10 +365,15 @@ int CDMI::Compute4(double *plusDi, double *minusDi, double *adx, double *adxr, i
             *adxr = r;
     } else {
         double remembered = 0;
+        // Each bar's DX enters the fresh walks of the ~45 bars after it: computed once and kept.
+        auto dxOf = [this](int j, double *dx) {
+            double jp = 0, jm = 0;
+            return directional(j, days, &jp, &jm, dx);
+        };
         const int s = technique::smoothingStart(i, (days - 1.0) / days, (days - 1.0) / days);
         for (int j = s; j <= i; ++j) {
-            double jp = 0, jm = 0, jdx = 0;
-            if (!directional(j, days, &jp, &jm, &jdx))
+            double jdx = 0;
+            if (!Kept(j, static_cast<uint64_t>(days), dxOf, &jdx))
                 continue;
             a = ((days - 1) * a + jdx) / days;
             if (j == i - days) {

@@ -346,6 +346,15 @@ void CSAR::ResetState() {
     m_nStateBar = -1;
 }
 
+void CSAR::matchStates() {
+    const uint64_t key = technique::parameterKey({static_cast<uint64_t>(days), static_cast<uint64_t>(startTrend),
+                                                  std::bit_cast<uint64_t>(step), std::bit_cast<uint64_t>(maximum)});
+    if (key != m_nStatesKey) {
+        m_states.clear();
+        m_nStatesKey = key;
+    }
+}
+
 void CSAR::keepState(int j, double sar) {
     if (j > SteadyLast())
         return;
@@ -357,6 +366,7 @@ void CSAR::keepState(int j, double sar) {
 // Bar i's SAR along the path from bar 0, continuing from the newest bar before i whose step
 // state was kept (from bar 0 when there is none). Leaves the working state of bar i.
 int CSAR::walk(int i, double *result) {
+    matchStates();
     int from = std::min(i, static_cast<int>(m_states.size())) - 1;
     while (from >= 0 && !m_states[static_cast<size_t>(from)].kept)
         --from;
@@ -398,6 +408,7 @@ int CSAR::Compute1(double *value, int i, int usePrevious) {
         if (!sarStep(i, &previous, out))
             return 0;
         StoreToCache(i, out);
+        matchStates();
         keepState(i, *out);
         return 1;
     }
@@ -415,6 +426,7 @@ SignalIntensity CSAR::SignalAt(int i, int *reason) {
     if (!BeginCompute(i))
         return 0;
     int isTurned = 0, isTrend = 0;
+    matchStates();
     if (i < static_cast<int>(m_states.size()) && m_states[static_cast<size_t>(i)].kept) {
         isTurned = m_states[static_cast<size_t>(i)].turned;
         isTrend = m_states[static_cast<size_t>(i)].trend;

@@ -126,8 +126,11 @@ private:
     int sarStep(int j, const double *previous, double *result);
     int walk(int i, double *result);
     void keepState(int j, double sar);
+    // Forgets the kept states when they were made with other parameters.
+    void matchStates();
     int m_nStateBar = -1; // the bar whose step left the working state
     std::vector<StepState> m_states;
+    uint64_t m_nStatesKey = 0;
 };
 
 // Overlay of other products' prices (id 6): only its two texts, drawn by the chart.

@@ -137,7 +137,9 @@ private:
 };
 
 // A per-bar quantity that the computations of several bars read (a detrended price, a cycle
-// value): computed once for each steady bar and kept, with whether the bar has one at all.
+// value): computed once for each steady bar and kept, with whether the bar has one at all. The
+// key stands for the parameters the quantity depends on; another key starts the line afresh, so a
+// parameter changed without a reset never meets values of the old one.
 class KeptLine {
 public:
     void clear() {
@@ -145,9 +147,13 @@ public:
         m_state.clear();
     }
     // fn(j, &value) gives 1 with the value or 0 without one; kept for bars up to steadyLast.
-    template <typename Fn> int get(int j, int steadyLast, Fn fn, double *value) {
+    template <typename Fn> int get(int j, int steadyLast, uint64_t key, Fn fn, double *value) {
         if (j < 0 || j > steadyLast)
             return fn(j, value);
+        if (key != m_key) {
+            clear();
+            m_key = key;
+        }
         const auto at = static_cast<size_t>(j);
         if (at >= m_state.size()) {
             m_values.resize(at + 1);
@@ -165,7 +171,16 @@ private:
     enum : uint8_t { kUnknown, kValue, kNone };
     std::vector<double> m_values;
     std::vector<uint8_t> m_state;
+    uint64_t m_key = 0;
 };
+
+// A key of parameter values for KeptLine and the like (equal values give equal keys).
+inline uint64_t parameterKey(std::initializer_list<uint64_t> values) {
+    uint64_t key = 1469598103934665603u; // FNV-1a over the values
+    for (uint64_t v : values)
+        key = (key ^ v) * 1099511628211u;
+    return key;
+}
 
 // Running sum 0 is the main price's (SimpleAverage); the others are the classes' own.
 constexpr int kRunningSums = 5;
@@ -295,8 +310,10 @@ protected:
         }
         return sum;
     }
-    // The class's kept per-bar quantity at bar j (see KeptLine).
-    template <typename Fn> int Kept(int j, Fn fn, double *value) { return m_kept.get(j, SteadyLast(), fn, value); }
+    // The class's kept per-bar quantity at bar j for the parameters of `key` (see KeptLine).
+    template <typename Fn> int Kept(int j, uint64_t key, Fn fn, double *value) {
+        return m_kept.get(j, SteadyLast(), key, fn, value);
+    }
     // Line 1's value at bar k: from the cache when stored there, else through Compute1.
     int LineValue(int k, double *value) {
         const int c = k - m_nFirstIndex;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -249,6 +250,51 @@ TEST(IndicatorPaths, ABarBeyondTheCacheFollowsChangesToIt) {
         fresh.SetKData(&series);
         for (int id = technique::kFirstId; id <= technique::kLastId; ++id)
             expectSame(id, 400, linesAt(fresh, id, 400), linesAt(kept, id, 400), "changed");
+    }
+}
+
+// State kept for the bars (SAR's steps, DMI's DX, DPER's detrended prices, DCYO's cycle values)
+// belongs to the parameters it was made with: changed without a reset, a bar beyond the cache
+// is what an indicator made with the new parameters gives.
+TEST(IndicatorPaths, AParameterChangedWithoutAResetNeverMeetsStateKeptForTheOld) {
+    struct Case {
+        const char *name;
+        Maker maker;
+        int lines;
+        std::function<void(CTechnique &)> change;
+    };
+    const Case cases[] = {
+        {"SAR", make<CSAR>(), 1, [](CTechnique &t) { static_cast<CSAR &>(t).step = 0.03; }},
+        {"DMI", make<CDMI>(), 4, [](CTechnique &t) { static_cast<CDMI &>(t).days = 9; }},
+        {"DPER", make<CDPER>(), 2, [](CTechnique &t) { static_cast<CDPER &>(t).detrendDays = 3; }},
+        {"DCYO", make<CDCYO>(), 2, [](CTechnique &t) { static_cast<CDCYO &>(t).daysList.SetAt(3, 20); }},
+    };
+    // The value lines only: an average reads its cached neighbours, which stay the old
+    // parameters' until the reset, and DMI's ADXR may differ between a walk and a pass by design.
+    auto read = [](CTechnique &t, int lines, int i) {
+        Values out;
+        for (int n = 1; n <= (lines == 4 ? 3 : 1); ++n)
+            out.push_back(lines == 1 ? line1()(t, i) : lineOf(lines, n)(t, i));
+        return out;
+    };
+    for (const Case &c : cases) {
+        CKData series;
+        for (int i = 0; i < 400; ++i)
+            series.Add(paths().full[i]);
+        auto drawn = c.maker(&series);
+        for (int i = 0; i < 400; ++i)
+            read(*drawn, c.lines, i);
+        series.Add(paths().full[400]);
+        c.change(*drawn);
+        auto fresh = c.maker(&series);
+        c.change(*fresh);
+        const Values expected = read(*fresh, c.lines, 400), got = read(*drawn, c.lines, 400);
+        for (size_t n = 0; n < expected.size(); ++n) {
+            ASSERT_EQ(expected[n].has_value(), got[n].has_value()) << c.name;
+            if (expected[n]) {
+                EXPECT_EQ(*expected[n], *got[n]) << c.name << " line " << n + 1;
+            }
+        }
     }
 }
 
