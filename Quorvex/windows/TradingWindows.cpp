@@ -16,6 +16,7 @@
 #include "Quorvex/windows/FuturesHtmlFrm.h"
 #include "Quorvex/windows/GeneralMessageFrm.h"
 // Dialogs of main-frame commands.
+#include "Quorvex/windows/AutoEnterOrderDlg.h"
 #include "Quorvex/windows/BankTransferDlg.h"
 
 namespace {
@@ -72,6 +73,11 @@ void InstallWindowDialogs(MainFrameDialogs &dialogs, CQuorvexApp &app) {
     // The bank transfer (command 40111).
     dialogs.bankTransfer = [&app] {
         CBankTransferDlg dialog(CBankTransferDlg::AppServices(), app.MainFrame());
+        dialog.exec();
+    };
+    // The automatic order generator (command 40121; no menu carries it).
+    dialogs.autoOrder = [&app] {
+        CAutoEnterOrderDlg dialog(CAutoEnterOrderDlg::AppServices(), app.MainFrame());
         dialog.exec();
     };
 }
