@@ -37,11 +37,13 @@ std::pair<size_t, size_t> storeCounts(const CTradingDataStore &store) {
 
 } // namespace
 
-CAutoEnterOrderDlg::Services CAutoEnterOrderDlg::AppServices() {
+CAutoEnterOrderDlg::Services CAutoEnterOrderDlg::AppServices(CQuorvexApp &app) {
     Services services;
-    services.store = &theApp.m_store;
-    services.settings = &theApp.m_generalSettings;
-    services.sendOrder = [](const tagORDERREQUEST &request) { return theApp.m_session.SendNewOrder(request); };
+    services.store = &app.m_store;
+    services.settings = &app.m_generalSettings;
+    services.sendOrder = [session = &app.m_session](const tagORDERREQUEST &request) {
+        return session->SendNewOrder(request);
+    };
     services.monotonicMs = [] {
         using namespace std::chrono;
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();

@@ -12,6 +12,7 @@
 #include "Quorvex/shell/GeneralSettings.h"
 #include "Quorvex/windows/AutoOrderRules.h"
 
+class CQuorvexApp;
 class CTradingDataStore;
 
 class CAutoEnterOrderDlg : public QDialog {
@@ -23,7 +24,7 @@ public:
         std::function<int64_t()> monotonicMs;                  // for the elapsed time of a run
         std::function<QTime()> timeOfDay;                      // local, for the texts and the schedule
     };
-    static Services AppServices();
+    static Services AppServices(CQuorvexApp &app);
 
     explicit CAutoEnterOrderDlg(Services services, QWidget *parent = nullptr);
 

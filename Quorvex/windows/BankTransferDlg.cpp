@@ -37,15 +37,17 @@ void wipeEdit(QLineEdit *edit) {
 
 } // namespace
 
-CBankTransferDlg::Services CBankTransferDlg::AppServices() {
+CBankTransferDlg::Services CBankTransferDlg::AppServices(CQuorvexApp &app) {
     Services services;
     {
-        std::lock_guard<std::recursive_mutex> lock(theApp.m_store.StoreLock());
-        for (uint32_t i = 0; i < theApp.m_store.bankCount && theApp.m_store.banks; ++i)
-            services.banks.push_back(theApp.m_store.banks[i]);
+        std::lock_guard<std::recursive_mutex> lock(app.m_store.StoreLock());
+        for (uint32_t i = 0; i < app.m_store.bankCount && app.m_store.banks; ++i)
+            services.banks.push_back(app.m_store.banks[i]);
     }
-    services.transfer = [](std::u16string_view code, std::u16string_view fund, std::u16string_view bank,
-                           double amount) { return theApp.m_session.BankTransfer(code, fund, bank, amount); };
+    services.transfer = [session = &app.m_session](std::u16string_view code, std::u16string_view fund,
+                                                   std::u16string_view bank, double amount) {
+        return session->BankTransfer(code, fund, bank, amount);
+    };
     services.openKeyboard = [](QLineEdit *target, QWidget *parent) {
         CSoftkeyBoardDlg keyboard(target, SystemRandomBelow, parent);
         keyboard.exec();

@@ -11,6 +11,7 @@
 
 #include "Quorvex/session/StoreWire.h"
 
+class CQuorvexApp;
 class QLineEdit;
 
 class CBankTransferDlg : public QDialog {
@@ -22,7 +23,7 @@ public:
         // Runs the on-screen keyboard for a field (modal).
         std::function<void(QLineEdit *target, QWidget *parent)> openKeyboard;
     };
-    static Services AppServices();
+    static Services AppServices(CQuorvexApp &app);
 
     explicit CBankTransferDlg(Services services, QWidget *parent = nullptr);
     ~CBankTransferDlg() override;

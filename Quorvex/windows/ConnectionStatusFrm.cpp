@@ -1,12 +1,13 @@
 #include "Quorvex/windows/ConnectionStatusFrm.h"
 
+#include "Quorvex/shell/WindowManager.h"
 #include "Quorvex/shell/WindowType.h"
 #include "Quorvex/windows/ConnectionStatusView.h"
 #include "Quorvex/windows/WindowTitle.h"
 
 CConnectionStatusFrm::CConnectionStatusFrm(CWindowManager &manager)
     : CMDIChildFrame(manager, WT_CONNECTIONSTATUS),
-      m_view(new CConnectionStatusView(CConnectionStatusView::AppServices())) {
+      m_view(new CConnectionStatusView(CConnectionStatusView::AppServices(*manager.Application()))) {
     setWidget(m_view);
     m_view->OnInitialUpdate();
 }

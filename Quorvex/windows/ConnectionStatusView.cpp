@@ -54,19 +54,20 @@ CReconnectWorker &CReconnectWorker::Program() {
     return worker;
 }
 
-CConnectionStatusView::Services CConnectionStatusView::AppServices() {
+CConnectionStatusView::Services CConnectionStatusView::AppServices(CQuorvexApp &app) {
     Services services;
-    services.snapshot = [] {
-        const CTradeSession &session = theApp.m_session;
-        return ConnectionSnapshot{stateOf(session, session::Connection::Trade, session.TradeServer()),
-                                  stateOf(session, session::Connection::Price, session.PriceServer()),
-                                  stateOf(session, session::Connection::Main, session.MainServer())};
+    CTradeSession *session = &app.m_session;
+    services.snapshot = [session] {
+        return ConnectionSnapshot{stateOf(*session, session::Connection::Trade, session->TradeServer()),
+                                  stateOf(*session, session::Connection::Price, session->PriceServer()),
+                                  stateOf(*session, session::Connection::Main, session->MainServer())};
     };
-    services.reconnectTrade = [] {
-        theApp.m_session.SetServerListFilter(2);
-        theApp.m_session.ConnectTradeUSS();
+    services.reconnectTrade = [session] {
+        session->SetServerListFilter(2);
+        session->ConnectTradeUSS();
     };
-    services.reconnectPrice = [] { theApp.m_session.ReconnectPriceServer(); };
+    services.reconnectPrice = [session] { session->ReconnectPriceServer(); };
+    services.gridStyle = [&app] { return GridStyleOf(app); };
     services.worker = &CReconnectWorker::Program();
     services.bridge = platform::ui::GuiBridge::instance();
     return services;
@@ -82,15 +83,14 @@ CConnectionStatusView::CConnectionStatusView(Services services, QWidget *parent)
 }
 
 void CConnectionStatusView::OnInitialUpdate() {
-    const GridStyle style = GridStyleOf(theApp);
-    SetupListGrid(*m_grid, style, kColumnTitles, 4);
+    SetupListGrid(*m_grid, m_services.gridStyle(), kColumnTitles, 4);
     m_grid->SetRowCount(kConnectionRows + 1);
     FillGrid();
 }
 
 void CConnectionStatusView::FillGrid() {
     const ConnectionSnapshot state = m_services.snapshot();
-    const LOGFONTW font = GridStyleOf(theApp).font;
+    const LOGFONTW font = m_services.gridStyle().font;
     for (int row = 1; row <= kConnectionRows; ++row) {
         const ConnectionState &connection = RowConnection(state, row);
         const QString cells[4] = {messageText(kRowTitles + static_cast<uint32_t>(row)),

@@ -9,8 +9,10 @@
 #include <thread>
 
 #include "Quorvex/windows/ConnectionRows.h"
+#include "Quorvex/windows/GridSetup.h"
 
 class CGridCtrl;
+class CQuorvexApp;
 
 namespace platform::ui {
 class GuiBridge;
@@ -47,8 +49,9 @@ public:
         std::function<void()> reconnectPrice;
         CReconnectWorker *worker = nullptr;
         platform::ui::GuiBridge *bridge = nullptr;
+        std::function<GridStyle()> gridStyle; // the display settings of the moment
     };
-    static Services AppServices();
+    static Services AppServices(CQuorvexApp &app);
 
     explicit CConnectionStatusView(Services services, QWidget *parent = nullptr);
 

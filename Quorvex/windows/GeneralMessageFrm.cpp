@@ -4,6 +4,7 @@
 
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/shell/WindowManager.h"
 #include "Quorvex/shell/WindowType.h"
 #include "Quorvex/windows/GeneralMessageView.h"
 #include "Quorvex/windows/WindowTitle.h"
@@ -13,8 +14,9 @@ CGeneralMessageFrm::CGeneralMessageFrm(CWindowManager &manager)
     setWidget(m_view);
     std::vector<std::u16string> received;
     {
-        std::lock_guard<std::recursive_mutex> lock(theApp.m_store.StoreLock());
-        received = theApp.m_store.broadcastMessages;
+        const CTradingDataStore &store = manager.Application()->m_store;
+        std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
+        received = store.broadcastMessages;
     }
     m_view->OnInitialUpdate(received);
 }

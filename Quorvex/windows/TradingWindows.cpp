@@ -72,12 +72,12 @@ void InstallWindowDialogs(MainFrameDialogs &dialogs, CQuorvexApp &app) {
     // dialogs.withdrawal = [&app] { ... };
     // The bank transfer (command 40111).
     dialogs.bankTransfer = [&app] {
-        CBankTransferDlg dialog(CBankTransferDlg::AppServices(), app.MainFrame());
+        CBankTransferDlg dialog(CBankTransferDlg::AppServices(app), app.MainFrame());
         dialog.exec();
     };
     // The automatic order generator (command 40121; no menu carries it).
     dialogs.autoOrder = [&app] {
-        CAutoEnterOrderDlg dialog(CAutoEnterOrderDlg::AppServices(), app.MainFrame());
+        CAutoEnterOrderDlg dialog(CAutoEnterOrderDlg::AppServices(app), app.MainFrame());
         dialog.exec();
     };
 }

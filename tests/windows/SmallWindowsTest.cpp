@@ -77,6 +77,7 @@ protected:
         };
         s.worker = &worker;
         s.bridge = &bridge;
+        s.gridStyle = [this] { return GridStyleOf(app_); };
         return s;
     }
     // The worker's end reaches the view through the bridge's queue.
