@@ -9,6 +9,7 @@
 
 #include "Quorvex/shell/TagValueStore.h"
 #include "Quorvex/shell/WindowStateRecord.h"
+#include "Quorvex/windows/AccountRules.h"
 #include "Quorvex/windows/QuickOrderState.h"
 
 namespace {
@@ -51,6 +52,23 @@ void checkQuickOrder(const CTagValueStore &store) {
         std::abort();
 }
 
+// The account window's pane sizes: taken sizes are never negative and write back the same.
+void checkAccountPanes(const CTagValueStore &store) {
+    AccountPanes panes;
+    if (!ReadAccountPanes(store, panes))
+        return;
+    if (panes.balanceHeight < 0 || panes.leftWidth < 0 || panes.orderSplit < 0)
+        std::abort();
+    CTagValueStore again;
+    WriteAccountPanes(again, panes);
+    CTagValueStore reread;
+    reread.SetReadBlob(again.WriteBlob(), again.WriteSize());
+    AccountPanes back;
+    if (!ReadAccountPanes(reread, back) || back.balanceHeight != panes.balanceHeight ||
+        back.leftWidth != panes.leftWidth || back.orderSplit != panes.orderSplit)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -60,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (uint32_t tag : {WST_PRODUCT_CODE, WST_ORDER_PRODUCT_CODE, WST_TICKER_PRODUCT_CODE})
         checkCode(store, tag);
     checkQuickOrder(store);
+    checkAccountPanes(store);
     return 0;
 }
