@@ -1,8 +1,8 @@
 // The order entry window end to end under offscreen: the program's application object and main
 // frame against brokersim on a loopback address of its own. TRADER opens the window with its menu
 // command and sends orders from the form as a user would: a marketable buy fills, a low buy rests,
-// a fill-and-kill order loses its rest, a loaded order is modified and then deleted, and the
-// close-position dialog closes a demo position.
+// a fill-and-kill order loses its rest, a loaded order is modified and then deleted, an order sent
+// inactive is activated, and the close-position dialog closes a demo position.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -145,7 +145,19 @@ TEST_F(OrderEntryEndToEnd, OrdersFromTheFormFillRestModifyAndGo) {
          [&] { app_.m_windowManager.OpenOrderWindowForOrder(*orderAt(low)); }},
         {"it opens loaded again", [&] { return orderView() && orderView()->m_orderLoaded == 1; },
          [&] { press(1190); }}, // Delete
-        {"the delete takes it away", [&] { return orderAt(low) == nullptr; }, nullptr},
+        {"the delete takes it away", [&] { return orderAt(low) == nullptr; },
+         [&] { frame_->OnCommand(ID_ORDER_ENTRY); }},
+        {"a new form opens", [&] { return orderView() && orderView()->m_orderLoaded == 0; },
+         [&] {
+             enterProduct(u"CU2505");
+             type(1067, QString::asprintf("%0.2f", low - 20));
+             type(1068, "1");
+             control<QAbstractButton>(orderView(), 1084)->setChecked(true); // inactive
+             press(1042);
+         }},
+        {"the order arrives inactive", [&] { return orderAt(low - 20) && orderAt(low - 20)->status == 1; },
+         [&] { EXPECT_EQ(app_.m_session.SetOrderActive(*orderAt(low - 20), 1), 1); }},
+        {"activating it makes it work", [&] { return orderAt(low - 20) && orderAt(low - 20)->status != 1; }, nullptr},
     };
     EXPECT_EQ(run(std::move(steps)), "");
     EXPECT_GE(netPosition(u"CU2505"), 1) << "the fill opened a position";

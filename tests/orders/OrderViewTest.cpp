@@ -3,18 +3,22 @@
 // order's modification.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/GeneralSettings.h"
 #include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/windows/AddOrderConfirmDlg.h"
 #include "Quorvex/windows/OrderView.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Sounds.h"
 
 using namespace platform::ui;
 
@@ -124,6 +128,28 @@ TEST_F(OrderViewTest, LimitQuestionsAnsweredBothWays) {
     EXPECT_EQ(sent_[0].quantity, 6u) << "a quantity above the maximum goes out once confirmed";
     EXPECT_EQ(sent_[0].side, 0u);
     EXPECT_STREQ(sent_[0].condition, "L");
+}
+
+TEST_F(OrderViewTest, ConfirmationSoundAndDialogAnsweredBothWays) {
+    settings_.confirmText = 1;
+    settings_.confirmSound = 1;
+    RecordingSoundPlayer sounds;
+    setSoundPlayer(&sounds);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        QString confirmation;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = dynamic_cast<CAddOrderConfirmDlg *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            confirmation = dialog->Text();
+            dialog->done(yes ? QDialog::Accepted : QDialog::Rejected);
+        });
+        view_->OnBuyClicked();
+        EXPECT_TRUE(confirmation.contains("CU2505")) << confirmation.toStdString();
+        EXPECT_EQ(sent_.size(), yes ? 1u : 0u);
+    }
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"Confirm.WAV", "Confirm.WAV"}));
+    setSoundPlayer(nullptr);
 }
 
 TEST_F(OrderViewTest, HotKeysPressOnlyVisibleButtons) {
