@@ -19,12 +19,6 @@ constexpr uint32_t kRowTitles = 11809; // + row
 constexpr uint32_t kConnected = 6005;
 constexpr uint32_t kNotConnected = 6006;
 
-QString messageText(uint32_t number) {
-    std::u16string text;
-    LoadCurrentMessageText(number, text);
-    return QString::fromStdU16String(text);
-}
-
 ConnectionState stateOf(const CTradeSession &session, session::Connection which,
                         const CTradeSession::ServerAddress &server) {
     return ConnectionState{session.GetConnection(which) != nullptr, server.host, server.port};
@@ -93,8 +87,8 @@ void CConnectionStatusView::FillGrid() {
     const LOGFONTW font = m_services.gridStyle().font;
     for (int row = 1; row <= kConnectionRows; ++row) {
         const ConnectionState &connection = RowConnection(state, row);
-        const QString cells[4] = {messageText(kRowTitles + static_cast<uint32_t>(row)),
-                                  messageText(connection.open ? kConnected : kNotConnected), QStringLiteral("0"),
+        const QString cells[4] = {CurrentMessageText(kRowTitles + static_cast<uint32_t>(row)),
+                                  CurrentMessageText(connection.open ? kConnected : kNotConnected), QStringLiteral("0"),
                                   QString::fromStdU16String(ServerText(connection))};
         for (int col = 0; col < 4; ++col)
             m_grid->SetItem(row, col, cells[col], kCaptionFormat, font);

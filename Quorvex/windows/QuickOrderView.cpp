@@ -87,12 +87,6 @@ void setEditText(QWidget *host, uint32_t id, const QString &text) {
         edit->setText(text);
 }
 
-QString messageText(uint32_t number) {
-    std::u16string text;
-    LoadCurrentMessageText(number, text);
-    return QString::fromStdU16String(text);
-}
-
 // A Qt function key as the platform's virtual key; 0 for any other key.
 uint32_t virtualFunctionKey(int key) {
     return key >= Qt::Key_F1 && key <= Qt::Key_F10 ? kVkF1 + static_cast<uint32_t>(key - Qt::Key_F1) : 0;
@@ -272,8 +266,8 @@ void CQuickOrderView::UpdateHitJoinCaptions() {
         auto *push = dynamic_cast<CColorBtn *>(platform::ui::findControl(this, button.id));
         if (!push)
             continue;
-        const QuickCaption caption = QuickButtonCaption(messageText(button.nameText).toStdU16String(),
-                                                        messageText(button.toText).toStdU16String(),
+        const QuickCaption caption = QuickButtonCaption(CurrentMessageText(button.nameText).toStdU16String(),
+                                                        CurrentMessageText(button.toText).toStdU16String(),
                                                         m_bases.*button.base, QuickOrderPrice(button, m_bases, m_form));
         push->SetSingleLine(caption.singleLine);
         push->setText(QString::fromStdU16String(caption.text));

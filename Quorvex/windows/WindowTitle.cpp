@@ -26,6 +26,12 @@ bool LoadCurrentMessageText(uint32_t number, std::u16string &text) {
     return LoadMessageTableString(currentLanguage(), kMessageIdBase + number, text) > 0;
 }
 
+QString CurrentMessageText(uint32_t number) {
+    std::u16string text;
+    LoadCurrentMessageText(number, text);
+    return QString::fromStdU16String(text);
+}
+
 bool LoadWindowName(uint32_t type, std::u16string &name) {
     const tagWINDOWTITLE *row = FindWindowTitle(type);
     return row && LoadCurrentMessageText(row->nameId, name);

@@ -3,6 +3,7 @@
 // the desktop menu. A name that cannot be loaded leaves the title as it was.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@ class CMDIChildFrame;
 
 // A message-table text in the current language; false when it is missing.
 bool LoadCurrentMessageText(uint32_t number, std::u16string &text);
+// The same as a widget text; empty when it is missing.
+QString CurrentMessageText(uint32_t number);
 
 // The window name of a window type in the current language; false when it cannot be loaded.
 bool LoadWindowName(uint32_t type, std::u16string &name);

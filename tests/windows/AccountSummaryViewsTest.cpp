@@ -1,0 +1,156 @@
+// The account window's left column under offscreen: the balance figures with their captions,
+// colours and red background, the double click's refresh and administration hook, and the
+// position summary's rows, sort clicks and product link.
+#include <QColor>
+#include <vector>
+
+#include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/windows/AccountSummaryViews.h"
+#include "Quorvex/windows/GridCtrl.h"
+#include "Quorvex/windows/WindowTitle.h"
+#include "platform/core/Utf16.h"
+#include "tests/mainframe/MainFrameFixture.h"
+
+namespace {
+
+using mainframe_test::MainFrameTest;
+
+QString text(uint32_t number) {
+    std::u16string out;
+    LoadCurrentMessageText(number, out);
+    return QString::fromStdU16String(out);
+}
+
+QColor background(const CGridCtrl &grid, int row, int col) {
+    QColor back, fore;
+    grid.CellColours(row, col, back, fore);
+    return back;
+}
+
+class BalanceSummaryTest : public MainFrameTest {
+protected:
+    CAccountBalanceSummaryView::Services services() {
+        CAccountBalanceSummaryView::Services s;
+        s.account = [this] { return account; };
+        s.gridStyle = [this] { return GridStyleOf(app_); };
+        s.requestUserInfo = [this] { ++requests; };
+        s.administersViewedAccount = [this] { return administers; };
+        s.openAdminDialog = [this](int row) { dialogs.push_back(row); };
+        return s;
+    }
+    tagACCOUNTBLOCK account{};
+    int requests = 0;
+    bool administers = false;
+    std::vector<int> dialogs;
+};
+
+TEST_F(BalanceSummaryTest, RowsShowCaptionsFiguresAndTheRiskBackground) {
+    account.buyingPower = 1234567.891;
+    account.marginCall = 10.0;
+    account.usageLevel = 1;
+    CAccountBalanceSummaryView view(services());
+    view.SetupGrid();
+    CGridCtrl &grid = *view.Grid();
+    ASSERT_EQ(grid.GetRowCount(), 13);
+    EXPECT_EQ(grid.GetFixedColumnCount(), 1);
+    EXPECT_EQ(grid.GetItemText(0, 0), text(11700));
+    EXPECT_EQ(grid.GetItemText(12, 0), text(11712));
+    EXPECT_EQ(grid.GetItemText(0, 1), QStringLiteral("1,234,567.89"));
+    EXPECT_EQ(grid.GetItemText(9, 1), QStringLiteral("-"));
+    EXPECT_EQ(grid.GetItemText(11, 1), text(8009));
+    EXPECT_EQ(background(grid, 0, 1), QColor(255, 255, 255));
+    // A positive maintenance margin with the margin-call flag turns every value red.
+    account.maintenanceMargin = 5.0;
+    account.marginCallFlag = 1;
+    view.FillGrid();
+    for (int row = 0; row < 13; ++row)
+        EXPECT_EQ(background(grid, row, 1), QColor(255, 0, 0)) << row;
+}
+
+TEST_F(BalanceSummaryTest, DoubleClickRefreshesAndOpensDialogsOnlyWhenAdministering) {
+    CAccountBalanceSummaryView view(services());
+    view.SetupGrid();
+    view.Grid()->SetFocusCell(8, 1);
+    view.OnGridDblHit(); // the user's own account
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(requests, 1);
+    administers = true;
+    view.OnGridDblHit();
+    view.Grid()->SetFocusCell(7, 1);
+    view.OnGridDblHit();
+    EXPECT_EQ(dialogs, std::vector<int>{8});
+    EXPECT_EQ(requests, 3);
+}
+
+class PositionSummaryTest : public MainFrameTest {
+protected:
+    PositionSummaryTest() {
+        for (auto [code, side, total] : {std::tuple{u"SR2505", 1u, 3u}, std::tuple{u"CF2509", 0u, 2u}}) {
+            tagPOSITIONSUMMARYROW row{};
+            platform::copyField(row.code, code);
+            row.side = side;
+            row.total = total;
+            row.today = 1;
+            rows.push_back(row);
+        }
+    }
+    CAccountPositionSummaryView::Services services() {
+        CAccountPositionSummaryView::Services s;
+        s.rows = [this] { return rows; };
+        s.sort = [this](uint32_t column, uint32_t flag) { sorts.push_back({column, flag}); };
+        s.gridStyle = [this] { return GridStyleOf(app_); };
+        s.linkProduct = [this](GridClick click, const std::u16string &code) { links.push_back({click, code}); };
+        return s;
+    }
+    std::vector<tagPOSITIONSUMMARYROW> rows;
+    std::vector<std::pair<uint32_t, uint32_t>> sorts;
+    std::vector<std::pair<GridClick, std::u16string>> links;
+};
+
+TEST_F(PositionSummaryTest, RowsShowEachProductAndSide) {
+    CAccountPositionSummaryView view(services());
+    view.SetupGrid();
+    CGridCtrl &grid = *view.Grid();
+    ASSERT_EQ(grid.GetRowCount(), 3);
+    EXPECT_EQ(grid.GetItemText(0, 0), text(11610));
+    EXPECT_EQ(grid.GetItemText(1, 0), QStringLiteral("SR2505"));
+    EXPECT_EQ(grid.GetItemText(1, 1), QString::fromStdU16String(LoadResString(756)));
+    EXPECT_EQ(grid.GetItemText(2, 1), QString::fromStdU16String(LoadResString(757)));
+    EXPECT_EQ(grid.GetItemText(1, 2), QStringLiteral("3"));
+    EXPECT_EQ(grid.GetItemText(2, 4), QStringLiteral("0"));
+}
+
+TEST_F(PositionSummaryTest, CaptionClicksSortOneZeroOneAndAnotherCaptionStartsAtOne) {
+    CAccountPositionSummaryView view(services());
+    view.SetupGrid();
+    CGridCtrl &grid = *view.Grid();
+    const std::vector<QColor> colours = {QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 255, 0)};
+    for (const QColor &colour : colours) {
+        grid.SetFocusCell(0, 2);
+        view.OnGridHitCaption();
+        EXPECT_EQ(background(grid, 0, 2), colour);
+    }
+    grid.SetFocusCell(0, 0);
+    view.OnGridHitCaption();
+    using Sort = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(sorts, (std::vector<Sort>{{2, 1}, {2, 0}, {2, 1}, {0, 1}}));
+    EXPECT_EQ(background(grid, 0, 2), QColor(0xF0, 0xF0, 0xF0));
+}
+
+TEST_F(PositionSummaryTest, ClicksLinkTheRowsProductAndNothingOutsideTheRows) {
+    CAccountPositionSummaryView view(services());
+    view.SetupGrid();
+    view.Grid()->SetFocusCell(2, 1);
+    view.OnGridHit();
+    view.Grid()->SetFocusCell(1, 0);
+    view.OnGridDblHit();
+    view.Grid()->SetFocusCell(3, 0);
+    view.OnGridHit();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].second, u"CF2509");
+    EXPECT_EQ(links[0].first, GridClick::Single);
+    EXPECT_EQ(links[1].second, u"SR2505");
+    EXPECT_EQ(links[1].first, GridClick::Double);
+}
+
+} // namespace
