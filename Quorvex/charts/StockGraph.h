@@ -86,6 +86,14 @@ public:
 
     // ---- pane drawing: the steps of the paint ----
     virtual void DrawMainPane(CDC *dc);
+    // The price range of the bars first..last widened by the overlays MA, BBI, BOLL, P/V and SAR
+    // of the profile's main-chart list, computed on the engine's own objects with the user's
+    // parameters. 0 when there is no range.
+    int GetMainValueRange(int first, int last, double *lo, double *hi);
+    // The overlay of `id` (1..7) over the price pane, or its title alone; other ids draw nothing.
+    void DrawOverlay(CDC *dc, int id, int titleOnly, platform::Rect rect, double lo, double hi);
+    // The price area extended up by the title height.
+    platform::Rect OverlayRect() const;
     virtual void DrawSubPanes(CDC *dc);
     virtual void DrawInfoLine(CDC *dc);
     // No dc: asks the owner to repaint (the crosshair is drawn by the next paint).
