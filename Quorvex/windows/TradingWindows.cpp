@@ -7,6 +7,7 @@
 #include "Quorvex/shell/MDIChildFrame.h"
 #include "Quorvex/shell/MainFrame.h"
 #include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/windows/AccountInfoFrm.h"
 #include "Quorvex/windows/FrameTable.h"
 #include "Quorvex/windows/OrderFrm.h"
 #include "Quorvex/windows/QuickOrderFrm.h"
@@ -48,6 +49,7 @@ constexpr std::initializer_list<tagFRAMEFACTORY> kFrameFactories = {
     {WT_GENERALMESSAGE, &makeFrame<CGeneralMessageFrm>},
     {WT_CONNECTIONSTATUS, &makeFrame<CConnectionStatusFrm>},
     {WT_CLOCK, &makeFrame<CClockFrm>},
+    {WT_ACCOUNTINFO, &makeFrame<CAccountInfoFrm>},
     {WT_HTML, &makeFrame<CFuturesHtmlFrm>},
 };
 

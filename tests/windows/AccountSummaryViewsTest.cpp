@@ -1,12 +1,19 @@
 // The account window's left column under offscreen: the balance figures with their captions,
 // colours and red background, the double click's refresh and administration hook, and the
-// position summary's rows, sort clicks and product link.
+// position summary's rows, sort clicks and product link; the window's title, left column toggle
+// and saved pane sizes.
 #include <QColor>
+#include <mutex>
 #include <vector>
 
 #include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/shell/TagValueStore.h"
+#include "Quorvex/shell/WindowManager.h"
+#include "Quorvex/shell/WindowType.h"
+#include "Quorvex/windows/AccountInfoFrm.h"
 #include "Quorvex/windows/AccountSummaryViews.h"
 #include "Quorvex/windows/GridCtrl.h"
+#include "Quorvex/windows/TradingWindows.h"
 #include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
 #include "tests/mainframe/MainFrameFixture.h"
@@ -151,6 +158,66 @@ TEST_F(PositionSummaryTest, ClicksLinkTheRowsProductAndNothingOutsideTheRows) {
     EXPECT_EQ(links[0].first, GridClick::Single);
     EXPECT_EQ(links[1].second, u"SR2505");
     EXPECT_EQ(links[1].first, GridClick::Double);
+}
+
+} // namespace
+
+namespace {
+
+class AccountInfoFrameTest : public MainFrameTest {
+protected:
+    void SetUp() override {
+        MainFrameTest::SetUp();
+        RegisterTradingWindows(windows());
+        {
+            std::lock_guard<std::recursive_mutex> guard(store().StoreLock());
+            platform::copyField(store().account.brokerName, u"Demo Broker");
+            platform::copyField(store().currentAccount, u"TRADER");
+            store().account.totalCash = 2500.0;
+        }
+        frame = dynamic_cast<CAccountInfoFrm *>(windows().OpenWindowByType(WT_ACCOUNTINFO));
+        ASSERT_NE(frame, nullptr);
+        frame->resize(700, 500);
+    }
+    void TearDown() override {
+        windows().CloseAllWindows();
+        MainFrameTest::TearDown();
+    }
+    CAccountInfoFrm *frame = nullptr;
+};
+
+TEST_F(AccountInfoFrameTest, TitleNamesTheBrokerAndTheAccountViewed) {
+    EXPECT_EQ(AccountInfoTitle(u"Account Info", u"B", u"A"), u"Account Info< AE:B >< A >");
+    frame->UpdateTitle();
+    std::u16string name;
+    ASSERT_TRUE(LoadCurrentMessageText(6003, name));
+    EXPECT_EQ(frame->windowTitle().toStdU16String(), AccountInfoTitle(name, u"Demo Broker", u"TRADER"));
+    EXPECT_EQ(frame->BalanceView()->Grid()->GetItemText(8, 1), QStringLiteral("2,500.00"));
+}
+
+TEST_F(AccountInfoFrameTest, CaptionButtonTwoHidesTheLeftColumnAndShowsItAt200) {
+    frame->OnHitCaptionButton(2, 1);
+    EXPECT_EQ(frame->LeftColumnWidth(), 0);
+    EXPECT_TRUE(frame->LeftPaneHidden());
+    frame->OnHitCaptionButton(2, 0);
+    EXPECT_EQ(frame->LeftColumnWidth(), 200);
+    EXPECT_FALSE(frame->LeftPaneHidden());
+}
+
+TEST_F(AccountInfoFrameTest, PaneSizesComeBackFromTheSavedState) {
+    CTagValueStore written;
+    frame->OnHitCaptionButton(2, 1); // left column 0 wide
+    frame->SaveWindowState(written);
+    CTagValueStore read;
+    read.SetReadBlob(written.WriteBlob(), written.WriteSize());
+    AccountPanes panes;
+    ASSERT_TRUE(ReadAccountPanes(read, panes));
+    EXPECT_EQ(panes.leftWidth, 0);
+    auto *other = dynamic_cast<CAccountInfoFrm *>(windows().OpenWindowByType(WT_ACCOUNTINFO));
+    ASSERT_NE(other, nullptr);
+    other->resize(700, 500);
+    other->LoadWindowState(read);
+    EXPECT_EQ(other->LeftColumnWidth(), 0);
 }
 
 } // namespace

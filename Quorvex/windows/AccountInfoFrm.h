@@ -1,0 +1,48 @@
+// The account information window (type 11): the balance summary above the position summary in
+// a left column that caption button 2 hides and shows again at 200 wide, beside the summary
+// pages' pane. State tag 500 keeps the pane sizes.
+#pragma once
+
+#include <string>
+
+#include "Quorvex/shell/MDIChildFrame.h"
+#include "Quorvex/windows/AccountRules.h"
+
+class CAccountBalanceSummaryView;
+class CAccountPositionSummaryView;
+class QSplitter;
+
+// "%s< AE:%s >< %s >" of the window name, the broker and the account viewed.
+std::u16string AccountInfoTitle(std::u16string_view name, std::u16string_view broker, std::u16string_view account);
+
+class CAccountInfoFrm : public CMDIChildFrame {
+public:
+    explicit CAccountInfoFrm(CWindowManager &manager);
+
+    void UpdateTitle() override;
+    void ApplyDisplaySettings() override;
+    void RefreshBalance() override;
+    void RefreshPositions() override;
+    intptr_t OnHitCaptionButton(uint32_t button, uint32_t pressed) override;
+
+    CAccountBalanceSummaryView *BalanceView() const { return m_balance; }
+    CAccountPositionSummaryView *PositionView() const { return m_positions; }
+    int LeftColumnWidth() const;
+    bool LeftPaneHidden() const { return m_leftPaneHidden != 0; }
+
+protected:
+    void SaveOwnState(CTagValueStore &store) const override;
+    bool ReadOwnState(const CTagValueStore &store) override;
+    void ApplyOwnState() override;
+
+private:
+    void setLeftColumnWidth(int width);
+
+    QSplitter *m_outer;
+    QSplitter *m_inner;
+    CAccountBalanceSummaryView *m_balance;
+    CAccountPositionSummaryView *m_positions;
+    QWidget *m_pages; // the summary pages' pane
+    int m_leftPaneHidden = 0;
+    AccountPanes m_pending;
+};
