@@ -95,6 +95,9 @@ public:
     // The price area extended up by the title height.
     platform::Rect OverlayRect() const;
     virtual void DrawSubPanes(CDC *dc);
+    // One indicator pane: unless titleOnly its background, the label strip left of it and its
+    // outline; then the pane drawer of `id` (8..53) in the pass titleOnly chooses.
+    void DrawTechnique(CDC *dc, int id, int titleOnly, platform::Rect pane);
     virtual void DrawInfoLine(CDC *dc);
     // No dc: asks the owner to repaint (the crosshair is drawn by the next paint).
     virtual void DrawCrosshair(CDC *dc);

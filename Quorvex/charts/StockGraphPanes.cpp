@@ -10,6 +10,7 @@
 
 #include "Quorvex/charts/ChartPrimitives.h"
 #include "Quorvex/charts/KLineBarDrawer.h"
+#include "Quorvex/charts/PaneDrawers.h"
 #include "Quorvex/charts/PriceOverlays.h"
 #include "Quorvex/series/StProfile.h"
 #include "Quorvex/series/TechniqueParamCopy.h"
@@ -106,7 +107,31 @@ void CStockGraph::DrawMainPane(CDC *dc) {
         DrawCrosshair(dc);
 }
 
-void CStockGraph::DrawSubPanes(CDC *) {}
+void CStockGraph::DrawSubPanes(CDC *dc) {
+    const CSPDWordArray &list = GetStProfile().GetSubChartTechs();
+    const int panes = static_cast<int>(m_layout.panes.size());
+    for (int i = 0; i < panes && i < list.GetSize(); ++i) {
+        const int id = static_cast<int>(list[i]);
+        DrawTechnique(dc, id, 0, m_layout.panes[static_cast<size_t>(i)]);
+        DrawTechnique(dc, id, 1, m_layout.panes[static_cast<size_t>(i)]);
+    }
+}
+
+void CStockGraph::DrawTechnique(CDC *dc, int id, int titleOnly, platform::Rect pane) {
+    if (!titleOnly) {
+        const COLORREF background = GetSchemeColor(kPaneBackgroundRole);
+        dc->FillRect(pane, background);
+        // The column left of the pane, where the pane's value labels go.
+        dc->FillRect({m_layout.client.left, pane.top, pane.left - 1, pane.bottom}, background);
+        dc->FrameRect(pane, GetSchemeColor(kPaneOutlineRole));
+    }
+    if (id == TECH_MIKE) {
+        if (HasVisibleWindow())
+            DrawTechMIKE(*this);
+        return;
+    }
+    DrawTechGeneric(*this, dc, titleOnly, id, pane);
+}
 
 void CStockGraph::DrawInfoLine(CDC *) {}
 

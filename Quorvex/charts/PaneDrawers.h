@@ -1,0 +1,16 @@
+// The indicator panes of the professional chart, TechniqueIds 8 to 53. Every drawer first brings
+// the user's parameters from the chart profile into the engine's object of its id, asks it for
+// its value range over the visible bars and draws the pane's frame; 40 of them then hand the
+// curves and title to a generic curve drawer, through one table walked by DrawTechGeneric.
+#pragma once
+
+#include "Quorvex/charts/ChartDC.h"
+#include "platform/core/Rect.h"
+
+class CStockGraph;
+
+// The pane of a table member (every id of 10 to 53 but 11, 19, 34 and 52); 0 for any other id,
+// which then draws nothing.
+int DrawTechGeneric(CStockGraph &engine, CDC *dc, int titleOnly, int id, platform::Rect pane);
+// MIKE's pane shows only what the engine painted before the body pass.
+void DrawTechMIKE(CStockGraph &engine);
