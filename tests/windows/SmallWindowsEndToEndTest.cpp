@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -17,12 +18,18 @@
 
 #include "Quorvex/shell/LoginDlg.h"
 #include "Quorvex/shell/MainFrameIds.h"
+#include "Quorvex/windows/ClockFrm.h"
+#include "Quorvex/windows/ClockView.h"
+#include "Quorvex/windows/ConnectionStatusFrm.h"
+#include "Quorvex/windows/ConnectionStatusView.h"
 #include "Quorvex/windows/FuturesHtmlFrm.h"
 #include "Quorvex/windows/FuturesHtmlView.h"
 #include "Quorvex/windows/GeneralMessageFrm.h"
 #include "Quorvex/windows/GeneralMessageView.h"
+#include "Quorvex/windows/GridCtrl.h"
 #include "Quorvex/windows/SoftkeyBoardDlg.h"
 #include "Quorvex/windows/TradingWindows.h"
+#include "Quorvex/windows/WindowTitle.h"
 #include "platform/ui/DialogBuilder.h"
 #include "tests/pushes/ProgramEndToEnd.h"
 #include "tests/pushes/ScriptSteps.h"
@@ -77,6 +84,14 @@ protected:
                     key->click();
                     break;
                 }
+    }
+    // The open frames of one kind (the frames carry no meta-object of their own).
+    template <class Frame> QList<Frame *> frames() {
+        QList<Frame *> found;
+        for (QMdiSubWindow *w : frame_->findChildren<QMdiSubWindow *>())
+            if (auto *f = dynamic_cast<Frame *>(w))
+                found.push_back(f);
+        return found;
     }
     std::string run(std::vector<Step> steps) { return runScript(std::move(steps), abandonModals); }
     // A command that runs a modal dialog goes through the event loop, so the script keeps polling
@@ -164,9 +179,9 @@ TEST_F(SmallWindowsEndToEnd, TheGeneralMessageWindowAndItsHelpPage) {
              });
              frame_->OnCommand(ID_GENERAL_MESSAGE);
          }},
-        {"command 32777 opens the window", [&] { return !frame_->findChildren<CGeneralMessageFrm *>().isEmpty(); },
+        {"command 32777 opens the window", [&] { return !frames<CGeneralMessageFrm>().isEmpty(); },
          [&] {
-             messages = frame_->findChildren<CGeneralMessageFrm *>().back();
+             messages = frames<CGeneralMessageFrm>().back();
              app_.m_windowManager.AddGeneralMessage(u"third");
              QListWidget *list = messages->View()->List();
              ASSERT_EQ(list->count(), 3);
@@ -176,10 +191,40 @@ TEST_F(SmallWindowsEndToEnd, TheGeneralMessageWindowAndItsHelpPage) {
          }},
         {"caption button 1 shows the local help page",
          [&] {
-             const auto html = frame_->findChildren<CFuturesHtmlFrm *>();
+             const auto html = frames<CFuturesHtmlFrm>();
              return !html.isEmpty() && html.back()->View()->toPlainText().contains(QStringLiteral("Broadcast texts"));
          },
          [] {}},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+}
+
+TEST_F(SmallWindowsEndToEnd, TheClockAndTheConnectionStatusOpenFromTheirCommands) {
+    start();
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in", [&] { return loggedIn(); },
+         [&] {
+             frame_->OnCommand(ID_CLOCK);
+             frame_->OnCommand(ID_CONNECTION_STATUS);
+         }},
+        {"both windows open",
+         [&] { return !frames<CClockFrm>().isEmpty() && !frames<CConnectionStatusFrm>().isEmpty(); },
+         [&] {
+             EXPECT_TRUE(frames<CClockFrm>().back()->View()->Tick().isActive());
+             CConnectionStatusFrm *status = frames<CConnectionStatusFrm>().back();
+             CGridCtrl *grid = status->View()->Grid();
+             std::u16string connected;
+             LoadCurrentMessageText(6005, connected);
+             for (int row = 1; row <= 3; ++row) {
+                 EXPECT_EQ(grid->GetItemText(row, 1), QString::fromStdU16String(connected)) << row;
+                 EXPECT_TRUE(grid->GetItemText(row, 3).contains(u':')) << row;
+             }
+             // An open connection is not reconnected: the button only refills.
+             grid->SetFocusCell(2, 0);
+             status->OnHitCaptionButton(2, 0);
+             EXPECT_FALSE(CReconnectWorker::Program().Running());
+         }},
     };
     EXPECT_EQ(run(std::move(steps)), "");
 }
