@@ -2,6 +2,7 @@
 // grid count and decimals, and the label texts of the curves in order (curve k in role 25 + k).
 #include "Quorvex/charts/PaneDrawers.h"
 
+#include <algorithm>
 #include <array>
 
 #include "Quorvex/charts/StockGraph.h"
@@ -131,3 +132,160 @@ int DrawTechGeneric(CStockGraph &engine, CDC *dc, int titleOnly, int id, platfor
 }
 
 void DrawTechMIKE(CStockGraph &) {}
+
+namespace {
+
+constexpr int kTitleBackgroundRole = 15;
+constexpr int kTitleRole = 24;
+constexpr int kAboveZeroRole = 17;
+constexpr int kBelowZeroRole = 18;
+
+// The value band of a pane with its own figures: lo on the bottom row, hi on the band's top row.
+struct ValueBand {
+    int top;
+    int bottom;
+    double lo;
+    double hi;
+
+    // False for a value that is not finite or whose y does not fit an int.
+    bool map(double v, int *y) const { return chartgeometry::MapValueToY(v, lo, hi, bottom, bottom - top, y) != 0; }
+    bool holds(int y) const { return y >= top && y <= bottom; }
+    int clip(int y) const { return std::clamp(y, top, bottom); }
+};
+
+void drawLine(CDC *dc, COLORREF colour, int x1, int y1, int x2, int y2) {
+    const platform::ui::Pen previous = dc->SelectPen(platform::ui::Pen{platform::ui::PS_SOLID, 1, colour});
+    dc->MoveTo(x1, y1);
+    dc->LineTo(x2, y2);
+    dc->SelectPen(previous);
+}
+
+// A column from the zero level to y, both ends kept inside the band: a zero level outside the pane
+// must not paint over the neighbouring panes.
+void drawColumn(CDC *dc, const ValueBand &band, int role, int x, int yZero, int y) {
+    drawLine(dc, GetSchemeColor(role), x, band.clip(yZero), x, band.clip(y));
+}
+
+// Steps 1 to 6 shared by the drawers with their own figures: the frame and, in the title pass,
+// the title. False when nothing more is to be drawn.
+bool ownFrame(CStockGraph &engine, CDC *dc, int titleOnly, CTechnique *tech, const QString &title, int count,
+              int decimals, platform::Rect pane, double lo, double hi, ValueBand *band) {
+    const tagCHARTGEOMETRY &g = engine.Geometry();
+    if (!tech->ValueRange(g.firstVisible, g.lastVisible, &lo, &hi))
+        return false;
+    if (!DrawPaneFrame(dc, g.titleHeight, count, 0, decimals, pane, lo, hi))
+        return false;
+    if (titleOnly) {
+        // Cleared first, so a shorter legend leaves nothing of a longer one.
+        dc->FillRect({pane.left + 1, pane.top + 1, pane.right - 1, pane.top + g.titleHeight},
+                     GetSchemeColor(kTitleBackgroundRole));
+        DrawTextAt(dc, pane.left + 5, pane.top + 1, title, GetSchemeColor(kTitleBackgroundRole),
+                   GetSchemeColor(kTitleRole));
+    }
+    *band = ValueBand{pane.top + g.titleHeight, pane.bottom, lo, hi};
+    return true;
+}
+
+// The cursor bar of a legend: the engine's, or the series' last bar.
+int legendBar(CStockGraph &engine) {
+    const int cursor = engine.Geometry().cursorBar;
+    return cursor >= 0 ? cursor : engine.GetKData().GetSize() - 1;
+}
+
+void writeLegend(CDC *dc, int x, int y, const QString &text, COLORREF colour) {
+    const platform::ui::Font previous = dc->SelectFont(GetChartFont(dc, chartfont::kLabelHeight));
+    DrawTextAt(dc, x, y, text, GetSchemeColor(kTitleBackgroundRole), colour);
+    dc->SelectFont(previous);
+}
+
+constexpr int kMacdLegendWidth = 300;
+
+} // namespace
+
+void DrawTechMACD(CStockGraph &engine, CDC *dc, int titleOnly, int id, CTechnique *technique, platform::Rect pane) {
+    const tagCHARTGEOMETRY &g = engine.Geometry();
+    if (!g.HasVisibleBars())
+        return;
+    CTechniqueParamSet &set = engine.GetTechniques();
+    CopyTechniqueParams(set, GetStProfile().paramSet, TECH_MACD);
+    if (!technique) {
+        technique = &set.macd;
+        id = TECH_MACD;
+    }
+    const CMACD &macd = static_cast<const CMACD &>(*technique);
+    ValueBand band{};
+    if (!ownFrame(engine, dc, titleOnly, technique, QString::fromStdU16String(TechniqueShortName(id)), 5, 2, pane, 0, 1,
+                  &band))
+        return;
+    const int cursor = legendBar(engine);
+    bool havePrevious = false;
+    int prevDif = 0, prevDea = 0;
+    for (int i = g.firstVisible; i <= g.lastVisible; ++i) {
+        int centre = 0;
+        if (!g.GetBarRect(i, nullptr, nullptr, nullptr, &centre))
+            continue;
+        double shortEma = 0, longEma = 0, dif = 0, dea = 0;
+        if (!technique->Compute4(&shortEma, &longEma, &dif, &dea, i, havePrevious ? 1 : 0))
+            continue;
+        int yDif = 0, yDea = 0, yZero = 0, yBar = 0;
+        if (!band.map(dif, &yDif) || !band.map(dea, &yDea) || !band.map(0, &yZero) || !band.map(2 * (dif - dea), &yBar))
+            continue;
+        if (havePrevious) {
+            drawColumn(dc, band, dif - dea > 0 ? kAboveZeroRole : kBelowZeroRole, centre, yZero, yBar);
+            if (!band.holds(prevDif) || !band.holds(yDif) || !band.holds(prevDea) || !band.holds(yDea))
+                continue;
+            drawLine(dc, GetSchemeColor(26), centre - g.barWidth, prevDif, centre, yDif);
+            drawLine(dc, GetSchemeColor(27), centre - g.barWidth, prevDea, centre, yDea);
+        }
+        havePrevious = true;
+        prevDif = yDif;
+        prevDea = yDea;
+        if (titleOnly && i == cursor && pane.left + kMacdLegendWidth <= pane.right) {
+            const int x = pane.left + g.titleXOffset;
+            writeLegend(dc, x, pane.top + 1,
+                        QString::asprintf("EMA(%d) EMA(%d) DIF %.2f ", macd.shortDays, macd.longDays, dif),
+                        GetSchemeColor(26));
+            writeLegend(dc, x + 2 * g.titleEntryWidth, pane.top + 1,
+                        QString::asprintf("DEA(%d) %.2f", macd.deaDays, dea), GetSchemeColor(27));
+        }
+    }
+}
+
+void DrawTechVMACD(CStockGraph &engine, CDC *dc, int titleOnly, platform::Rect pane) {
+    CopyTechniqueParams(engine.GetTechniques(), GetStProfile().paramSet, TECH_VMACD);
+    DrawTechMACD(engine, dc, titleOnly, TECH_VMACD, &engine.GetTechniques().vmacd, pane);
+}
+
+void DrawTechCV(CStockGraph &engine, CDC *dc, int titleOnly, platform::Rect pane) {
+    const tagCHARTGEOMETRY &g = engine.Geometry();
+    if (!g.HasVisibleBars())
+        return;
+    CopyTechniqueParams(engine.GetTechniques(), GetStProfile().paramSet, TECH_CV);
+    CTechnique *cv = &engine.GetTechniques().cv;
+    ValueBand band{};
+    if (!ownFrame(engine, dc, titleOnly, cv, QStringLiteral("CV"), 5, 0, pane, 0, 0, &band))
+        return;
+    if (titleOnly) {
+        double value = 0;
+        const int x = pane.left + g.titleXOffset;
+        if (cv->Compute1(&value, legendBar(engine), 0) && x + g.titleEntryWidth < pane.right)
+            writeLegend(dc, x, pane.top + 1,
+                        QString::fromStdU16String(TechniqueShortName(TECH_CV)) + QString::asprintf("  %.2f", value),
+                        GetSchemeColor(26));
+    }
+    int yZero = 0;
+    if (!band.map(0, &yZero))
+        return;
+    bool seen = false;
+    for (int i = g.firstVisible; i <= g.lastVisible; ++i) {
+        int centre = 0;
+        double value = 0;
+        if (!g.GetBarRect(i, nullptr, nullptr, nullptr, &centre) || !cv->Compute1(&value, i, seen ? 1 : 0))
+            continue;
+        int y = 0;
+        // The first value only marks that one was seen.
+        if (seen && band.map(value, &y) && band.holds(y))
+            drawColumn(dc, band, y < yZero ? kAboveZeroRole : kBelowZeroRole, centre, yZero, y);
+        seen = true;
+    }
+}

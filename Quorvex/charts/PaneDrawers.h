@@ -12,5 +12,14 @@ class CStockGraph;
 // The pane of a table member (every id of 10 to 53 but 11, 19, 34 and 52); 0 for any other id,
 // which then draws nothing.
 int DrawTechGeneric(CStockGraph &engine, CDC *dc, int titleOnly, int id, platform::Rect pane);
+class CTechnique;
+
+// MACD (id 8, a null technique: the engine's CMACD) and, through DrawTechVMACD, VMACD: the
+// columns of 2 x (DIF - DEA) from the zero level, the DIF and DEA lines, the legend from 300
+// pixels of pane width.
+void DrawTechMACD(CStockGraph &engine, CDC *dc, int titleOnly, int id, CTechnique *technique, platform::Rect pane);
+void DrawTechVMACD(CStockGraph &engine, CDC *dc, int titleOnly, platform::Rect pane);
+// CV's columns from the zero level; the first bar with a value gets none.
+void DrawTechCV(CStockGraph &engine, CDC *dc, int titleOnly, platform::Rect pane);
 // MIKE's pane shows only what the engine painted before the body pass.
 void DrawTechMIKE(CStockGraph &engine);

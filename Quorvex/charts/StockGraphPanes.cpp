@@ -130,7 +130,14 @@ void CStockGraph::DrawTechnique(CDC *dc, int id, int titleOnly, platform::Rect p
             DrawTechMIKE(*this);
         return;
     }
-    DrawTechGeneric(*this, dc, titleOnly, id, pane);
+    if (id == TECH_MACD)
+        DrawTechMACD(*this, dc, titleOnly, id, nullptr, pane);
+    else if (id == TECH_VMACD)
+        DrawTechVMACD(*this, dc, titleOnly, pane);
+    else if (id == TECH_CV)
+        DrawTechCV(*this, dc, titleOnly, pane);
+    else
+        DrawTechGeneric(*this, dc, titleOnly, id, pane);
 }
 
 void CStockGraph::DrawInfoLine(CDC *) {}

@@ -131,4 +131,63 @@ TEST_F(IndicatorPanes, MikeAndAPaneAsTallAsItsTitleShowOnlyTheEnginesPaint) {
     }
 }
 
+// The x of the columns (vertical lines in the column roles) of a pass.
+std::vector<DrawCall> columnsOf(const RecordingDC &dc) {
+    std::vector<DrawCall> columns;
+    for (const DrawCall &l : dc.CallsOf(DrawCall::Line))
+        if ((l.pen.colour == role(17) || l.pen.colour == role(18)) && l.points[0].x == l.points[1].x)
+            columns.push_back(l);
+    return columns;
+}
+
+TEST_F(IndicatorPanes, MacdVmacdAndCvColumnsStayInTheBandAndStartAtTheSecondValue) {
+    for (int id : {TECH_MACD, TECH_VMACD, TECH_CV}) {
+        SCOPED_TRACE(id);
+        charttest::setSubChartList({static_cast<uint32_t>(id)});
+        EngineSetup<CStockGraph> setup(0, {0, 0, 800, 600});
+        addSwingingBars(setup.graph, 150);
+        const tagCHARTGEOMETRY &g = setup.graph.Geometry();
+        const platform::Rect pane = setup.graph.GetLayout().panes[0];
+        RecordingDC body;
+        setup.graph.DrawTechnique(&body, id, 0, pane);
+        const std::vector<DrawCall> columns = columnsOf(body);
+        ASSERT_FALSE(columns.empty());
+        int firstCentre = 0;
+        ASSERT_TRUE(g.GetBarRect(g.firstVisible, nullptr, nullptr, nullptr, &firstCentre));
+        for (const DrawCall &c : columns) {
+            EXPECT_NE(c.points[0].x, firstCentre) << "the first bar with a value has no column";
+            for (const platform::Point &p : c.points) {
+                EXPECT_GE(p.y, pane.top + 17);
+                EXPECT_LE(p.y, pane.bottom);
+            }
+        }
+        RecordingDC title;
+        setup.graph.DrawTechnique(&title, id, 1, pane);
+        const QString name = QString::fromStdU16String(TechniqueShortName(id));
+        bool titled = false, legend = false;
+        for (const DrawCall &t : title.CallsOf(DrawCall::Text)) {
+            titled = titled || t.text == name;
+            legend = legend || t.text.startsWith("EMA(") || t.text.startsWith(name + "  ");
+        }
+        EXPECT_TRUE(titled);
+        EXPECT_TRUE(legend);
+    }
+}
+
+TEST_F(IndicatorPanes, AMacdPaneNarrowerThan300PixelsHasATitleButNoLegend) {
+    charttest::setSubChartList({TECH_MACD});
+    EngineSetup<CStockGraph> setup(0, {0, 0, 800, 600});
+    addSwingingBars(setup.graph, 150);
+    platform::Rect pane = setup.graph.GetLayout().panes[0];
+    pane.right = pane.left + 299;
+    RecordingDC title;
+    setup.graph.DrawTechnique(&title, TECH_MACD, 1, pane);
+    bool titled = false;
+    for (const DrawCall &t : title.CallsOf(DrawCall::Text)) {
+        titled = titled || t.text == "MACD";
+        EXPECT_FALSE(t.text.startsWith("EMA("));
+    }
+    EXPECT_TRUE(titled);
+}
+
 } // namespace
