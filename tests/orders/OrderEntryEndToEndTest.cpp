@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <mutex>
 
@@ -51,9 +52,11 @@ protected:
     }
     bool loggedIn() { return storeLoggedIn() && !login().IsOpen() && !login().WorkerRunning(); }
 
+    // The order window in front, as the user sees it (a closed one may linger until deleted).
     COrderView *orderView() {
-        const auto frames = frame_->findChildren<COrderFrm *>();
-        return frames.isEmpty() ? nullptr : frames.back()->View();
+        QMdiArea *area = app_.m_windowManager.MdiArea();
+        auto *frame = area ? dynamic_cast<COrderFrm *>(area->activeSubWindow()) : nullptr;
+        return frame && frame->isVisible() ? frame->View() : nullptr;
     }
     void type(uint32_t id, const QString &text) { control<QLineEdit>(orderView(), id)->setText(text); }
     void press(uint32_t id) { control<QAbstractButton>(orderView(), id)->click(); }
