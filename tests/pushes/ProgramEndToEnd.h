@@ -26,20 +26,22 @@ namespace script_test {
 class ProgramEndToEnd : public testing::Test {
 protected:
     // Starts brokersim on the demo scenario with these [broker] keys (and its request journal
-    // when a path is given), then the program; use with ASSERT_NO_FATAL_FAILURE.
+    // when a path is given) at `rate` market steps a second, then the program with `hooks` (the
+    // main frame's own, or the program's with the trading windows); use with
+    // ASSERT_NO_FATAL_FAILURE.
     void StartProgram(const std::string &scenarioFile, const std::map<std::string, std::string> &brokerKeys = {},
-                      const std::filesystem::path &journal = {}) {
+                      const std::filesystem::path &journal = {}, uint32_t rate = 200,
+                      const AppStartHooks &hooks = CMainFrame::StartHooks()) {
         const auto folder = login_test::dataFolder(); // sets XDG_DATA_HOME
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         broker_ = std::make_unique<login_test::BrokerProcess>(
-            login_test::writeScenario(scenarioFile, login_test::scenarioText(brokerKeys)), 200, journal);
+            login_test::writeScenario(scenarioFile, login_test::scenarioText(brokerKeys)), rate, journal);
         ASSERT_TRUE(broker_->started()) << broker_->output();
         boxes_.answer = platform::ui::IDCANCEL;
         platform::ui::setMessageBoxes(&boxes_);
         app_.m_session.SetRequestTimeout(5000);
         app_.m_session.SetCloseWaitTimeout(5000);
-        ASSERT_TRUE(
-            app_.InitInstance(*static_cast<QApplication *>(QCoreApplication::instance()), CMainFrame::StartHooks()));
+        ASSERT_TRUE(app_.InitInstance(*static_cast<QApplication *>(QCoreApplication::instance()), hooks));
         app_.m_generalSettings.reloginSeconds = 2;
         frame_ = dynamic_cast<CMainFrame *>(app_.MainFrame());
         ASSERT_NE(frame_, nullptr);
