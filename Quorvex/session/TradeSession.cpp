@@ -251,7 +251,9 @@ void CTradeSession::LoseTradeOrPrice(std::atomic<NetHandle> &slot, NetHandle han
     NetHandle expected = handle;
     if (!slot.compare_exchange_strong(expected, nullptr))
         return;
-    if (Gui().hasMainFrame())
+    // Once the main connection is lost the relogin covers this connection too: no notice of its
+    // own for the same outage.
+    if (Gui().hasMainFrame() && !MainConnectionLost())
         Gui().postMessageBox(stringId);
     {
         std::shared_lock engine(engineLock_);

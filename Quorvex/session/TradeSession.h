@@ -184,6 +184,8 @@ public:
     void SetOwnVersion(std::u16string_view version);
     std::u16string OwnVersion() const;
     bool Established() const { return established_.load() != 0; }
+    // The main connection was lost and the relogin asked for (until the session closes).
+    bool MainConnectionLost() const { return reloginPosted_.load(); }
     void SetEstablished(bool established) { established_ = established ? 1 : 0; }
 
     // --- close ---

@@ -101,6 +101,7 @@ int CLoginDlg::DoModal(QWidget *parent) {
     platform::ui::buildControls(window, *layout);
     m_window = window;
     OnInitDialog();
+    platform::ui::centreOn(*window, parent);
     if (m_services.progress)
         m_services.progress->SetLoginDialog(this, window);
     const int result = window->exec() == QDialog::Accepted ? 1 : 2;

@@ -26,6 +26,7 @@
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/shell/WindowType.h"
 #include "platform/core/Utf16.h"
+#include "platform/ui/DialogBuilder.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"
@@ -77,7 +78,15 @@ struct CMainFrame::CommandRow {
     uint32_t command;
     Enable enable;
     void (*run)(CMainFrame &frame, uint32_t command);
+    // Whether what the command opens exists in this build (null: always): a command whose
+    // window or dialog nobody has registered is shown disabled instead of doing nothing.
+    bool (*available)(const CMainFrame &frame, uint32_t command) = nullptr;
 };
+
+// Availability by what the command opens: a registered window type or a set dialog.
+bool CMainFrame::hasWindowFor(const CMainFrame &frame, uint32_t command) {
+    return frame.m_windows.HasFrameFactory(typeOfCommand(command));
+}
 
 const CMainFrame::CommandRow *CMainFrame::findCommand(uint32_t command) {
     using F = CMainFrame;
@@ -85,26 +94,29 @@ const CMainFrame::CommandRow *CMainFrame::findCommand(uint32_t command) {
         {ID_FILE_LOGIN, Enable::LoggedOut, [](F &f, uint32_t) { f.OnLogin(); }},
         {ID_FILE_LOGOUT, Enable::Session, [](F &f, uint32_t) { f.OnLogout(); }},
         {ID_APP_EXIT, Enable::Always, [](F &f, uint32_t) { f.close(); }},
-        {ID_MARKET_PRICE, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_PRICE_DEPTH, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_LONG_PRICE_DEPTH, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_GENERAL_MESSAGE, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_ORDER_ENTRY, Enable::Session, [](F &f, uint32_t c) { f.openOrderWindow(c); }},
-        {ID_QUICK_ORDER, Enable::Session, [](F &f, uint32_t c) { f.openOrderWindow(c); }},
-        {ID_TICKER, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_TRADE_STATISTICS, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_INTRADAY_CHART, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_INTRADAY_CHART_2, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_TICK_CHART, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_PRO_CHART, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_ACCOUNT_INFO, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_WITHDRAWAL, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.withdrawal); }},
-        {ID_BANK_TRANSFER, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.bankTransfer); }},
-        {ID_BANK_TRANSFER_CHECK, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_CLOCK, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_MARGIN_CHECK, Enable::MarginCheck, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_CONNECTION_STATUS, Enable::Always, [](F &f, uint32_t c) { f.openWindow(c); }},
-        {ID_GENERAL_SETTINGS, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.preferences); }},
+        {ID_MARKET_PRICE, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_PRICE_DEPTH, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_LONG_PRICE_DEPTH, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_GENERAL_MESSAGE, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_ORDER_ENTRY, Enable::Session, [](F &f, uint32_t c) { f.openOrderWindow(c); }, &F::hasWindowFor},
+        {ID_QUICK_ORDER, Enable::Session, [](F &f, uint32_t c) { f.openOrderWindow(c); }, &F::hasWindowFor},
+        {ID_TICKER, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_TRADE_STATISTICS, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_INTRADAY_CHART, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_INTRADAY_CHART_2, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_TICK_CHART, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_PRO_CHART, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_ACCOUNT_INFO, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_WITHDRAWAL, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.withdrawal); },
+         &F::hasDialog<&MainFrameDialogs::withdrawal>},
+        {ID_BANK_TRANSFER, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.bankTransfer); },
+         &F::hasDialog<&MainFrameDialogs::bankTransfer>},
+        {ID_BANK_TRANSFER_CHECK, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_CLOCK, Enable::Session, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_MARGIN_CHECK, Enable::MarginCheck, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_CONNECTION_STATUS, Enable::Always, [](F &f, uint32_t c) { f.openWindow(c); }, &F::hasWindowFor},
+        {ID_GENERAL_SETTINGS, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.preferences); },
+         &F::hasDialog<&MainFrameDialogs::preferences>},
         {ID_GRID_FONT, Enable::Session, [](F &f, uint32_t c) { f.chooseFont(c); }},
         {ID_TICKER_FONT, Enable::Session, [](F &f, uint32_t c) { f.chooseFont(c); }},
         {ID_COLOUR_DATA, Enable::Session, [](F &f, uint32_t c) { f.chooseColour(c); }},
@@ -113,15 +125,20 @@ const CMainFrame::CommandRow *CMainFrame::findCommand(uint32_t command) {
         {ID_COLOUR_TABLE_BASE, Enable::Session, [](F &f, uint32_t c) { f.chooseColour(c); }},
         {ID_COLOUR_TABLE_SECOND, Enable::Session, [](F &f, uint32_t c) { f.chooseColour(c); }},
         {ID_COLOUR_ORDER_ENTRY, Enable::Session, [](F &f, uint32_t c) { f.chooseColour(c); }},
-        {ID_CHANGE_PASSWORD, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.changePassword); }},
+        {ID_CHANGE_PASSWORD, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.changePassword); },
+         &F::hasDialog<&MainFrameDialogs::changePassword>},
         {ID_SAVE_DESKTOP, Enable::Session, [](F &f, uint32_t) { f.saveDesktop(); }},
         {ID_LOAD_DESKTOP, Enable::Session, [](F &f, uint32_t) { f.loadDesktop(); }},
-        {ID_LOCK_DESKTOP, Enable::Session, [](F &f, uint32_t) { f.lockDesktop(); }},
-        {ID_BROKER_INFO, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.brokerInfo); }},
+        {ID_LOCK_DESKTOP, Enable::Session, [](F &f, uint32_t) { f.lockDesktop(); },
+         [](const F &f, uint32_t) { return bool(f.m_dialogs.lockDesktop); }},
+        {ID_BROKER_INFO, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.brokerInfo); },
+         &F::hasDialog<&MainFrameDialogs::brokerInfo>},
         {ID_USER_GUIDE, Enable::Session, [](F &f, uint32_t) { f.m_windows.OpenHelpPage(kUserGuidePage); }},
         {ID_ABOUT, Enable::Always, [](F &f, uint32_t) { f.m_app.OnAppAbout(); }},
-        {ID_AUTO_ORDER, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.autoOrder); }},
-        {ID_STATEMENT_QUERY, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.statementQuery); }},
+        {ID_AUTO_ORDER, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.autoOrder); },
+         &F::hasDialog<&MainFrameDialogs::autoOrder>},
+        {ID_STATEMENT_QUERY, Enable::Session, [](F &f, uint32_t) { f.runDialog(f.m_dialogs.statementQuery); },
+         &F::hasDialog<&MainFrameDialogs::statementQuery>},
         {ID_NOTHING, Enable::Always, [](F &, uint32_t) {}},
         {ID_LANGUAGE_ENGLISH, Enable::Always, [](F &f, uint32_t) { f.SwitchLanguage(LANG_ENGLISH); }},
         {ID_LANGUAGE_TRADITIONAL, Enable::Always, [](F &f, uint32_t) { f.SwitchLanguage(LANG_TRADITIONAL_CHINESE); }},
@@ -180,6 +197,8 @@ CMainFrame::CMainFrame(CQuorvexApp &app) : m_app(app), m_windows(app.m_windowMan
     if (platform::ui::GuiBridge *bridge = app.Bridge())
         bridge->setMainFrame(this, this);
     resize(1024, 720);
+    // Placed by the program, so the login dialog that opens at once centres on where it stands.
+    platform::ui::centreOn(*this, nullptr);
     UpdateTitle();
 }
 
@@ -268,7 +287,7 @@ void CMainFrame::fillWindowMenu(QMenu *menu) {
 
 bool CMainFrame::IsCommandEnabled(uint32_t command) const {
     const CommandRow *row = findCommand(command);
-    if (!row)
+    if (!row || (row->available && !row->available(*this, command)))
         return false;
     const bool established = m_app.m_session.Established();
     switch (row->enable) {
@@ -449,6 +468,7 @@ void CMainFrame::OnLogout() {
         platform::copyField(m_app.m_store.currentAccount, u"");
         platform::copyField(m_app.m_store.ownUserId, u"");
     }
+    m_windows.ResetMainMenu();
     UpdateTitle();
     UpdateCommandStates();
 }

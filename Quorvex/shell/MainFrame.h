@@ -112,6 +112,11 @@ protected:
 private:
     struct CommandRow;
     static const CommandRow *findCommand(uint32_t command);
+    static bool hasWindowFor(const CMainFrame &frame, uint32_t command);
+    template <std::function<void()> MainFrameDialogs::*Dialog>
+    static bool hasDialog(const CMainFrame &frame, uint32_t) {
+        return bool(frame.m_dialogs.*Dialog);
+    }
     void connectMenuActions(QMenu *menu);
     void fillWindowMenu(QMenu *menu);
     void openWindow(uint32_t command);

@@ -27,6 +27,9 @@ constexpr uint32_t kReloginQuestion = 647;
 constexpr uint32_t kTimeAlertText = 698;
 constexpr uint32_t kPasswordQuestion = 699;
 constexpr int64_t kTicksPerSecond = 10'000'000;
+// How long a lost trade or price connection waits for the main connection's fate before its
+// notice shows (on loopback a dead server's connections all close within milliseconds).
+constexpr int kConnectionNoticeGraceMs = 1500;
 
 QString qs(const std::u16string &text) {
     return QString::fromStdU16String(text);
@@ -113,6 +116,9 @@ CMainFramePushHost::CMainFramePushHost(CMainFrame &frame, CQuorvexApp &app)
             m_frame.StartNetworkTimer();
             m_app.m_windowManager.RebuildMainMenu();
         });
+        gui->SetConnectionNoticeGate(
+            [&app] { return app.m_session.Established() && !app.m_session.MainConnectionLost(); },
+            kConnectionNoticeGraceMs);
     }
     if (CStoreMainFrameLink *link = app.StoreMainFrame())
         link->SetMessageBoxParent(&frame);
@@ -190,6 +196,8 @@ void CMainFramePushHost::OnRelogin() {
         return;
     }
     m_inRelogin = true;
+    if (CSessionGuiBridge *gui = m_app.SessionGui())
+        gui->DropConnectionNotices();
     m_frame.UpdateTitle();
     // A lost connection must not undo the lock: while locked the login dialog asks for the
     // password, with no automatic login.

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLibraryInfo>
 #include <QSettings>
+#include <QTranslator>
 #include <string>
 
 #include "Quorvex/res/MessageTable.h"
@@ -28,6 +30,24 @@ LOGFONTW displayFont() {
     font.lfCharSet = 1;
     platform::copyField(font.lfFaceName, u"SimSun");
     return font;
+}
+
+// Qt's own texts (standard buttons, the font, colour and file dialogs) by language; English
+// needs none.
+struct QtTexts {
+    uint32_t language;
+    const char *locale;
+};
+constexpr QtTexts kQtTexts[] = {
+    {LANG_SIMPLIFIED_CHINESE, "zh_CN"},
+    {LANG_TRADITIONAL_CHINESE, "zh_TW"},
+};
+
+const char *qtTextsLocale(uint32_t language) {
+    for (const QtTexts &row : kQtTexts)
+        if (row.language == language)
+            return row.locale;
+    return nullptr;
 }
 
 } // namespace
@@ -139,6 +159,25 @@ void CQuorvexApp::LoadResourceDll(uint32_t language) {
     m_languageModule = std::move(module); // frees the previous module after the switch
     m_language = language;
     m_store.LoadColumnTitles();
+    LoadQtTexts(language);
+}
+
+void CQuorvexApp::LoadQtTexts(uint32_t language) {
+    if (m_qtTexts) {
+        QCoreApplication::removeTranslator(m_qtTexts.get());
+        m_qtTexts.reset();
+    }
+    const char *locale = qtTextsLocale(language);
+    if (locale == nullptr || QCoreApplication::instance() == nullptr)
+        return;
+    auto texts = std::make_unique<QTranslator>();
+    if (!texts->load(QStringLiteral("qtbase_") + QLatin1String(locale),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        DebugTrace("**Qt's own texts for %s not found", locale);
+        return;
+    }
+    QCoreApplication::installTranslator(texts.get());
+    m_qtTexts = std::move(texts);
 }
 
 std::u16string CQuorvexApp::LoadMessageTableString(uint32_t number) {

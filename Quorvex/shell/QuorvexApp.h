@@ -28,6 +28,7 @@
 
 class CStock;
 class QApplication;
+class QTranslator;
 
 // The main frame's commands the application object uses.
 enum AppCommand : uint32_t {
@@ -110,6 +111,8 @@ public:
 private:
     void SetDisplayDefaults();
     void SetUpProfileStore(QApplication &app);
+    // Qt's own translations for the language, replacing those of the previous one.
+    void LoadQtTexts(uint32_t language);
     void WireSession();
 
     // How the session and the store reach each other and the GUI.
@@ -119,6 +122,7 @@ private:
 
     const QxResourceTable *m_programResources = nullptr;
     std::unique_ptr<platform::ui::ResourceModule> m_languageModule;
+    std::unique_ptr<QTranslator> m_qtTexts;
     uint32_t m_language = LANG_ENGLISH; // so the first load (2052) always happens
     std::unique_ptr<platform::ui::GuiBridge> m_bridge;
     std::unique_ptr<CSessionGuiBridge> m_sessionGui;

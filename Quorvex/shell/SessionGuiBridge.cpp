@@ -5,10 +5,16 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "Quorvex/session/SessionStrings.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"
 
 using platform::ui::RegisteredMessage;
+
+CSessionGuiBridge::CSessionGuiBridge(platform::ui::GuiBridge &bridge) : m_bridge(bridge) {
+    m_noticeGrace.setSingleShot(true);
+    m_noticeGrace.callOnTimeout([this] { showWaitingNotices(); });
+}
 
 void CSessionGuiBridge::SetLoginDialog(ILoginProgressTarget *dialog, QObject *dialogObject) {
     m_loginDialogObject = dialogObject;
@@ -42,7 +48,36 @@ void CSessionGuiBridge::postRelogin() {
 }
 
 void CSessionGuiBridge::postMessageBox(uint32_t stringId) {
-    m_bridge.post([this, stringId] { platform::ui::messageBoxById(m_boxParent.data(), stringId); });
+    m_bridge.post([this, stringId] { showMessageBox(stringId); });
+}
+
+void CSessionGuiBridge::showMessageBox(uint32_t stringId) {
+    const bool connectionNotice = stringId == IDS_TRADE_CONNECTION_LOST || stringId == IDS_PRICE_CONNECTION_LOST;
+    if (!connectionNotice || !m_mainConnectionStands) {
+        platform::ui::messageBoxById(m_boxParent.data(), stringId);
+        return;
+    }
+    m_waitingNotices.push_back(stringId);
+    if (!m_noticeGrace.isActive())
+        m_noticeGrace.start();
+}
+
+void CSessionGuiBridge::SetConnectionNoticeGate(std::function<bool()> mainConnectionStands, int graceMs) {
+    m_mainConnectionStands = std::move(mainConnectionStands);
+    m_noticeGrace.setInterval(graceMs);
+}
+
+void CSessionGuiBridge::DropConnectionNotices() {
+    m_noticeGrace.stop();
+    m_waitingNotices.clear();
+}
+
+void CSessionGuiBridge::showWaitingNotices() {
+    std::vector<uint32_t> notices;
+    notices.swap(m_waitingNotices);
+    for (uint32_t stringId : notices)
+        if (m_mainConnectionStands())
+            platform::ui::messageBoxById(m_boxParent.data(), stringId);
 }
 
 void CSessionGuiBridge::postRefreshConnectionStatus() {

@@ -10,9 +10,11 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Quorvex/session/SessionInterfaces.h"
 #include "platform/ui/GuiBridge.h"
@@ -29,7 +31,7 @@ public:
 
 class CSessionGuiBridge : public session::ISessionGui {
 public:
-    explicit CSessionGuiBridge(platform::ui::GuiBridge &bridge) : m_bridge(bridge) {}
+    explicit CSessionGuiBridge(platform::ui::GuiBridge &bridge);
 
     // GUI thread: the login dialog while it exists (null when it closes).
     void SetLoginDialog(ILoginProgressTarget *dialog, QObject *dialogObject);
@@ -39,6 +41,12 @@ public:
     void SetMessageBoxParent(QWidget *parent) { m_boxParent = parent; }
     // GUI thread: what a successful login runs (the main frame's timer and menu).
     void SetLoginSucceededHandler(std::function<void()> handler) { m_loginSucceeded = std::move(handler); }
+    // GUI thread: the trade and price connection-loss notices wait `graceMs` and are shown only
+    // when the main connection still stands then. When the server goes away, the main
+    // connection's loss may come a moment after the others, and its relogin covers them all.
+    void SetConnectionNoticeGate(std::function<bool()> mainConnectionStands, int graceMs);
+    // GUI thread: the relogin has begun; notices still waiting are dropped.
+    void DropConnectionNotices();
 
     bool hasMainFrame() const override;
     void sendCast(uint32_t castKind, session::ByteSpan data) override;
@@ -57,6 +65,9 @@ public:
     void sendLoginSucceeded() override;
 
 private:
+    void showMessageBox(uint32_t stringId);
+    void showWaitingNotices();
+
     platform::ui::GuiBridge &m_bridge;
     mutable std::mutex m_mutex;
     ILoginProgressTarget *m_loginDialog = nullptr;
@@ -65,4 +76,7 @@ private:
     std::function<void()> m_refreshConnectionStatus;
     QPointer<QWidget> m_boxParent;
     std::function<void()> m_loginSucceeded;
+    std::function<bool()> m_mainConnectionStands; // GUI thread, like the two below
+    QTimer m_noticeGrace;
+    std::vector<uint32_t> m_waitingNotices;
 };

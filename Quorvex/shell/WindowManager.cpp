@@ -363,6 +363,13 @@ void CWindowManager::RefreshWindowMenu() {
         m_menuHost->RefreshWindowMenu();
 }
 
+// Logged out, the menu bar is the menu of no rights, whoever logged in before.
+void CWindowManager::ResetMainMenu() {
+    m_mainMenu = 0;
+    if (m_menuHost)
+        m_menuHost->SetMainMenu(IDR_MAINFRAME);
+}
+
 void CWindowManager::GetDesktopExtent(int32_t &right, int32_t &bottom) const {
     right = 0;
     bottom = 0;

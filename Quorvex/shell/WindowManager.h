@@ -134,6 +134,7 @@ public:
     // --- main menu and desktop geometry ---
     void RebuildMainMenu();
     void RefreshWindowMenu();
+    void ResetMainMenu();
     uint32_t MainMenuId() const { return m_mainMenu; }
     void GetDesktopExtent(int32_t &right, int32_t &bottom) const;
     void ScrollDesktopX(int32_t dx);

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -215,9 +216,25 @@ void buildControls(QWidget *host, const QxResDialog &dialog) {
         widget->setVisible(!(c.style & QX_STYLE_HIDDEN));
     }
     groupRadios(host, dialog);
+    if (auto *window = qobject_cast<QDialog *>(host); window && window->isWindow())
+        setDialogFrame(*window, dialog.style & QX_DLG_SYSMENU);
     host->resize(units.toPixelsX(dialog.cx), units.toPixelsY(dialog.cy));
     if (dialog.caption != nullptr)
         host->setWindowTitle(toQString(dialog.caption));
+}
+
+void setDialogFrame(QDialog &dialog, bool closeButton) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (closeButton)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    dialog.setWindowFlags(flags);
+}
+
+void centreOn(QWidget &window, const QWidget *owner) {
+    const QRect area = owner ? owner->window()->frameGeometry() : window.screen()->availableGeometry();
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(area.center());
+    window.move(frame.topLeft());
 }
 
 std::unique_ptr<QDialog> createDialog(const QxResDialog &dialog, QWidget *parent) {

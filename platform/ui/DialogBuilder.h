@@ -45,6 +45,12 @@ std::unique_ptr<QDialog> createDialog(uint32_t templateId, QWidget *parent = nul
 // The same from a given template.
 std::unique_ptr<QDialog> createDialog(const QxResDialog &dialog, QWidget *parent = nullptr);
 
+// A dialog's own frame: a title, the close button when the template has a system menu, never
+// a minimise or maximise button. buildControls gives it to every dialog window it fills.
+void setDialogFrame(QDialog &dialog, bool closeButton);
+// Places a window centred on its owner's window (on the screen without an owner).
+void centreOn(QWidget &window, const QWidget *owner);
+
 // The control with this id (objectName), or null.
 QWidget *findControl(const QWidget *host, uint32_t id);
 template <class T> T *control(const QWidget *host, uint32_t id) {

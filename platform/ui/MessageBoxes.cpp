@@ -1,6 +1,7 @@
 // Message boxes over QMessageBox, and the recording stand-in of the tests.
 #include "platform/ui/MessageBoxes.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include "platform/ui/DialogBuilder.h"
@@ -60,11 +61,14 @@ int resultOf(int button) {
 int QtMessageBoxes::show(QWidget *parent, const QString &text, const QString &caption, uint32_t type) {
     QMessageBox box(iconOf(type), caption, text, buttonsOf(type), parent);
     box.setTextFormat(Qt::PlainText); // texts from the server are shown as they stand, never as markup
+    // Laid out now, so it can be centred on its owner before it shows.
+    box.adjustSize();
+    centreOn(box, parent);
     return resultOf(box.exec());
 }
 
-int RecordingMessageBoxes::show(QWidget *, const QString &text, const QString &caption, uint32_t type) {
-    shown.push_back({text, caption, type});
+int RecordingMessageBoxes::show(QWidget *parent, const QString &text, const QString &caption, uint32_t type) {
+    shown.push_back({text, caption, type, parent});
     return answer;
 }
 
@@ -82,8 +86,14 @@ int messageBoxById(QWidget *parent, uint32_t stringId, uint32_t type) {
     return messageBox(parent, toQString(resources().string(stringId)), type);
 }
 
+QWidget *messageBoxOwner(QWidget *parent) {
+    if (QWidget *front = QApplication::activeModalWidget())
+        return front;
+    return parent;
+}
+
 int messageBox(QWidget *parent, const QString &text, uint32_t type) {
-    return g_boxes->show(parent, text, g_caption, type);
+    return g_boxes->show(messageBoxOwner(parent), text, g_caption, type);
 }
 
 } // namespace platform::ui

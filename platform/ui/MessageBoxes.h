@@ -2,11 +2,11 @@
 // been shown and answer as told. Texts by string id come from the current resources.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <cstdint>
 #include <vector>
-
-class QWidget;
 
 namespace platform::ui {
 
@@ -44,6 +44,7 @@ public:
         QString text;
         QString caption;
         uint32_t type;
+        QPointer<QWidget> owner;
     };
     int show(QWidget *parent, const QString &text, const QString &caption, uint32_t type) override;
     std::vector<Shown> shown;
@@ -56,6 +57,11 @@ void setMessageBoxes(IMessageBoxes *boxes);
 
 // The caption of the program's boxes.
 void setMessageBoxCaption(const QString &caption);
+
+// Whom a box belongs to: the dialog in front while one runs, else the given window. The box is
+// centred on it, so boxes of one moment stack on what the user looks at, never at a spot of their
+// own.
+QWidget *messageBoxOwner(QWidget *parent);
 
 // A box with a text of the current resources by string id (an empty text when missing).
 int messageBoxById(QWidget *parent, uint32_t stringId, uint32_t type = MB_OK);

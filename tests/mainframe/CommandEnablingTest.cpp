@@ -2,6 +2,7 @@
 // gate, the locked desktop, the close question, the log-out and the network watch.
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <functional>
 
 #include "platform/ui/Menus.h"
 
@@ -18,6 +19,8 @@ struct EnablingRow {
 };
 
 TEST_F(MainFrameTest, CommandEnablingFollowsSessionRightsAndAccount) {
+    registerStubs(windows());
+    frame_->Dialogs().lockDesktop = [] { return true; };
     const EnablingRow rows[] = {
         {false, false, true, true, false, false, false}, {false, true, false, true, false, false, false},
         {true, false, true, false, true, false, true},   {true, false, false, false, true, true, true},
@@ -41,6 +44,39 @@ TEST_F(MainFrameTest, CommandEnablingFollowsSessionRightsAndAccount) {
         for (uint32_t always : {ID_CONNECTION_STATUS, ID_ABOUT, ID_NOTHING, ID_APP_EXIT, ID_LANGUAGE_ENGLISH})
             EXPECT_TRUE(frame_->IsCommandEnabled(always)) << always;
     }
+}
+
+TEST_F(MainFrameTest, ACommandWithoutItsWindowOrDialogIsDisabledUntilOneIsThere) {
+    logIn(u"U1", u"U1");
+    struct Row {
+        uint32_t command;
+        std::function<void()> provide;
+    };
+    const Row rows[] = {
+        {ID_MARKET_PRICE, [&] { registerStubs(windows()); }},
+        {ID_CONNECTION_STATUS, nullptr}, // registered with the stubs above
+        {ID_GENERAL_SETTINGS, [&] { frame_->Dialogs().preferences = [] {}; }},
+        {ID_CHANGE_PASSWORD, [&] { frame_->Dialogs().changePassword = [] {}; }},
+        {ID_LOCK_DESKTOP, [&] { frame_->Dialogs().lockDesktop = [] { return true; }; }},
+        {ID_STATEMENT_QUERY, [&] { frame_->Dialogs().statementQuery = [] {}; }},
+    };
+    for (const Row &row : rows) {
+        if (row.provide) {
+            EXPECT_FALSE(frame_->IsCommandEnabled(row.command)) << row.command;
+            EXPECT_FALSE(frame_->OnCommand(row.command)) << row.command;
+            row.provide();
+        }
+        EXPECT_TRUE(frame_->IsCommandEnabled(row.command)) << row.command;
+    }
+    frame_->UpdateCommandStates();
+    QAction *settings = nullptr;
+    for (QAction *top : frame_->menuBar()->actions())
+        if (QMenu *menu = top->menu(); menu && !settings)
+            settings = platform::ui::findCommand(*menu, ID_GENERAL_SETTINGS);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isEnabled());
+    for (uint32_t always : {ID_FILE_LOGOUT, ID_ABOUT, ID_SAVE_DESKTOP, ID_GRID_FONT, ID_COLOUR_DATA})
+        EXPECT_TRUE(frame_->IsCommandEnabled(always)) << always;
 }
 
 TEST_F(MainFrameTest, MenuActionsShowTheEnabling) {

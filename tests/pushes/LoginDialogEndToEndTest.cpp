@@ -2,7 +2,10 @@
 // against brokersim on a loopback address of this test's own. The dialog is driven by control
 // ids; a wrong password leaves the failure text in the status bar, the right one logs in and
 // saves the address file and the profile, and a dropped main connection runs the relogin
-// count-down (shortened) and logs in again by itself.
+// count-down (shortened) and logs in again by itself. A saved profile is listed by the next
+// dialog and by a new application object; the dialog is centred on the main frame; a server
+// that goes away shows the count-down alone (automatic relogin) or exactly one question; the
+// management menu leaves with the administrator.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,17 +13,22 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "Quorvex/shell/AddressFile.h"
 #include "Quorvex/shell/LoginProfiles.h"
 #include "Quorvex/shell/MainFrame.h"
+#include "Quorvex/shell/MainFrameIds.h"
 #include "Quorvex/shell/MainFramePushHost.h"
 #include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/shell/ReloginCountDlg.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
@@ -44,13 +52,44 @@ protected:
         return bar ? bar->currentMessage() : QString();
     }
     // Types the fields by id and presses the login button, from inside the dialog's modal loop.
-    void typeAndLogin(const QString &password, bool autoRelogin, const QString &profile) {
+    void typeAndLogin(const QString &password, bool autoRelogin, const QString &profile,
+                      const QString &user = QStringLiteral("TRADER")) {
         control<QLineEdit>(CLoginDlg::IDC_ADDRESS)->setText(QString::fromStdString(broker_->address()));
-        control<QLineEdit>(CLoginDlg::IDC_USER)->setText(QStringLiteral("TRADER"));
+        control<QLineEdit>(CLoginDlg::IDC_USER)->setText(user);
         control<QLineEdit>(CLoginDlg::IDC_PASSWORD)->setText(password);
         control<QCheckBox>(CLoginDlg::IDC_AUTORELOGIN)->setChecked(autoRelogin);
         control<QComboBox>(CLoginDlg::IDC_PROFILE)->setEditText(profile);
         control<QPushButton>(CLoginDlg::IDC_LOGIN)->click();
+    }
+
+    CMainFrame *frame() { return frame_; }
+    bool loggedInAndDialogClosed() {
+        CLoginDlg &login = host_->LoginDialog();
+        return loggedIn() && !login.IsOpen() && !login.WorkerRunning();
+    }
+    // The logged-out session has closed (the deferred close ran): the login command may run.
+    bool sessionClosed() { return !app_.m_session.Established() && !app_.m_session.CloseRequested(); }
+    std::vector<QString> boxTexts() {
+        std::vector<QString> texts;
+        for (const auto &box : boxes_.shown)
+            texts.push_back(box.text);
+        return texts;
+    }
+    // What the login dialog shows in its profile combo.
+    static QStringList profileEntries(QDialog *window) {
+        QStringList entries;
+        auto *combo = platform::ui::control<QComboBox>(window, CLoginDlg::IDC_PROFILE);
+        for (int i = 0; combo && i < combo->count(); ++i)
+            entries << combo->itemText(i);
+        return entries;
+    }
+    // The dialog is centred on the main frame and is a dialog: no minimise or maximise button.
+    static void expectPlacedAsADialog(QDialog *window, QWidget *owner) {
+        const QPoint offset = window->frameGeometry().center() - owner->frameGeometry().center();
+        // Within the frame's border: the window system's frame is known only once it shows.
+        EXPECT_LE(std::abs(offset.x()), 4) << offset.x();
+        EXPECT_LE(std::abs(offset.y()), 4) << offset.y();
+        EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     }
 };
 
@@ -112,6 +151,160 @@ TEST_F(LoginDialogEndToEnd, WrongPasswordThenLoginThenReloginAfterTheMainConnect
     EXPECT_EQ(lastProfile, u"Demo");
     EXPECT_EQ(platform::fieldView(profiles[0].UserName), u"TRADER");
     EXPECT_EQ(platform::fieldView(profiles[0].Address), broker_->host());
+}
+
+TEST_F(LoginDialogEndToEnd, AProfileSavedAtLoginIsListedAfterLogOutAndByANewApplicationObject) {
+    CLoginDlg &login = host_->LoginDialog();
+    std::vector<Step> steps = {
+        {"dialog opens", [&] { return login.IsOpen(); },
+         [&] {
+             expectPlacedAsADialog(dialog(), frame());
+             EXPECT_TRUE(profileEntries(dialog()).isEmpty());
+             typeAndLogin(QStringLiteral("demo1234"), false, QStringLiteral("Desk"));
+         }},
+        {"login succeeds", [&] { return loggedInAndDialogClosed(); }, [&] { frame()->OnCommand(ID_FILE_LOGOUT); }},
+        {"session closes", [&] { return sessionClosed(); }, [&] { frame()->PostLoginCommand(); }},
+        {"dialog opens again", [&] { return login.IsOpen(); },
+         [&] {
+             EXPECT_EQ(profileEntries(dialog()), QStringList{QStringLiteral("Desk")});
+             EXPECT_EQ(control<QComboBox>(CLoginDlg::IDC_PROFILE)->currentText(), QStringLiteral("Desk"));
+             dialog()->reject();
+         }},
+    };
+    EXPECT_EQ(runScript(std::move(steps),
+                        [&] {
+                            if (QDialog *window = dialog())
+                                window->done(2);
+                        }),
+              "");
+    app_.ExitInstance();
+
+    // The next start of the program: a new application object reads the profile store.
+    CQuorvexApp next;
+    ASSERT_TRUE(
+        next.InitInstance(*static_cast<QApplication *>(QCoreApplication::instance()), CMainFrame::StartHooks()));
+    auto *nextHost =
+        dynamic_cast<CMainFramePushHost *>(next.MainFrame()->findChild<QObject *>(QStringLiteral("mainFramePushHost")));
+    ASSERT_NE(nextHost, nullptr);
+    CLoginDlg &nextLogin = nextHost->LoginDialog();
+    std::vector<Step> restart = {
+        {"dialog opens at start-up", [&] { return nextLogin.IsOpen(); },
+         [&] {
+             QDialog *window = nextLogin.Window();
+             expectPlacedAsADialog(window, next.MainFrame());
+             EXPECT_EQ(profileEntries(window), QStringList{QStringLiteral("Desk")});
+             window->reject();
+         }},
+    };
+    EXPECT_EQ(runScript(std::move(restart),
+                        [&] {
+                            if (QDialog *window = nextLogin.Window())
+                                window->done(2);
+                        }),
+              "");
+    next.ExitInstance();
+}
+
+TEST_F(LoginDialogEndToEnd, WithAutomaticReloginALostServerShowsTheCountDownInFrontAndNoOtherBox) {
+    CLoginDlg &login = host_->LoginDialog();
+    // The count-down outlasts the wait of the connection-loss notices, so a late one would show.
+    host_->SetCountDownTick(1000);
+    app_.m_generalSettings.reloginSeconds = 3;
+    std::vector<Step> steps = {
+        {"dialog opens", [&] { return login.IsOpen(); },
+         [&] { typeAndLogin(QStringLiteral("demo1234"), true, QString()); }},
+        {"login succeeds", [&] { return loggedInAndDialogClosed(); },
+         [&] {
+             boxes_.shown.clear();
+             broker_.reset(); // the server goes away: main, trade and price connections close
+         }},
+        {"count-down opens", [&] { return dynamic_cast<CReloginCountDlg *>(QApplication::activeModalWidget()); },
+         [&] {
+             auto *countDown = QApplication::activeModalWidget();
+             EXPECT_TRUE(countDown->isVisible());
+             EXPECT_EQ(countDown->parentWidget(), frame());
+             EXPECT_TRUE(boxes_.shown.empty());
+         }},
+        {"count-down ends and the automatic login fails",
+         [&] { return login.IsOpen() && !login.WorkerRunning() && !statusText().isEmpty(); },
+         [&] {
+             dialog()->reject();
+             EXPECT_TRUE(boxes_.shown.empty()) << boxTexts().front().toStdString();
+         }},
+    };
+    EXPECT_EQ(runScript(std::move(steps),
+                        [&] {
+                            if (QDialog *window = dialog())
+                                window->done(2);
+                            else if (QWidget *front = QApplication::activeModalWidget())
+                                front->close();
+                        }),
+              "");
+}
+
+TEST_F(LoginDialogEndToEnd, WithoutAutomaticReloginALostServerAsksExactlyOneQuestion) {
+    CLoginDlg &login = host_->LoginDialog();
+    QElapsedTimer sinceReopen;
+    std::vector<Step> steps = {
+        {"dialog opens", [&] { return login.IsOpen(); },
+         [&] { typeAndLogin(QStringLiteral("demo1234"), false, QString()); }},
+        {"login succeeds", [&] { return loggedInAndDialogClosed(); },
+         [&] {
+             boxes_.shown.clear();
+             broker_.reset();
+         }},
+        {"the question is answered and the dialog opens", [&] { return login.IsOpen(); }, [&] { sinceReopen.start(); }},
+        // Longer than the connection-loss notices wait for the main connection.
+        {"notices would have shown", [&] { return sinceReopen.elapsed() > 2500; },
+         [&] {
+             EXPECT_TRUE(control<QLineEdit>(CLoginDlg::IDC_PASSWORD)->text().isEmpty());
+             dialog()->reject();
+             EXPECT_EQ(boxTexts(), std::vector<QString>{QString::fromStdU16String(LoadResString(647))});
+             EXPECT_TRUE(!boxes_.shown.empty() && boxes_.shown[0].owner == frame());
+         }},
+    };
+    EXPECT_EQ(runScript(std::move(steps),
+                        [&] {
+                            if (QDialog *window = dialog())
+                                window->done(2);
+                        }),
+              "");
+}
+
+TEST_F(LoginDialogEndToEnd, TheManagementMenuLeavesWithTheAdministrator) {
+    CLoginDlg &login = host_->LoginDialog();
+    const auto hasManagementMenu = [&] {
+        for (QAction *top : frame()->menuBar()->actions())
+            if (top->text() == QString::fromUtf8("系统管理(&N)"))
+                return true;
+        return false;
+    };
+    std::vector<Step> steps = {
+        {"dialog opens", [&] { return login.IsOpen(); },
+         [&] { typeAndLogin(QStringLiteral("admin1234"), false, QString(), QStringLiteral("ADMIN")); }},
+        {"administrator logged in", [&] { return loggedInAndDialogClosed(); },
+         [&] {
+             EXPECT_EQ(frame()->CurrentMenuId(), 177u);
+             EXPECT_TRUE(hasManagementMenu());
+             frame()->OnCommand(ID_FILE_LOGOUT);
+             EXPECT_EQ(frame()->CurrentMenuId(), 129u);
+             EXPECT_FALSE(hasManagementMenu());
+         }},
+        {"session closes", [&] { return sessionClosed(); }, [&] { frame()->PostLoginCommand(); }},
+        {"dialog opens again", [&] { return login.IsOpen(); },
+         [&] { typeAndLogin(QStringLiteral("demo1234"), false, QString()); }},
+        {"trader logged in", [&] { return loggedInAndDialogClosed(); },
+         [&] {
+             EXPECT_EQ(frame()->CurrentMenuId(), 129u);
+             EXPECT_FALSE(hasManagementMenu());
+         }},
+    };
+    EXPECT_EQ(runScript(std::move(steps),
+                        [&] {
+                            if (QDialog *window = dialog())
+                                window->done(2);
+                        }),
+              "");
 }
 
 } // namespace

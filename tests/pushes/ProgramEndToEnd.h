@@ -33,6 +33,10 @@ protected:
                       const std::filesystem::path &journal = {}, uint32_t rate = 200,
                       const AppStartHooks &hooks = CMainFrame::StartHooks()) {
         const auto folder = login_test::dataFolder(); // sets XDG_DATA_HOME
+        // Each test starts with no profiles, desktop or address file of an earlier one.
+        std::filesystem::remove_all(folder / "config");
+        std::filesystem::remove_all(folder / "Quorvex");
+        std::filesystem::create_directories(folder / "Quorvex");
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         broker_ = std::make_unique<login_test::BrokerProcess>(
             login_test::writeScenario(scenarioFile, login_test::scenarioText(brokerKeys)), rate, journal);

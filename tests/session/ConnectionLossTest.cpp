@@ -56,6 +56,17 @@ TEST_F(ConnectionLoss, ALostMainConnectionPostsOneRelogin) {
     EXPECT_TRUE(engine.closedConnections().empty());
 }
 
+TEST_F(ConnectionLoss, AfterTheMainConnectionTheTradeAndPriceLossesOfTheOutageShowNoNotice) {
+    engine.notify(mainConn(), NM_GRACEFULCLOSE, true);
+    engine.notify(tradeConn(), NM_GRACEFULCLOSE, true);
+    engine.notify(priceConn(), NM_EXCEPT, false);
+    EXPECT_TRUE(session->MainConnectionLost());
+    EXPECT_EQ(gui.count("relogin"), 1u);
+    EXPECT_EQ(gui.count("box"), 0u);
+    EXPECT_EQ(session->GetConnection(session::Connection::Trade), nullptr);
+    EXPECT_EQ(session->GetConnection(session::Connection::Price), nullptr);
+}
+
 TEST_F(ConnectionLoss, TheDirectoryOrAnUnknownConnectionCausesNothing) {
     session->OnConnectionLost(ScriptedEngine::handle(9));
     session->OnConnectionLost(nullptr);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -63,6 +65,23 @@ TEST_F(QuorvexAppTest, SwitchingLanguageChangesTheTexts) {
         EXPECT_EQ(app_.GetLanguage(), row.language);
         EXPECT_EQ(resString(756), row.buy);
         EXPECT_EQ(app_.LoadMessageTableString(6000), row.windowName);
+    }
+}
+
+TEST_F(QuorvexAppTest, QtsOwnButtonTextsFollowTheLanguage) {
+    const auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text().toStdU16String();
+    };
+    EXPECT_EQ(cancelText(), u"取消"); // start-up loads 2052
+    struct Row {
+        uint32_t language;
+        std::u16string cancel;
+    };
+    const Row rows[] = {{1033, u"Cancel"}, {1028, u"取消"}, {2052, u"取消"}, {1041, u"取消"}};
+    for (const Row &row : rows) {
+        app_.LoadResourceDll(row.language); // 1041 is missing: the texts stay
+        EXPECT_EQ(cancelText(), row.cancel) << row.language;
     }
 }
 
