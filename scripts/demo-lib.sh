@@ -16,7 +16,7 @@ demo_start_broker() {
     "$1/brokersim" --address "$2" --scenario "${5:-$1/brokersim-demo.ini}" --key-folder "$3" >"$4" 2>&1 &
     DEMO_BROKER_PID=$!
     for _ in $(seq 300); do
-        grep -q "^brokersim: directory" "$4" && return 0
+        grep -q "^brokersim: directory" "$4" 2>/dev/null && return 0
         if ! kill -0 "$DEMO_BROKER_PID" 2>/dev/null; then
             wait "$DEMO_BROKER_PID" 2>/dev/null || true
             grep -q "(error 98)" "$4" && return 2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the pictures in docs/ from the real program: brokersim on a loopback address of its own,
-# Quorvex under Xvfb with a window manager, driven by xdotool as a user would, the screen or the
+# Quorvex under Xvfb with a window manager (jwm), driven by xdotool as a user would, the screen or the
 # window in front saved as PNG.
 #
 #   scripts/screenshots.sh [--build-dir DIR] [PICTURE...]

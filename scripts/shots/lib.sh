@@ -25,7 +25,7 @@ qx_cleanup() {
     return 0
 }
 
-# A private Xvfb (a free display number of its own) with openbox, and private XDG folders.
+# A private Xvfb (a free display number of its own) with a window manager, and private XDG folders.
 qx_start_display() {
     QX_TMP="$(mktemp -d "${TMPDIR:-/tmp}/quorvex-shots-XXXXXX")"
     export XDG_DATA_HOME="$QX_TMP/data" XDG_CONFIG_HOME="$QX_TMP/config" XDG_RUNTIME_DIR="$QX_TMP/runtime"
@@ -40,7 +40,8 @@ qx_start_display() {
         sleep 0.1
     done
     export DISPLAY=":$(head -n1 "$QX_TMP/display")"
-    openbox --sm-disable >"$QX_TMP/openbox.log" 2>&1 &
+    # jwm honours a window's hints (a dialog has no minimise or maximise button), as a desktop does.
+    jwm -f "$(dirname "${BASH_SOURCE[0]}")/jwmrc" >"$QX_TMP/wm.log" 2>&1 &
     QX_WM_PID=$!
     for _ in $(seq 100); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
@@ -148,17 +149,19 @@ qx_click_control() {
     xdotool mousemove --sync $((x + ($2 * QX_BASE_X + 2) / 4)) $((y + ($3 * QX_BASE_Y + 4) / 8)) click 1
 }
 
-# qx_login USER PASSWORD [autorelogin]: fills the open login dialog from the keyboard (the
-# focus starts in the password field; the user field is before it) and logs in; returns once the
-# dialog has closed.
+# qx_login USER PASSWORD [autorelogin]: fills the open login dialog (a click into each field of
+# its template, then the keyboard) and logs in; returns once the dialog has closed.
 qx_login() {
-    qx_focus "$QX_LOGIN_TITLE" >/dev/null
-    qx_keys shift+Tab ctrl+a
+    local dialog
+    dialog="$(qx_focus "$QX_LOGIN_TITLE")"
+    qx_click_control "$dialog" 145 120 # the user field (1007)
+    qx_keys ctrl+a
     qx_type "$1"
-    qx_keys Tab ctrl+a
+    qx_click_control "$dialog" 145 138 # the password field (1008)
+    qx_keys ctrl+a
     qx_type "$2"
     if [ "${3:-}" = autorelogin ]; then
-        qx_keys Tab space
+        qx_click_control "$dialog" 75 155 # the automatic-relogin box (1010)
     fi
     qx_keys Return
     qx_wait_gone "$QX_LOGIN_TITLE"
