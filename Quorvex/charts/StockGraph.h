@@ -99,6 +99,13 @@ public:
     // outline; then the pane drawer of `id` (8..53) in the pass titleOnly chooses.
     void DrawTechnique(CDC *dc, int id, int titleOnly, platform::Rect pane);
     virtual void DrawInfoLine(CDC *dc);
+    // What the info line shows: the multi-selection's aggregate when its first and last entries
+    // are bars, else the cursor bar; false when neither (or no visible window).
+    struct InfoLineData {
+        uint32_t key = 0;
+        double open = 0, high = 0, low = 0, close = 0, volume = 0;
+    };
+    bool InfoLineValues(InfoLineData *out) const;
     // No dc: asks the owner to repaint (the crosshair is drawn by the next paint).
     virtual void DrawCrosshair(CDC *dc);
     virtual void DrawPaneTitles();
@@ -159,6 +166,8 @@ protected:
     // Record mode refreshes its table instead of the chart; 1 when it did.
     int RefreshRecordGrid();
     void RepaintOwner();
+    // The info line's six texts, the time written with timeFormat.
+    void DrawInfoTexts(CDC *dc, const char16_t *timeFormat);
 
 private:
     class PumpLink;

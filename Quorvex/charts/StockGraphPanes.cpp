@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "Quorvex/charts/ChartPrimitives.h"
@@ -14,6 +15,7 @@
 #include "Quorvex/charts/PriceOverlays.h"
 #include "Quorvex/series/StProfile.h"
 #include "Quorvex/series/TechniqueParamCopy.h"
+#include "Quorvex/series/TimeKeys.h"
 
 namespace {
 
@@ -140,7 +142,83 @@ void CStockGraph::DrawTechnique(CDC *dc, int id, int titleOnly, platform::Rect p
         DrawTechGeneric(*this, dc, titleOnly, id, pane);
 }
 
-void CStockGraph::DrawInfoLine(CDC *) {}
+namespace {
+
+using InfoValues = CStockGraph::InfoLineData;
+
+// The selection's aggregate, taken in its order up to the first entry that is not a bar.
+InfoValues aggregate(const CKData &k, const std::vector<uint32_t> &selection) {
+    InfoValues v;
+    v.low = k[static_cast<int>(selection.front())].low;
+    uint32_t lowest = selection.front(), highest = selection.front();
+    for (uint32_t index : selection) {
+        if (index >= static_cast<uint32_t>(k.GetSize()))
+            break;
+        const tagKLINEDATA &bar = k[static_cast<int>(index)];
+        lowest = std::min(lowest, index);
+        highest = std::max(highest, index);
+        v.high = std::max<double>(v.high, bar.high);
+        v.low = std::min<double>(v.low, bar.low);
+        v.volume += bar.volume;
+    }
+    v.key = k[static_cast<int>(lowest)].key;
+    v.open = k[static_cast<int>(lowest)].open;
+    v.close = k[static_cast<int>(highest)].close;
+    return v;
+}
+
+constexpr int kInfoTextRole = 25;
+constexpr int kInfoLeft = 70;
+constexpr int kInfoEnds[] = {0, 120, 240, 360, 500, 630};
+
+} // namespace
+
+bool CStockGraph::InfoLineValues(InfoLineData *out) const {
+    const CKData &k = *m_pShown;
+    const uint32_t count = static_cast<uint32_t>(k.GetSize());
+    if (!HasVisibleWindow() || count == 0)
+        return false;
+    InfoValues v;
+    if (!m_selection.empty() && m_selection.front() < count && m_selection.back() < count) {
+        v = aggregate(k, m_selection);
+    } else if (m_geometry.cursorBar >= 0 && static_cast<uint32_t>(m_geometry.cursorBar) < count) {
+        const tagKLINEDATA &bar = k[m_geometry.cursorBar];
+        v = {bar.key, bar.open, bar.high, bar.low, bar.close, bar.volume};
+    } else {
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+void CStockGraph::DrawInfoLine(CDC *dc) {
+    DrawInfoTexts(dc, u"%m-%d");
+}
+
+void CStockGraph::DrawInfoTexts(CDC *dc, const char16_t *timeFormat) {
+    InfoLineData v;
+    if (!InfoLineValues(&v))
+        return;
+    int64_t t = 0;
+    MakeTimeFromMinuteKey(v.key, &t);
+    const QString texts[] = {
+        QStringLiteral("时间=") + QString::fromStdU16String(FormatTime(&t, timeFormat)),
+        QString::asprintf("开盘=%.2f", v.open),
+        QString::asprintf("最高=%.2f", v.high),
+        QString::asprintf("最低=%.2f", v.low),
+        QString::asprintf("收盘=%.2f", v.close),
+        QString::asprintf("成交量=%.0f", v.volume),
+    };
+    const platform::ui::Font previousFont = dc->SelectFont(GetChartFont(dc, chartfont::kTextHeight));
+    const COLORREF previousColour = dc->SetTextColor(GetSchemeColor(kInfoTextRole));
+    const unsigned previousAlign = dc->SetTextAlign(platform::ui::TA_RIGHT);
+    const int x0 = m_layout.priceArea.left + kInfoLeft;
+    for (size_t i = 0; i < std::size(texts); ++i)
+        dc->TextOut(x0 + kInfoEnds[i], m_layout.client.top + 2, texts[i]);
+    dc->SetTextAlign(previousAlign);
+    dc->SetTextColor(previousColour);
+    dc->SelectFont(previousFont);
+}
 
 void CStockGraph::DrawCrosshair(CDC *dc) {
     if (!HasVisibleWindow() || !m_pOwner)
@@ -149,6 +227,33 @@ void CStockGraph::DrawCrosshair(CDC *dc) {
         RepaintOwner();
 }
 
-void CStockGraph::DrawPaneTitles() {}
+void CStockGraph::DrawPaneTitles() {
+    if (!m_pOwner)
+        return;
+    std::unique_ptr<CDC> dc = m_pOwner->WindowDC();
+    if (!dc)
+        return;
+    const CSPDWordArray &main = GetStProfile().GetMainChartTechs();
+    if (main.GetSize() > 0)
+        DrawOverlay(dc.get(), static_cast<int>(main[0]), 1, OverlayRect(), 0, 0);
+    const CSPDWordArray &list = GetStProfile().GetSubChartTechs();
+    const int panes = static_cast<int>(m_layout.panes.size());
+    for (int i = 0; i < panes && i < list.GetSize(); ++i) {
+        const int id = static_cast<int>(list[i]);
+        const platform::Rect &pane = m_layout.panes[static_cast<size_t>(i)];
+        // MIKE's pane has no title of its own: it gets its body pass again.
+        if (id == TECH_MIKE)
+            DrawTechnique(dc.get(), id, 0, pane);
+        DrawTechnique(dc.get(), id, 1, pane);
+    }
+}
 
-void CStockGraph::RedrawPanes() {}
+void CStockGraph::RedrawPanes() {
+    if (!m_pOwner)
+        return;
+    std::unique_ptr<CDC> dc = m_pOwner->WindowDC();
+    if (!dc)
+        return;
+    DrawSubPanes(dc.get());
+    DrawMainPane(dc.get());
+}

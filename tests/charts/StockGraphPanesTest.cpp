@@ -131,4 +131,43 @@ TEST_F(PricePane, WithoutARangeThePaneIsOnlyFilledAndOutlined) {
     EXPECT_EQ(dc.Calls()[1].colour, role(16));
 }
 
+TEST_F(PricePane, TheInfoLineAggregatesTheSelectionAndFallsBackToTheCursorBar) {
+    EngineSetup<CStockGraph> setup(20);
+    CKData &k = setup.graph.GetStock().GetKData(KTYPE_MIN1);
+    for (int i : {3, 5, 9}) {
+        k[i].open = 10.0f * i;
+        k[i].close = 10.0f * i + 1;
+        k[i].high = 500.0f - i;
+        k[i].low = 50.0f + i;
+        k[i].volume = 100.0f * i;
+    }
+    setup.graph.SetVisibleRange(0, 19, 12);
+    for (int i : {5, 3, 9})
+        setup.graph.AddToSelection(i);
+    CStockGraph::InfoLineData v;
+    ASSERT_TRUE(setup.graph.InfoLineValues(&v));
+    EXPECT_EQ(v.key, k[3].key);
+    EXPECT_EQ(v.open, 30.0);
+    EXPECT_EQ(v.close, 91.0);
+    EXPECT_EQ(v.high, 497.0);
+    EXPECT_EQ(v.low, 53.0);
+    EXPECT_EQ(v.volume, 1700.0);
+
+    RecordingDC dc;
+    setup.graph.DrawInfoLine(&dc);
+    const std::vector<QString> texts = textsOf(dc);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[1], QStringLiteral("开盘=30.00"));
+    EXPECT_EQ(texts[4], QStringLiteral("收盘=91.00"));
+    EXPECT_EQ(texts[5], QStringLiteral("成交量=1700"));
+    EXPECT_EQ(dc.CallsOf(DrawCall::Text)[0].textColour, role(25));
+
+    // Fewer bars (another product's series): the selection's first entry is no bar any more.
+    k.SetSize(8);
+    setup.graph.PrepareData();
+    setup.graph.SetVisibleRange(0, 7, 6);
+    ASSERT_TRUE(setup.graph.InfoLineValues(&v));
+    EXPECT_EQ(v.key, k[6].key);
+}
+
 } // namespace
