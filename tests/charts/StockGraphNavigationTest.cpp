@@ -3,6 +3,8 @@
 // band, pane-border drags and their XOR feedback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 #include <QWidget>
 
@@ -231,8 +233,12 @@ TEST_F(StockGraphNavigation, RubberBandZoomsIn) {
     EXPECT_EQ(graph.Geometry().firstVisible, 1);
     EXPECT_EQ(graph.Geometry().lastVisible, 39);
     EXPECT_EQ(graph.Geometry().cursorBar, 20);
-    // Each band drawn was taken away again: the XOR calls come in pairs.
-    EXPECT_EQ(setup.owner.drawn.size() % 2, 0u);
+    // Each band drawn was taken away again: the XOR calls come in pairs (the refreshed titles on
+    // the window are drawn in copy mode and do not count).
+    const auto xorCalls =
+        std::count_if(setup.owner.drawn.begin(), setup.owner.drawn.end(),
+                      [](const platform::ui::DrawCall &c) { return c.rop != platform::ui::R2_COPYPEN; });
+    EXPECT_EQ(xorCalls % 2, 0);
 }
 
 TEST_F(StockGraphNavigation, RubberBandToTheLeftZoomsOut) {
