@@ -1,3 +1,7 @@
+# Tests play no sound: the desktop's sound library is given a driver that does not exist, so no
+# audio thread is still ending when the leak checker stops the world at exit (its tracer crashes).
+set(QUORVEX_TEST_SILENCE "CANBERRA_DRIVER=none")
+
 # quorvex_add_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program, registered with CTest under its folder's label.
 function(quorvex_add_test name)
@@ -6,7 +10,7 @@ function(quorvex_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 600
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1;${QUORVEX_TEST_SILENCE}")
 endfunction()
 
 # quorvex_add_fuzz(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir>)
