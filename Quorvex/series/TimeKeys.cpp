@@ -40,8 +40,11 @@ Fields fieldsUtc8(const int64_t *t) {
     if (raw > 0)
         v = raw > std::numeric_limits<int64_t>::max() - kUtc8Offset ? std::numeric_limits<int64_t>::max()
                                                                     : raw + kUtc8Offset;
+    // The seconds of the day come from the remainder: days * kSecondsPerDay would overflow for
+    // times within a day of the smallest value.
     const int64_t days = floorDiv(v, kSecondsPerDay);
-    const int64_t secs = v - days * kSecondsPerDay;
+    const int64_t rest = v % kSecondsPerDay;
+    const int64_t secs = rest < 0 ? rest + kSecondsPerDay : rest;
     Fields f{};
     unsigned month = 1;
     unsigned day = 1;

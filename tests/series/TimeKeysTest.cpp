@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,42 @@ TEST(TimeKeys, TimeZeroReadsAsTheEpochItself) {
     const int64_t one = 1;
     EXPECT_EQ(GetHourUtc8(&one), 8);
     EXPECT_EQ(GetSecondUtc8(&one), 1);
+}
+
+// Every 64-bit value reads as some calendar day (the build's undefined-behaviour checker stops the
+// test at an overflow). Negative values are not shifted to UTC+8; positive ones saturate at the top.
+// The year is the calendar year wrapped to 32 bits.
+TEST(TimeKeys, FieldsAreDefinedAtTheExtremes) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    struct Case {
+        int64_t t;
+        int year, month, day, weekday, hour, minute, second;
+    };
+    const Case cases[] = {
+        {kMin, -219246529, 1, 27, 1, 8, 29, 52},
+        {kMin + 1, -219246529, 1, 27, 1, 8, 29, 53},
+        {kMin + 86399, -219246529, 1, 28, 2, 8, 29, 51},
+        {-86401, 1969, 12, 30, 3, 23, 59, 59},
+        {-1, 1969, 12, 31, 4, 23, 59, 59},
+        {kMax - 28801, 219250468, 12, 4, 1, 15, 30, 6},
+        {kMax - 28800, 219250468, 12, 4, 1, 15, 30, 7},
+        {kMax, 219250468, 12, 4, 1, 15, 30, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(GetYearUtc8(&c.t), c.year);
+        EXPECT_EQ(GetMonthUtc8(&c.t), c.month);
+        EXPECT_EQ(GetDayUtc8(&c.t), c.day);
+        EXPECT_EQ(GetWeekdayUtc8(&c.t), c.weekday);
+        EXPECT_EQ(GetHourUtc8(&c.t), c.hour);
+        EXPECT_EQ(GetMinuteUtc8(&c.t), c.minute);
+        EXPECT_EQ(GetSecondUtc8(&c.t), c.second);
+        EXPECT_EQ(DateKeyFromTime(&c.t) == kInvalidKey, c.t < 0);
+        MinuteKeyFromTime(&c.t);
+        EXPECT_GE(SecondsIntoSession(&c.t), 0);
+        EXPECT_TRUE(FormatTime(&c.t, u"%Y").empty());
+    }
 }
 
 TEST(TimeKeys, KeysOfSpecialTimes) {
