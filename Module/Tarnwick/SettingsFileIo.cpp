@@ -100,25 +100,6 @@ int openExisting(const fs::path &path, FileAccess &access) {
     return fd;
 }
 
-fs::path resolvedTarget(const fs::path &target) {
-    std::error_code ec;
-    fs::path real = fs::canonical(target, ec);
-    return ec ? target : real;
-}
-
-mode_t permissionsOf(const fs::path &path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0)
-        return info.st_mode & 07777;
-    return 0644;
-}
-
-void syncFolder(const fs::path &folder) {
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid())
-        ::fsync(dir.get());
-}
-
 } // namespace
 
 bool readSettingsFile(const fs::path &path, std::string_view newBytes, SettingsFileContent &out) {
@@ -135,24 +116,6 @@ bool readSettingsFile(const fs::path &path, std::string_view newBytes, SettingsF
         return false;
     out.access = access;
     out.bytes = std::move(bytes);
-    return true;
-}
-
-bool replaceFile(const fs::path &target, std::string_view bytes) {
-    fs::path real = resolvedTarget(target);
-    fs::path folder = real.has_parent_path() ? real.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + real.filename().string() + ".XXXXXX")).string();
-    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!fd.valid())
-        return false;
-    bool ok = ::fchmod(fd.get(), permissionsOf(real)) == 0 && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-    ok = fd.reset() && ok;
-    ok = ok && ::rename(pattern.c_str(), real.c_str()) == 0;
-    if (!ok) {
-        ::unlink(pattern.c_str());
-        return false;
-    }
-    syncFolder(folder);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Module/Tarnwick/SettingsFileIo.h"
 #include "Module/Tarnwick/XmlItems.h"
 #include "platform/core/DebugTrace.h"
+#include "platform/core/ReplaceFile.h"
 #include "platform/core/SystemError.h"
 #include "platform/core/Utf16.h"
 
@@ -144,7 +145,7 @@ int CTarnwick::SaveFile() {
     if (!document_ || readOnly_)
         return 0;
     try {
-        if (!replaceFile(filePath(), serialize(*document_)))
+        if (!platform::replaceFile(filePath(), serialize(*document_)))
             return 0;
     } catch (const std::bad_alloc &) {
         return 0;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/core/Paths.h"
+#include "platform/core/ReplaceFile.h"
 
 namespace stprofile {
 
@@ -156,32 +157,10 @@ void CStProfile::Load(const std::filesystem::path &folder) {
 }
 
 int CStProfile::Store() {
-    const std::filesystem::path target = ProfilePath(GetWorkDirectory());
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
     platform::ByteWriter out;
     Serialize(out);
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return 0;
-        file.write(reinterpret_cast<const char *>(out.buffer().data()), static_cast<std::streamsize>(out.size()));
-        file.flush();
-        if (!file) {
-            file.close();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return 0;
-        }
-    }
-    // The rename replaces the old file in one step: an interrupted store leaves it whole.
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return 0;
-    }
-    return 1;
+    const std::string_view bytes(reinterpret_cast<const char *>(out.buffer().data()), out.size());
+    return platform::replaceFile(ProfilePath(GetWorkDirectory()), bytes) ? 1 : 0;
 }
 
 CSPDWordArray &CStProfile::GetSubChartTechs() {

@@ -306,10 +306,11 @@ void CLoginDlg::OnLoginSuccess() {
     std::u16string name;
     if (auto *combo = ctl<QComboBox>(m_window.data(), IDC_PROFILE))
         name = u16(combo->currentText().trimmed());
-    if (name.empty())
-        SaveLastProfileName(u"");
-    else
-        SaveLoginProfiles(MakeLoginProfile(name, m_userName, m_address), m_profiles);
+    // A profile store that cannot be written (a full disk) keeps its old file; the login stands.
+    const bool saved = name.empty() ? SaveLastProfileName(u"")
+                                    : SaveLoginProfiles(MakeLoginProfile(name, m_userName, m_address), m_profiles);
+    if (!saved)
+        platform::DebugTrace("Login profile not saved");
     if (m_window)
         QMetaObject::invokeMethod(m_window.data(), &QDialog::accept, Qt::QueuedConnection);
 }

@@ -1,5 +1,7 @@
 // Login profiles in the profile store. Every value read is cut to its field; "Count" is clamped
-// so a damaged store cannot ask for an unbounded list.
+// so a damaged store cannot ask for an unbounded list. Saves write the store's whole file anew
+// through a temporary file, never through QSettings::sync, which on a full disk can leave a cut
+// file and report nothing.
 #include "Quorvex/shell/LoginProfiles.h"
 
 #include <QSettings>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Quorvex/shell/SettingsIniText.h"
 #include "platform/core/Utf16.h"
 
 namespace {
@@ -41,12 +44,11 @@ tagLOGINPROFILE readProfile(QSettings &settings, uint32_t n) {
     return profile;
 }
 
-void writeProfile(QSettings &settings, uint32_t n, const tagLOGINPROFILE &profile) {
-    settings.beginGroup(profileGroup(n));
-    settings.setValue(QStringLiteral("ProfileName"), toQString(platform::fieldView(profile.ProfileName)));
-    settings.setValue(QStringLiteral("UserName"), toQString(platform::fieldView(profile.UserName)));
-    settings.setValue(QStringLiteral("Address"), toQString(platform::fieldView(profile.Address)));
-    settings.endGroup();
+void putProfile(SettingsEntries &entries, uint32_t n, const tagLOGINPROFILE &profile) {
+    const QString group = profileGroup(n) + u'/';
+    entries.insert(group + QStringLiteral("ProfileName"), toQString(platform::fieldView(profile.ProfileName)));
+    entries.insert(group + QStringLiteral("UserName"), toQString(platform::fieldView(profile.UserName)));
+    entries.insert(group + QStringLiteral("Address"), toQString(platform::fieldView(profile.Address)));
 }
 
 uint32_t storedCount(QSettings &settings) {
@@ -84,30 +86,29 @@ uint32_t LoadLoginProfiles(QSettings &settings, std::u16string *lastProfileName,
     return count;
 }
 
-void SaveLoginProfiles(QSettings &settings, const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles) {
+bool SaveLoginProfiles(QSettings &settings, const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles) {
     const std::u16string_view name = platform::fieldView(current.ProfileName);
     const uint32_t count = static_cast<uint32_t>(std::min<size_t>(profiles.size(), kMaxLoginProfiles));
+    SettingsEntries entries = SettingsSnapshot(settings);
     bool replaced = false;
     for (uint32_t n = 0; n < count; ++n) {
         if (platform::fieldView(profiles[n].ProfileName) == name) {
             profiles[n] = current;
             replaced = true;
         }
-        writeProfile(settings, n, profiles[n]);
+        putProfile(entries, n, profiles[n]);
     }
-    settings.setValue(kLastNameKey, toQString(name));
-    if (replaced) {
-        settings.setValue(kCountKey, count);
-    } else {
-        writeProfile(settings, count, current);
-        settings.setValue(kCountKey, count + 1);
-    }
-    settings.sync();
+    entries.insert(kLastNameKey, toQString(name));
+    if (!replaced)
+        putProfile(entries, count, current);
+    entries.insert(kCountKey, QString::number(replaced ? count : count + 1));
+    return SaveSettingsEntries(settings, entries);
 }
 
-void SaveLastProfileName(QSettings &settings, std::u16string_view name) {
-    settings.setValue(kLastNameKey, toQString(name));
-    settings.sync();
+bool SaveLastProfileName(QSettings &settings, std::u16string_view name) {
+    SettingsEntries entries = SettingsSnapshot(settings);
+    entries.insert(kLastNameKey, toQString(name));
+    return SaveSettingsEntries(settings, entries);
 }
 
 uint32_t LoadLoginProfiles(std::u16string *lastProfileName, std::vector<tagLOGINPROFILE> *profiles) {
@@ -115,12 +116,12 @@ uint32_t LoadLoginProfiles(std::u16string *lastProfileName, std::vector<tagLOGIN
     return LoadLoginProfiles(settings, lastProfileName, profiles);
 }
 
-void SaveLoginProfiles(const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles) {
+bool SaveLoginProfiles(const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles) {
     QSettings settings;
-    SaveLoginProfiles(settings, current, profiles);
+    return SaveLoginProfiles(settings, current, profiles);
 }
 
-void SaveLastProfileName(std::u16string_view name) {
+bool SaveLastProfileName(std::u16string_view name) {
     QSettings settings;
-    SaveLastProfileName(settings, name);
+    return SaveLastProfileName(settings, name);
 }

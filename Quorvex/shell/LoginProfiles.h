@@ -31,12 +31,13 @@ tagLOGINPROFILE MakeLoginProfile(std::u16string_view name, std::u16string_view u
 uint32_t LoadLoginProfiles(QSettings &settings, std::u16string *lastProfileName,
                            std::vector<tagLOGINPROFILE> *profiles);
 // Writes the stored profiles back with `current` in place of the one of the same name (exact
-// comparison), or appended when none has it; `current` becomes the last used profile.
-void SaveLoginProfiles(QSettings &settings, const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles);
+// comparison), or appended when none has it; `current` becomes the last used profile. Every save
+// replaces the whole file or, when it fails (a full disk), leaves it as it was and returns false.
+bool SaveLoginProfiles(QSettings &settings, const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles);
 // Only the last used profile's name (empty after a login without a profile).
-void SaveLastProfileName(QSettings &settings, std::u16string_view name);
+bool SaveLastProfileName(QSettings &settings, std::u16string_view name);
 
 // The same on the program's profile store.
 uint32_t LoadLoginProfiles(std::u16string *lastProfileName, std::vector<tagLOGINPROFILE> *profiles);
-void SaveLoginProfiles(const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles);
-void SaveLastProfileName(std::u16string_view name);
+bool SaveLoginProfiles(const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles);
+bool SaveLastProfileName(std::u16string_view name);

@@ -14,7 +14,7 @@
 
 #include "Quorvex/session/StatementText.h"
 #include "Quorvex/shell/QuorvexApp.h"
-#include "platform/core/FileReplace.h"
+#include "platform/core/ReplaceFile.h"
 #include "platform/core/SystemError.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
@@ -209,7 +209,7 @@ void CStatementDlg::OnSave() {
     if (path.isEmpty())
         return;
     int error = 0;
-    if (platform::replaceFile(std::string(QFile::encodeName(path)), StatementFileBytes(m_text), error))
+    if (platform::replaceFile(std::string(QFile::encodeName(path)), StatementFileBytes(m_text), &error))
         return;
     const QString reason = QString::fromStdString(platform::systemErrorText(error));
     platform::ui::messageBox(this, path + QStringLiteral("\n") + reason,

@@ -1,4 +1,5 @@
 #include "platform/core/IniFile.h"
+#include "platform/core/ReplaceFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -58,7 +59,7 @@ bool IniFile::parse(std::string_view text) {
     return true;
 }
 
-bool IniFile::load(const std::filesystem::path& path) {
+bool IniFile::load(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -70,29 +71,17 @@ bool IniFile::load(const std::filesystem::path& path) {
 
 std::string IniFile::serialize() const {
     std::ostringstream out;
-    for (const auto& name : order_) {
+    for (const auto &name : order_) {
         out << '[' << name << "]\n";
-        for (const auto& [key, value] : sections_.at(name))
+        for (const auto &[key, value] : sections_.at(name))
             out << key << '=' << value << '\n';
         out << '\n';
     }
     return out.str();
 }
 
-bool IniFile::save(const std::filesystem::path& path) const {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        std::string text = serialize();
-        if (!out || !out.write(text.data(), std::streamsize(text.size())) || !out.flush())
-            return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec)
-        std::filesystem::remove(temp, ec);
-    return !ec;
+bool IniFile::save(const std::filesystem::path &path) const {
+    return replaceFile(path, serialize());
 }
 
 std::optional<std::string> IniFile::value(std::string_view section, std::string_view key) const {
@@ -142,7 +131,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::entries(std::string_vi
 
 namespace platform {
 
-IniFile::Section& IniFile::section(std::string_view name) {
+IniFile::Section &IniFile::section(std::string_view name) {
     auto it = sections_.find(name);
     if (it != sections_.end())
         return it->second;

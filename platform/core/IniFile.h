@@ -21,10 +21,10 @@ public:
 
     // Parses the text; false (and nothing kept) when it breaks a bound.
     bool parse(std::string_view text);
-    bool load(const std::filesystem::path& path);
+    bool load(const std::filesystem::path &path);
     std::string serialize() const;
-    // Writes through a temporary file and a rename, so a failed save leaves the old file.
-    bool save(const std::filesystem::path& path) const;
+    // Saved through platform::replaceFile: a failed save leaves the old file.
+    bool save(const std::filesystem::path &path) const;
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
     std::string value(std::string_view section, std::string_view key, std::string_view fallback) const;
@@ -42,7 +42,7 @@ private:
         bool operator()(std::string_view a, std::string_view b) const;
     };
     using Section = std::map<std::string, std::string, NoCaseLess>;
-    Section& section(std::string_view name);
+    Section &section(std::string_view name);
     std::map<std::string, Section, NoCaseLess> sections_;
     std::vector<std::string> order_;
 };

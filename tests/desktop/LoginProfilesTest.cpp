@@ -1,13 +1,17 @@
 // Login profiles in the profile store: overwrite by name, append a new name, the last used name,
-// and what a damaged store gives back.
+// what a damaged store gives back, the file text QSettings reads back, and saves on a nearly full
+// disk or killed halfway.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QSettings>
 
 #include "Quorvex/shell/LoginProfiles.h"
+#include "Quorvex/shell/SettingsIniText.h"
+#include "platform/core/ReplaceFile.h"
 #include "platform/core/Utf16.h"
 #include "tests/desktop/DesktopTestSupport.h"
+#include "tests/platform/SmallFilesystem.h"
 
 namespace fs = std::filesystem;
 using namespace desktop_test;
@@ -133,6 +137,100 @@ TEST_F(LoginProfilesTest, ProgramStoreLivesInTheUserConfigFolder) {
     EXPECT_EQ(LoadLoginProfiles(&last, nullptr), 1u);
     EXPECT_EQ(last, u"p");
     EXPECT_TRUE(fs::exists(root / "config" / "Quorvex" / "Local AppWizard-Generated Applications" / "Quorvex.ini"));
+}
+
+// Every value comes back from the file as the text it was, whatever it holds.
+TEST_F(LoginProfilesTest, TheFileTextReadsBackThroughTheStore) {
+    const QString values[] = {
+        "plain",  "a,b",      "a;b",        "k=v",        "\"quoted\"", "back\\slash", " lead",
+        "trail ", "@at",      "@Variant(x", "@Invalid()", "tab\there",  "line\nnext",  QString(QChar(1)) + "1f",
+        "",       "中文地址", "ü and €"};
+    SettingsEntries entries;
+    for (size_t i = 0; i < std::size(values); ++i)
+        entries.insert(QStringLiteral("PROFILE/PROFILE%1/Address").arg(i), values[i]);
+    entries.insert("General/x", "in a section named General");
+    entries.insert("no section", "top");
+    entries.insert("PROFILE/odd key/ü", "key escapes");
+    entries.insert("PROFILE/list", QStringList{"x", "y,z"});
+    {
+        QSettings s(iniPath(), QSettings::IniFormat);
+        ASSERT_TRUE(SaveSettingsEntries(s, entries));
+    }
+    QSettings s(iniPath(), QSettings::IniFormat);
+    EXPECT_EQ(s.allKeys().size(), entries.size());
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        EXPECT_EQ(s.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+// The profile list of a long-time user, then one more login with a new profile.
+constexpr int kStoredProfiles = 200;
+int storeProfiles(const fs::path &file) {
+    SettingsEntries entries;
+    for (int n = 0; n < kStoredProfiles; ++n) {
+        const QString group = QStringLiteral("PROFILE/PROFILE%1/").arg(n);
+        entries.insert(group + "ProfileName", QStringLiteral("profile%1").arg(n));
+        entries.insert(group + "UserName", "TRADER");
+        entries.insert(group + "Address", "10.0.0.1");
+    }
+    entries.insert("PROFILE/Count", QString::number(kStoredProfiles));
+    entries.insert("PROFILE/ProfileName", "profile199");
+    QSettings s(QString::fromStdString(file.string()), QSettings::IniFormat);
+    return SaveSettingsEntries(s, entries) ? 0 : 1;
+}
+
+TEST(LoginProfilesNearlyFull, AFailedSaveLeavesTheOldFileByteForByte) {
+    const size_t sizes[] = {0, 4096, 8192, 12288};
+    for (size_t freeBytes : sizes) {
+        SCOPED_TRACE(freeBytes);
+        const int failedStep = test_support::runNearlyFull(
+            freeBytes, [](const fs::path &folder) { return storeProfiles(folder / "Quorvex.ini"); },
+            [](const fs::path &folder) {
+                const fs::path file = folder / "Quorvex.ini";
+                const std::string old = test_support::fileBytes(file);
+                if (old.size() <= 12288)
+                    return 10; // the table's sizes must be too small for the file
+                {
+                    QSettings s(QString::fromStdString(file.string()), QSettings::IniFormat);
+                    std::vector<tagLOGINPROFILE> profiles;
+                    LoadLoginProfiles(s, nullptr, &profiles);
+                    if (SaveLoginProfiles(s, MakeLoginProfile(u"new", u"ADMIN", u"10.0.0.2"), profiles))
+                        return 11;
+                    if (SaveLastProfileName(s, u"profile1"))
+                        return 12;
+                }
+                if (test_support::fileBytes(file) != old)
+                    return 13;
+                QSettings s(QString::fromStdString(file.string()), QSettings::IniFormat);
+                std::u16string last;
+                return LoadLoginProfiles(s, &last, nullptr) == kStoredProfiles && last == u"profile199" ? 0 : 14;
+            });
+        EXPECT_EQ(failedStep, 0);
+    }
+}
+
+TEST_F(LoginProfilesTest, AKilledSaveLeavesTheOldOrTheNewFile) {
+    const fs::path file = root / "profiles.ini";
+    ASSERT_EQ(storeProfiles(file), 0);
+    const std::u16string names[] = {u"profile7", u"profile123"};
+    std::string contents[2];
+    for (int i = 0; i < 2; ++i) {
+        QSettings s(iniPath(), QSettings::IniFormat);
+        ASSERT_TRUE(SaveLastProfileName(s, names[i]));
+        contents[i] = test_support::fileBytes(file);
+    }
+    test_support::killDuringSaves(
+        [&](unsigned round) {
+            QSettings s(iniPath(), QSettings::IniFormat);
+            SaveLastProfileName(s, names[round % 2]);
+        },
+        20,
+        [&](int kill) {
+            const std::string now = test_support::fileBytes(file);
+            EXPECT_TRUE(now == contents[0] || now == contents[1]) << "kill " << kill;
+        });
+    platform::removeStaleTemporaries(file, std::chrono::seconds(0));
+    for (const auto &entry : fs::directory_iterator(root))
+        EXPECT_NE(entry.path().filename().string().rfind(".profiles.ini.", 0), 0u) << entry.path();
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST_F(ChartProfileFile, DefaultFileMatchesTheExpectedBytes) {
     const std::vector<uint8_t> expected = readFile(fs::path(INDICATOR_DATA_DIR) / "default-profile.dat");
     ASSERT_EQ(expected.size(), 744u);
     EXPECT_EQ(readFile(file()), expected);
-    EXPECT_FALSE(fs::exists(folder / "zarovAro.dat.tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1); // no temporary left
     // The layout's landmarks, at their offsets.
     EXPECT_EQ(expected[0], 'M');
     EXPECT_EQ(expected[1], 0);

@@ -51,7 +51,6 @@ TEST(IniFile, SaveAndLoadRoundTrip) {
     IniFile in;
     ASSERT_TRUE(in.load(file));
     EXPECT_EQ(in.intValue("S", "Count", 0), 3);
-    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
     fs::remove(file);
 }
 
