@@ -3,6 +3,8 @@
 // and, for a blocking request, wait on the waiter of that very sequence number.
 #include "Quorvex/session/TradeSession.h"
 
+#include <vector>
+
 #include "Quorvex/session/Frame.h"
 #include "platform/core/DebugTrace.h"
 
@@ -101,7 +103,7 @@ int CTradeSession::SendRequest(session::RequestRecord record, RequestWait wait,
     if (!codec_.BuildFrame(record.buffer(), record.capacity(), route->mode, &frame, &frameSize))
         return 0;
 
-    std::shared_ptr<platform::RequestWaiter> waiter = OpenWait(wait, sequence);
+    std::shared_ptr<platform::RequestWaiter> waiter = OpenWait(wait, sequence, handle);
     if (route->pending)
         AddPending(std::make_shared<PendingRequest>(PendingRequest{std::move(record), handle, waiter}));
 
@@ -127,12 +129,14 @@ int CTradeSession::SendRequest(session::RequestRecord record, RequestWait wait,
     return answered ? waiter->status : 0;
 }
 
-std::shared_ptr<platform::RequestWaiter> CTradeSession::OpenWait(RequestWait wait, uint64_t sequence) {
+std::shared_ptr<platform::RequestWaiter> CTradeSession::OpenWait(RequestWait wait, uint64_t sequence,
+                                                                 NetHandle connection) {
     if (wait == RequestWait::None)
         return nullptr;
     auto waiter = std::make_shared<platform::RequestWaiter>(sequence);
     std::lock_guard lock(waitLock_);
     waits_[slotOf(wait)] = waiter;
+    waitConnections_[slotOf(wait)] = connection;
     return waiter;
 }
 
@@ -197,6 +201,32 @@ void CTradeSession::ReleasePending(const std::shared_ptr<PendingRequest> &pendin
     auto it = pending_.find(pending->record.sequence());
     if (it != pending_.end() && it->second == pending)
         pending_.erase(it);
+}
+
+void CTradeSession::FailPendingOf(NetHandle connection) {
+    std::vector<std::shared_ptr<PendingRequest>> failed;
+    {
+        std::lock_guard lock(pendingLock_);
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (it->second->connection == connection) {
+                failed.push_back(std::move(it->second));
+                it = pending_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    std::vector<std::shared_ptr<platform::RequestWaiter>> waiters;
+    {
+        std::lock_guard lock(waitLock_);
+        for (size_t slot = 0; slot < waits_.size(); ++slot)
+            if (waits_[slot] && waitConnections_[slot] == connection)
+                waiters.push_back(waits_[slot]);
+    }
+    for (const std::shared_ptr<PendingRequest> &request : failed)
+        Complete(request->waiter, 0);
+    for (const std::shared_ptr<platform::RequestWaiter> &waiter : waiters)
+        Complete(waiter, 0);
 }
 
 uint64_t CTradeSession::SequenceCounter() const {

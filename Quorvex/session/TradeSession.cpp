@@ -236,6 +236,7 @@ NetHandle CTradeSession::ConnectServer(std::u16string_view host, uint16_t port) 
 void CTradeSession::OnConnectionLost(NetHandle handle) {
     if (!handle)
         return;
+    FailPendingOf(handle);
     if (handle == mainConnection_.load()) {
         // The relogin closes and rebuilds everything; ask for it once per session.
         if (!reloginPosted_.exchange(true) && Gui().hasMainFrame())

@@ -341,7 +341,8 @@ private:
 
     // Request procedure.
     uint64_t NextSequence();
-    std::shared_ptr<platform::RequestWaiter> OpenWait(session::RequestWait wait, uint64_t sequence);
+    std::shared_ptr<platform::RequestWaiter> OpenWait(session::RequestWait wait, uint64_t sequence,
+                                                      NetHandle connection);
     void CloseWait(session::RequestWait wait, const std::shared_ptr<platform::RequestWaiter> &waiter);
     void CompleteWait(session::RequestWait wait, int result);
     static void Complete(const std::shared_ptr<platform::RequestWaiter> &waiter, int result);
@@ -350,6 +351,9 @@ private:
     // The pending request a reply answers (it stays pending until the reply has been handled).
     std::shared_ptr<PendingRequest> FindPendingReply(uint64_t sequence, NetHandle connection);
     void ReleasePending(const std::shared_ptr<PendingRequest> &pending);
+    // Every request waiting on a lost connection (pending or in a wait slot) ends at once with 0:
+    // no reply can come on it.
+    void FailPendingOf(NetHandle connection);
 
     // Dispatcher.
     void StartDispatcher();
@@ -443,6 +447,8 @@ private:
 
     mutable std::mutex waitLock_; // the request slots
     std::array<std::shared_ptr<platform::RequestWaiter>, static_cast<size_t>(session::RequestWait::Count)> waits_;
+    // The connection each open wait's request went out on (waits lock).
+    std::array<NetHandle, static_cast<size_t>(session::RequestWait::Count)> waitConnections_{};
 
     char16_t mainServerHost_[100] = {};
     uint32_t mainServerPort_ = 0;

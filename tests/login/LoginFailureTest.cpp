@@ -3,6 +3,7 @@
 // engine, key, connection, request or library is left and sequence numbers start from 1 again.
 #include "tests/login/LoginTestSupport.h"
 
+#include <functional>
 #include <thread>
 
 #include "Quorvex/session/LoginStrings.h"
@@ -14,6 +15,8 @@ namespace {
 // Replies that come are waited for generously (a busy machine); a stalled step ends sooner.
 constexpr uint32_t kReplyTimeoutMs = 5000;
 constexpr uint32_t kStallTimeoutMs = 500;
+// Longer than the test's own time limit: a request that ends under it was ended by something else.
+constexpr uint32_t kNeverMs = 3'600'000;
 
 class LoginFailure : public ::testing::Test {
 protected:
@@ -86,11 +89,11 @@ TEST_F(LoginFailure, EachStepFailsTheLoginWithItsTextAndLeavesNothingOpen) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         ASSERT_TRUE(broker->setFault(c.key, c.value));
         rig.gui.clearProgress();
-        // A stalled step, one whose connection drops and one whose answer cannot be read all end
-        // by the time-out.
+        // A stalled step and one whose answer cannot be read end by the time-out; one whose
+        // connection drops ends with the connection, long before any time-out.
         const std::string_view key = c.key;
-        const bool unanswered = key == "stall-step" || key == "drop-step" || key == "malformed-step";
-        rig.session.SetRequestTimeout(unanswered ? kStallTimeoutMs : kReplyTimeoutMs);
+        const bool unanswered = key == "stall-step" || key == "malformed-step";
+        rig.session.SetRequestTimeout(key == "drop-step" ? kNeverMs : unanswered ? kStallTimeoutMs : kReplyTimeoutMs);
         EXPECT_EQ(rig.login(broker->host()), 0);
         ASSERT_TRUE(broker->setFault(c.key, ""));
         const std::vector<std::u16string> progress = rig.gui.progress();
@@ -103,6 +106,30 @@ TEST_F(LoginFailure, EachStepFailsTheLoginWithItsTextAndLeavesNothingOpen) {
         EXPECT_EQ(rig.store.validProductCount, 0u);
     }
     expectCleanAndLoginAgain();
+}
+
+// Requests waiting on a connection the broker drops end with 0 at once: one matched by its reply
+// (the user information) and one gathered from parts (the statement).
+TEST_F(LoginFailure, RequestsWaitingOnADroppedConnectionFailAtOnce) {
+    struct Case {
+        const char *step;
+        std::function<int(CTradeSession &)> request;
+    };
+    const Case cases[] = {
+        {"GetUserInfo", [](CTradeSession &s) { return s.GetUserInfo(); }},
+        {"Statement", [](CTradeSession &s) { return s.RequestStatement(u"trader", 20240101, 20240131); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        rig.session.SetRequestTimeout(kReplyTimeoutMs);
+        ASSERT_EQ(rig.login(broker->host()), 1);
+        ASSERT_TRUE(broker->setFault("drop-step", c.step));
+        rig.session.SetRequestTimeout(kNeverMs);
+        EXPECT_EQ(c.request(rig.session), 0);
+        ASSERT_TRUE(broker->setFault("drop-step", ""));
+        EXPECT_EQ(rig.session.PendingCount(), 0u);
+        rig.logout();
+    }
 }
 
 TEST_F(LoginFailure, AWrongPasswordFailsAtTheLoginStep) {
