@@ -22,6 +22,8 @@ function(quorvex_add_fuzz name)
         add_executable(${name} ${ARG_SOURCES})
         target_link_libraries(${name} PRIVATE ${ARG_LIBS})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        # scripts/fuzz.sh reads which corpus belongs to which target from here.
+        set_property(GLOBAL APPEND PROPERTY QUORVEX_FUZZ_TARGETS "${name} ${ARG_CORPUS}")
     else()
         add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS})

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -57,9 +58,13 @@ struct World {
         broker = std::make_unique<Broker>(s, brokerKey(), options);
         transport = std::make_unique<DirectTransport>(*broker, 1);
         client = std::make_unique<MiniClient>(*transport);
+        // The direct transport answers before a request returns, so no wait is needed; the
+        // replies are kept during the login (it reads them), and only counted afterwards.
         client->patience = std::chrono::milliseconds(0);
+        if (!client->login(u"127.0.0.1", u"admin", u"secret2").ok)
+            std::abort(); // fuzzing without a session would reach only the first-request rules
+        client->clear();
         client->countOnly = true;
-        client->login(u"127.0.0.1", u"admin", u"secret2");
     }
 };
 
