@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <thread>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -318,6 +319,11 @@ size_t threadCount() {
         ::closedir(dir);
     }
     return n;
+}
+
+size_t threadCountBaseline() {
+    std::thread([] {}).join();
+    return threadCount();
 }
 
 NetEndpoint endpoint(const char16_t *host, uint16_t port) {

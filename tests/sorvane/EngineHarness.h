@@ -129,6 +129,9 @@ std::vector<uint8_t> wireMessage(uint32_t length, uint8_t seed);
 uint16_t freePort(const char *host);
 // The threads of this process.
 size_t threadCount();
+// The thread count to compare with after starting roles: a checker runtime (ThreadSanitizer) adds a
+// thread of its own at the first thread a process starts, so one is started and joined first.
+size_t threadCountBaseline();
 // An endpoint for TCP over IPv4.
 NetEndpoint endpoint(const char16_t *host, uint16_t port);
 

@@ -279,7 +279,7 @@ TEST(Arguments, SendSizeMustBeTheFirstWordPlusFour) {
 }
 
 TEST(InterfaceId, ReleaseStopsRolesLeftRunning) {
-    size_t threadsBefore = threadCount();
+    size_t threadsBefore = threadCountBaseline();
     Recorder recorder;
     NetErrorRecord error;
     NetInterfaceParams params{Recorder::callback, &error.info};
