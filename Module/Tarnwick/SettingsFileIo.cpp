@@ -1,5 +1,7 @@
 #include "Module/Tarnwick/SettingsFileIo.h"
 
+#include "platform/core/FileDescriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,31 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Closes the descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    ~FileDescriptor() { reset(); }
-    int get() const { return fd_; }
-    void assign(int fd) {
-        reset();
-        fd_ = fd;
-    }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now and reports whether the close succeeded (a delayed write error shows here).
-    bool reset() {
-        bool ok = true;
-        if (fd_ >= 0)
-            ok = ::close(fd_) == 0;
-        fd_ = -1;
-        return ok;
-    }
-
-private:
-    int fd_;
-};
+using platform::FileDescriptor;
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

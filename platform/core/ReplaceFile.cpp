@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/core/DebugTrace.h"
+#include "platform/core/FileDescriptor.h"
 #include "platform/core/SystemError.h"
 
 namespace platform {
@@ -16,28 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kRandomPartLength = 6; // mkostemp's "XXXXXX"
-
-// Closes the descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    ~FileDescriptor() { close(); }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now and reports whether the close succeeded (a delayed write error shows here).
-    bool close() {
-        bool ok = true;
-        if (fd_ >= 0)
-            ok = ::close(fd_) == 0;
-        fd_ = -1;
-        return ok;
-    }
-
-private:
-    int fd_;
-};
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -114,7 +93,7 @@ bool writeTemporary(const fs::path &real, std::string &temporary, std::string_vi
     }
     bool ok = ::fchmod(fd.get(), permissionsOf(real)) == 0 && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 &&
               holdsExactly(fd.get(), bytes);
-    return fd.close() && ok;
+    return fd.reset() && ok;
 }
 
 } // namespace
