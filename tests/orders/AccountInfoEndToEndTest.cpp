@@ -26,16 +26,6 @@ using script_test::Step;
 
 class AccountInfoEndToEnd : public script_test::ProgramEndToEnd {
 protected:
-    CLoginDlg &login() { return host_->LoginDialog(); }
-    void typeLogin() {
-        QDialog *w = login().Window();
-        control<QLineEdit>(w, CLoginDlg::IDC_ADDRESS)->setText(QString::fromStdString(broker_->address()));
-        control<QLineEdit>(w, CLoginDlg::IDC_USER)->setText(QStringLiteral("TRADER"));
-        control<QLineEdit>(w, CLoginDlg::IDC_PASSWORD)->setText(QStringLiteral("demo1234"));
-        control<QCheckBox>(w, CLoginDlg::IDC_AUTORELOGIN)->setChecked(false);
-        control<QPushButton>(w, CLoginDlg::IDC_LOGIN)->click();
-    }
-    bool loggedIn() { return storeLoggedIn() && !login().IsOpen() && !login().WorkerRunning(); }
     CAccountInfoFrm *window() {
         const auto frames = frame_->findChildren<CAccountInfoFrm *>();
         return frames.isEmpty() ? nullptr : frames.back();

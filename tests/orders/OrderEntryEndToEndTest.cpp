@@ -41,16 +41,6 @@ protected:
         app_.m_generalSettings.maxPriceDeviation = 0;
         app_.m_generalSettings.resetAfterSend = 0;
     }
-    CLoginDlg &login() { return host_->LoginDialog(); }
-    void typeLogin() {
-        QDialog *w = login().Window();
-        control<QLineEdit>(w, CLoginDlg::IDC_ADDRESS)->setText(QString::fromStdString(broker_->address()));
-        control<QLineEdit>(w, CLoginDlg::IDC_USER)->setText(QStringLiteral("TRADER"));
-        control<QLineEdit>(w, CLoginDlg::IDC_PASSWORD)->setText(QStringLiteral("demo1234"));
-        control<QCheckBox>(w, CLoginDlg::IDC_AUTORELOGIN)->setChecked(false);
-        control<QPushButton>(w, CLoginDlg::IDC_LOGIN)->click();
-    }
-    bool loggedIn() { return storeLoggedIn() && !login().IsOpen() && !login().WorkerRunning(); }
 
     // The order window in front, as the user sees it (a closed one may linger until deleted).
     COrderView *orderView() {

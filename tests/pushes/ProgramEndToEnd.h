@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -14,9 +17,11 @@
 #include <mutex>
 #include <string>
 
+#include "Quorvex/shell/LoginDlg.h"
 #include "Quorvex/shell/MainFrame.h"
 #include "Quorvex/shell/MainFramePushHost.h"
 #include "Quorvex/shell/QuorvexApp.h"
+#include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"
 #include "tests/login/LoginTestSupport.h"
@@ -59,6 +64,21 @@ protected:
         platform::ui::setMessageBoxes(nullptr);
         broker_.reset();
     }
+
+    CLoginDlg &login() { return host_->LoginDialog(); }
+    // Fills the login dialog with the broker's address and a user, as a user would, and logs in.
+    void typeLogin(const QString &user = QStringLiteral("TRADER"), const QString &password = QStringLiteral("demo1234"),
+                   bool autoRelogin = false) {
+        QDialog *w = login().Window();
+        platform::ui::control<QLineEdit>(w, CLoginDlg::IDC_ADDRESS)
+            ->setText(QString::fromStdString(broker_->address()));
+        platform::ui::control<QLineEdit>(w, CLoginDlg::IDC_USER)->setText(user);
+        platform::ui::control<QLineEdit>(w, CLoginDlg::IDC_PASSWORD)->setText(password);
+        platform::ui::control<QCheckBox>(w, CLoginDlg::IDC_AUTORELOGIN)->setChecked(autoRelogin);
+        platform::ui::control<QPushButton>(w, CLoginDlg::IDC_LOGIN)->click();
+    }
+    // Logged in, with the login dialog and its worker done.
+    bool loggedIn() { return storeLoggedIn() && !login().IsOpen() && !login().WorkerRunning(); }
 
     // The store's logged-in flag.
     bool storeLoggedIn() {

@@ -50,16 +50,6 @@ protected:
         app_.m_generalSettings.maxQuantity = 0;
         app_.m_generalSettings.maxAmount = 0;
     }
-    CLoginDlg &login() { return host_->LoginDialog(); }
-    void typeLogin() {
-        QDialog *w = login().Window();
-        control<QLineEdit>(w, CLoginDlg::IDC_ADDRESS)->setText(QString::fromStdString(broker_->address()));
-        control<QLineEdit>(w, CLoginDlg::IDC_USER)->setText(QStringLiteral("TRADER"));
-        control<QLineEdit>(w, CLoginDlg::IDC_PASSWORD)->setText(QStringLiteral("demo1234"));
-        control<QCheckBox>(w, CLoginDlg::IDC_AUTORELOGIN)->setChecked(false);
-        control<QPushButton>(w, CLoginDlg::IDC_LOGIN)->click();
-    }
-    bool loggedIn() { return storeLoggedIn() && !login().IsOpen() && !login().WorkerRunning(); }
     // The modal dialog of a template in front, or null.
     static QWidget *modal(uint32_t templateId) {
         QWidget *w = QApplication::activeModalWidget();
