@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Quorvex/charts/ChartDC.h"
+#include "platform/core/Rect.h"
 
 namespace charts {
 
@@ -26,6 +27,12 @@ public:
     virtual void CaptureMouse() = 0;
     virtual void ReleaseMouse() = 0;
     virtual void SetMouseCursor(uint32_t cursorId) = 0;
+    // The mouse position in client coordinates, where the crosshair draws its horizontal line and
+    // price label; false when it is not known (the crosshair then has neither).
+    virtual bool MousePosition(platform::Point *point) {
+        (void)point;
+        return false;
+    }
 };
 
 } // namespace charts

@@ -28,6 +28,10 @@ void CSimpleStockGraph::DrawSubPanes(CDC *) {}
 
 void CSimpleStockGraph::DrawInfoLine(CDC *) {}
 
+void CSimpleStockGraph::DrawCrosshair(CDC *dc) {
+    DrawCrosshairWith(dc, u"T:%m/%d/%H:%M");
+}
+
 void CSimpleStockGraph::DrawPaneTitles() {}
 
 void CSimpleStockGraph::RedrawPanes() {}

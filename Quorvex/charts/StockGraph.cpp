@@ -202,6 +202,8 @@ void CStockGraph::PaintChart(CDC *dc) {
     }
     if (HasVisibleWindow())
         DrawInfoLine(dc);
+    // The time strip in every paint, not only after Home and End, so that the labels stay.
+    DrawTimeAxis(dc);
     DrawSubPanes(dc);
     DrawMainPane(dc);
 }

@@ -106,8 +106,13 @@ public:
         double open = 0, high = 0, low = 0, close = 0, volume = 0;
     };
     bool InfoLineValues(InfoLineData *out) const;
-    // No dc: asks the owner to repaint (the crosshair is drawn by the next paint).
+    // No dc: asks the owner to repaint (the crosshair is drawn by the next paint). The lines in
+    // XOR over the cursor bar and at the mouse's height; the bar's time in the time strip and its
+    // open at the mouse's height right of the panes.
     virtual void DrawCrosshair(CDC *dc);
+    // The time strip: a label where the month (day series), the year (week and month series) or
+    // the day (intraday series) changes, each only right of the end of the one before.
+    void DrawTimeAxis(CDC *dc);
     virtual void DrawPaneTitles();
     virtual void RedrawPanes();
 
@@ -168,6 +173,8 @@ protected:
     void RepaintOwner();
     // The info line's six texts, the time written with timeFormat.
     void DrawInfoTexts(CDC *dc, const char16_t *timeFormat);
+    // The crosshair, the cursor bar's time written with timeFormat.
+    void DrawCrosshairWith(CDC *dc, const char16_t *timeFormat);
 
 private:
     class PumpLink;
@@ -250,6 +257,7 @@ public:
     void DrawMainPane(CDC *dc) override;
     void DrawSubPanes(CDC *dc) override;
     void DrawInfoLine(CDC *dc) override;
+    void DrawCrosshair(CDC *dc) override;
     void DrawPaneTitles() override;
     void RedrawPanes() override;
     void DrawLegendBox(CDC *dc);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "Quorvex/charts/ChartAxis.h"
 #include "Quorvex/charts/ChartPrimitives.h"
 #include "Quorvex/charts/KLineBarDrawer.h"
 #include "Quorvex/charts/PaneDrawers.h"
@@ -199,8 +200,9 @@ void CStockGraph::DrawInfoTexts(CDC *dc, const char16_t *timeFormat) {
     InfoLineData v;
     if (!InfoLineValues(&v))
         return;
+    // Read by the series' kind: a day series has date keys, not minute keys.
     int64_t t = 0;
-    MakeTimeFromMinuteKey(v.key, &t);
+    chartaxis::KeyTime(m_nKType, v.key, &t);
     const QString texts[] = {
         QStringLiteral("时间=") + QString::fromStdU16String(FormatTime(&t, timeFormat)),
         QString::asprintf("开盘=%.2f", v.open),
@@ -218,13 +220,6 @@ void CStockGraph::DrawInfoTexts(CDC *dc, const char16_t *timeFormat) {
     dc->SetTextAlign(previousAlign);
     dc->SetTextColor(previousColour);
     dc->SelectFont(previousFont);
-}
-
-void CStockGraph::DrawCrosshair(CDC *dc) {
-    if (!HasVisibleWindow() || !m_pOwner)
-        return;
-    if (!dc)
-        RepaintOwner();
 }
 
 void CStockGraph::DrawPaneTitles() {
@@ -254,6 +249,7 @@ void CStockGraph::RedrawPanes() {
     std::unique_ptr<CDC> dc = m_pOwner->WindowDC();
     if (!dc)
         return;
+    DrawTimeAxis(dc.get());
     DrawSubPanes(dc.get());
     DrawMainPane(dc.get());
 }

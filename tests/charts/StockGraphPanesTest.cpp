@@ -53,13 +53,6 @@ int firstIn(const std::vector<DrawCall> &calls, platform::ui::COLORREF colour) {
     return -1;
 }
 
-std::vector<QString> textsOf(const RecordingDC &dc) {
-    std::vector<QString> texts;
-    for (const DrawCall &c : dc.CallsOf(DrawCall::Text))
-        texts.push_back(c.text);
-    return texts;
-}
-
 TEST_F(PricePane, DjGoesUnderTheBarsMaOverThemAndTheTitleIsTheFirstListed) {
     EngineSetup<CStockGraph> setup(40);
     // The overlay product has bars on the chart's dates.
@@ -79,7 +72,7 @@ TEST_F(PricePane, DjGoesUnderTheBarsMaOverThemAndTheTitleIsTheFirstListed) {
     EXPECT_LT(dj, bars);
     EXPECT_LT(bars, ma);
     // The title strip names MA and not DJ.
-    const std::vector<QString> texts = textsOf(dc);
+    const std::vector<QString> texts = charttest::TextsOf(dc);
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.startsWith("MA"); }));
     EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.startsWith("DJ"); }));
 }
@@ -155,7 +148,7 @@ TEST_F(PricePane, TheInfoLineAggregatesTheSelectionAndFallsBackToTheCursorBar) {
 
     RecordingDC dc;
     setup.graph.DrawInfoLine(&dc);
-    const std::vector<QString> texts = textsOf(dc);
+    const std::vector<QString> texts = charttest::TextsOf(dc);
     ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[1], QStringLiteral("开盘=30.00"));
     EXPECT_EQ(texts[4], QStringLiteral("收盘=91.00"));

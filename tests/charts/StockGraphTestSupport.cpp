@@ -34,6 +34,13 @@ tagKLINEDATA keyedBar(uint32_t key, float price, float volume) {
     return bar;
 }
 
+std::vector<QString> TextsOf(const platform::ui::RecordingDC &dc) {
+    std::vector<QString> texts;
+    for (const platform::ui::DrawCall &c : dc.CallsOf(platform::ui::DrawCall::Text))
+        texts.push_back(c.text);
+    return texts;
+}
+
 void setSubChartList(std::initializer_list<uint32_t> ids) {
     CStProfile &profile = GetStProfile();
     profile.GetSubChartTechs(); // the defaults are given once, before the list is set

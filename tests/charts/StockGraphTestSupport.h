@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Quorvex/charts/GraphOwner.h"
@@ -23,6 +24,11 @@ public:
     void CaptureMouse() override { ++captures; }
     void ReleaseMouse() override { ++releases; }
     void SetMouseCursor(uint32_t cursorId) override { cursors.push_back(cursorId); }
+    bool MousePosition(platform::Point *point) override {
+        if (mouse)
+            *point = *mouse;
+        return mouse.has_value();
+    }
 
     int invalidates = 0;
     int captures = 0;
@@ -30,10 +36,14 @@ public:
     std::vector<uint32_t> cursors;
     std::vector<platform::ui::DrawCall> drawn;
     QImage *window = nullptr;
+    std::optional<platform::Point> mouse;
 };
 
 // A bar with key `key` and all four prices at `price`.
 tagKLINEDATA keyedBar(uint32_t key, float price = 100, float volume = 1000);
+
+// The texts a recording drew, in order.
+std::vector<QString> TextsOf(const platform::ui::RecordingDC &dc);
 
 // The profile's sub-chart list, set directly.
 void setSubChartList(std::initializer_list<uint32_t> ids);
