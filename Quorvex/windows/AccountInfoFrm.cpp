@@ -7,6 +7,7 @@
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/shell/WindowManager.h"
 #include "Quorvex/shell/WindowType.h"
+#include "Quorvex/windows/AccountSummaryPages.h"
 #include "Quorvex/windows/AccountSummaryViews.h"
 #include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
@@ -34,7 +35,7 @@ CAccountInfoFrm::CAccountInfoFrm(CWindowManager &manager)
       m_inner(new QSplitter(Qt::Vertical)),
       m_balance(new CAccountBalanceSummaryView(CAccountBalanceSummaryView::AppServices(*manager.Application()))),
       m_positions(new CAccountPositionSummaryView(CAccountPositionSummaryView::AppServices(*manager.Application()))),
-      m_pages(new QWidget) {
+      m_pages(new CAccountSummaryPageView(SummaryPageServices::AppServices(*manager.Application()))) {
     m_inner->addWidget(m_balance);
     m_inner->addWidget(m_positions);
     m_outer->addWidget(m_inner);
@@ -63,14 +64,21 @@ void CAccountInfoFrm::UpdateTitle() {
 void CAccountInfoFrm::ApplyDisplaySettings() {
     m_balance->SetupGrid();
     m_positions->SetupGrid();
+    m_pages->SetupGrids();
 }
 
 void CAccountInfoFrm::RefreshBalance() {
     m_balance->FillGrid();
+    m_pages->RefreshCash();
 }
 
 void CAccountInfoFrm::RefreshPositions() {
     m_positions->FillGrid();
+    m_pages->RefreshPositions();
+}
+
+void CAccountInfoFrm::RefreshOrderPages() {
+    m_pages->RefreshOrderPages();
 }
 
 intptr_t CAccountInfoFrm::OnHitCaptionButton(uint32_t button, uint32_t pressed) {
@@ -92,8 +100,8 @@ void CAccountInfoFrm::setLeftColumnWidth(int width) {
 }
 
 void CAccountInfoFrm::SaveOwnState(CTagValueStore &store) const {
-    // The order page's split comes with the summary pages; until then it is kept at 0.
-    WriteAccountPanes(store, AccountPanes{m_inner->sizes().value(0), m_outer->sizes().value(0), 0});
+    WriteAccountPanes(store, AccountPanes{m_inner->sizes().value(0), m_outer->sizes().value(0),
+                                          m_pages->OrderPage()->SplitPosition()});
 }
 
 bool CAccountInfoFrm::ReadOwnState(const CTagValueStore &store) {
@@ -105,4 +113,5 @@ void CAccountInfoFrm::ApplyOwnState() {
     m_inner->setSizes(
         {m_pending.balanceHeight, std::max(inner.value(0) + inner.value(1) - m_pending.balanceHeight, 1)});
     setLeftColumnWidth(m_pending.leftWidth);
+    m_pages->OrderPage()->SetSplitPosition(m_pending.orderSplit);
 }

@@ -10,6 +10,7 @@
 
 class CAccountBalanceSummaryView;
 class CAccountPositionSummaryView;
+class CAccountSummaryPageView;
 class QSplitter;
 
 // "%s< AE:%s >< %s >" of the window name, the broker and the account viewed.
@@ -23,10 +24,12 @@ public:
     void ApplyDisplaySettings() override;
     void RefreshBalance() override;
     void RefreshPositions() override;
+    void RefreshOrderPages() override;
     intptr_t OnHitCaptionButton(uint32_t button, uint32_t pressed) override;
 
     CAccountBalanceSummaryView *BalanceView() const { return m_balance; }
     CAccountPositionSummaryView *PositionView() const { return m_positions; }
+    CAccountSummaryPageView *PagesView() const { return m_pages; }
     int LeftColumnWidth() const;
     bool LeftPaneHidden() const { return m_leftPaneHidden != 0; }
 
@@ -42,7 +45,7 @@ private:
     QSplitter *m_inner;
     CAccountBalanceSummaryView *m_balance;
     CAccountPositionSummaryView *m_positions;
-    QWidget *m_pages; // the summary pages' pane
+    CAccountSummaryPageView *m_pages;
     int m_leftPaneHidden = 0;
     AccountPanes m_pending;
 };

@@ -1,18 +1,29 @@
 // The account information window end to end under offscreen: TRADER logs in to brokersim and
 // opens the window with its menu command; the balance shows the demo account's cash and the
-// position summary its two positions.
+// position summary its two positions. From the summary pages an order sent from the order entry
+// window is inactivated, activated and deleted, and Close Position closes a demo position whose
+// trade then shows in both trade grids.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <mutex>
 
 #include "Quorvex/shell/LoginDlg.h"
 #include "Quorvex/shell/MainFrameIds.h"
 #include "Quorvex/windows/AccountInfoFrm.h"
+#include "Quorvex/windows/AccountSummaryPages.h"
 #include "Quorvex/windows/AccountSummaryViews.h"
+#include "Quorvex/windows/ClosePositionDlg.h"
 #include "Quorvex/windows/GridCtrl.h"
+#include "Quorvex/windows/OrderFrm.h"
+#include "Quorvex/windows/OrderView.h"
 #include "Quorvex/windows/TradingWindows.h"
 #include "platform/ui/DialogBuilder.h"
 #include "tests/pushes/ProgramEndToEnd.h"
@@ -26,13 +37,13 @@ using script_test::Step;
 
 class AccountInfoEndToEnd : public script_test::ProgramEndToEnd {
 protected:
-    CAccountInfoFrm *window() {
-        const auto frames = frame_->findChildren<CAccountInfoFrm *>();
-        return frames.isEmpty() ? nullptr : frames.back();
+    template <class Frame> Frame *lastFrame() {
+        const QList<Frame *> found = frames<Frame>();
+        return found.isEmpty() ? nullptr : found.back();
     }
+    CAccountInfoFrm *window() { return lastFrame<CAccountInfoFrm>(); }
     double totalCash() {
-        std::lock_guard<std::recursive_mutex> lock(app_.m_store.StoreLock());
-        return app_.m_store.account.totalCash;
+        return withStore([](CTradingDataStore &s) { return s.account.totalCash; });
     }
     QStringList summaryCodes() {
         QStringList codes;
@@ -41,6 +52,43 @@ protected:
             codes << grid.GetItemText(row, 0);
         codes.sort();
         return codes;
+    }
+    COrderView *orderView() {
+        COrderFrm *frame = lastFrame<COrderFrm>();
+        return frame ? frame->View() : nullptr;
+    }
+    CAccountSummaryPageView *pages() { return window() ? window()->PagesView() : nullptr; }
+    CSummaryOrderTopDlg *orderPage() { return pages()->OrderPage()->Top(); }
+    // The grid row whose column `col` reads `text`; 0 when none does.
+    static int rowOf(const CGridCtrl &grid, int col, const QString &text) {
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            if (grid.GetItemText(row, col) == text)
+                return row;
+        return 0;
+    }
+    static int rowsWith(const CGridCtrl &grid, const QString &code) {
+        int count = 0;
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            count += grid.GetItemText(row, 0) == code;
+        return count;
+    }
+    // The working order at `price` on the order page, its status cell; empty when it is not shown.
+    QString statusAt(const QString &price) {
+        const CGridCtrl &grid = *orderPage()->Grid();
+        const int row = rowOf(grid, 4, price);
+        return row ? grid.GetItemText(row, 7) : QString();
+    }
+    // Clicks a button of the order page with the focus on the order at `price`.
+    void pressOnOrder(const QString &price, uint32_t button) {
+        CGridCtrl &grid = *orderPage()->Grid();
+        const int row = rowOf(grid, 4, price);
+        ASSERT_GT(row, 0);
+        grid.SetFocusCell(row, 0);
+        grid.SetSelectedRange(row, 0, row, 0);
+        orderPage()->UpdateButtonStates();
+        auto *pressed = control<QPushButton>(orderPage(), button);
+        ASSERT_TRUE(pressed && pressed->isEnabled()) << button;
+        pressed->click();
     }
 };
 
@@ -63,4 +111,64 @@ TEST_F(AccountInfoEndToEnd, MenuCommandShowsTheAccountsFiguresAndPositions) {
     EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
     ASSERT_NE(window(), nullptr);
     EXPECT_EQ(window()->BalanceView()->Grid()->GetItemText(8, 1), QString::fromStdU16String(FormatMoney(totalCash())));
+}
+
+TEST_F(AccountInfoEndToEnd, SummaryPagesInactivateActivateDeleteAndClosePosition) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram("account-pages.ini"));
+    RegisterTradingWindows(app_.m_windowManager);
+    app_.m_generalSettings.confirmText = 0;
+    app_.m_generalSettings.confirmSound = 0;
+    app_.m_generalSettings.maxPriceDeviation = 0;
+    QString price;
+    int tradesShown = 0;
+    const QString inactive = QString::fromStdU16String(LoadResString(789));
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in", [&] { return loggedIn() && ask(u"CU2505") > 0 && netPosition(u"SR2505") == -3; },
+         [&] { frame_->OnCommand(ID_ACCOUNT_INFO); }},
+        {"command 32785 opens the window on the order page",
+         [&] { return pages() && pages()->Tabs()->currentIndex() == 0; }, [&] { frame_->OnCommand(ID_ORDER_ENTRY); }},
+        {"the order entry window opens", [&] { return orderView() != nullptr; },
+         [&] {
+             const double low = static_cast<double>(static_cast<int64_t>(ask(u"CU2505") - 3000));
+             price = QString::asprintf("%0.2f", low);
+             control<QLineEdit>(orderView(), 1066)->setText("CU2505");
+             orderView()->SetProductCode(u"CU2505");
+             control<QLineEdit>(orderView(), 1067)->setText(price);
+             control<QLineEdit>(orderView(), 1068)->setText("1");
+             control<QPushButton>(orderView(), 1042)->click();
+         }},
+        {"the resting order shows on the order page", [&] { return !statusAt(price).isEmpty(); },
+         [&] { pressOnOrder(price, 1051); }},
+        {"Inactivate leaves it inactive", [&] { return statusAt(price) == inactive; },
+         [&] { pressOnOrder(price, 1050); }},
+        {"Activate makes it work again", [&] { return !statusAt(price).isEmpty() && statusAt(price) != inactive; },
+         [&] { pressOnOrder(price, 1111); }},
+        {"Delete takes it off the page", [&] { return statusAt(price).isEmpty(); },
+         [&] {
+             pages()->Tabs()->setCurrentIndex(1);
+             tradesShown = rowsWith(*pages()->ClearTradePage()->Grid(), "SR2505");
+             CGridCtrl &grid = *pages()->PositionPage()->Grid();
+             grid.SetFocusCell(rowOf(grid, 1, "SR2505"), 1);
+             // Close Position opens a modal dialog: queued, so the script goes on inside it.
+             QTimer::singleShot(0, pages()->PositionPage(),
+                                [this] { control<QPushButton>(pages()->PositionPage(), 1109)->click(); });
+         }},
+        {"Close Position opens the dialog on SR2505", [&] { return modal<CClosePositionDlg>() != nullptr; },
+         [&] {
+             auto *dialog = modal<CClosePositionDlg>();
+             EXPECT_EQ(control<QLineEdit>(dialog, 1114)->text(), "SR2505");
+             EXPECT_EQ(control<QLineEdit>(dialog, 1116)->text(), "3");
+             control<QLineEdit>(dialog, 1115)->setText(QString::asprintf("%0.2f", ask(u"SR2505") + 50));
+             control<QPushButton>(dialog, 1042)->click();
+         }},
+        {"the position is closed", [&] { return netPosition(u"SR2505") == 0; }, nullptr},
+        {"the trade shows in both trade grids",
+         [&] {
+             return rowsWith(*pages()->ClearTradePage()->Grid(), "SR2505") > tradesShown &&
+                    rowsWith(*pages()->OrderPage()->Bottom()->Grid(), "SR2505") > tradesShown;
+         },
+         nullptr},
+    };
+    EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
 }

@@ -56,10 +56,6 @@ protected:
         orderView()->SetProductCode(code);
     }
 
-    template <class F> auto withStore(F read) {
-        std::lock_guard<std::recursive_mutex> lock(app_.m_store.StoreLock());
-        return read(app_.m_store);
-    }
     size_t tradeCount() {
         return withStore([](CTradingDataStore &s) { return s.trades.size(); });
     }
@@ -69,23 +65,6 @@ protected:
                 if (o->price == price && (o->buyOutstanding != 0 || o->sellOutstanding != 0))
                     return o.get();
             return nullptr;
-        });
-    }
-    double ask(const char16_t *code) {
-        return withStore([&](CTradingDataStore &s) {
-            for (const auto &p : s.products)
-                if (std::u16string_view(p->code) == code)
-                    return p->ask;
-            return 0.0;
-        });
-    }
-    int32_t netPosition(const char16_t *code) {
-        return withStore([&](CTradingDataStore &s) {
-            int32_t net = 0;
-            for (const auto &p : s.positions)
-                if (platform::fieldView(p->code) == code)
-                    net += p->netQty;
-            return net;
         });
     }
     std::string run(std::vector<Step> steps) { return runScript(std::move(steps), abandonModals); }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <algorithm>
 #include <filesystem>
@@ -90,6 +91,39 @@ protected:
         const QString text = QString::fromUtf16(platform::ui::resources().string(stringId));
         return std::any_of(boxes_.shown.begin(), boxes_.shown.end(), [&](const auto &b) { return b.text == text; });
     }
+    // Reads the store under its lock.
+    template <class F> auto withStore(F read) {
+        std::lock_guard<std::recursive_mutex> lock(app_.m_store.StoreLock());
+        return read(app_.m_store);
+    }
+    double ask(std::u16string_view code) {
+        return withStore([&](CTradingDataStore &s) {
+            for (const auto &p : s.products)
+                if (std::u16string_view(p->code) == code)
+                    return p->ask;
+            return 0.0;
+        });
+    }
+    // The net quantity of a product's positions, both sides.
+    int32_t netPosition(std::u16string_view code) {
+        return withStore([&](CTradingDataStore &s) {
+            int32_t net = 0;
+            for (const auto &p : s.positions)
+                if (std::u16string_view(p->code) == code)
+                    net += p->netQty;
+            return net;
+        });
+    }
+    // The open frames of one kind (the frames carry no meta-object of their own).
+    template <class Frame> QList<Frame *> frames() {
+        QList<Frame *> found;
+        for (QMdiSubWindow *w : frame_->findChildren<QMdiSubWindow *>())
+            if (auto *f = dynamic_cast<Frame *>(w))
+                found.push_back(f);
+        return found;
+    }
+    // The modal window in front when it is of this kind.
+    template <class T> T *modal() { return dynamic_cast<T *>(QApplication::activeModalWidget()); }
     // Closes every modal window in front: what a script that got stuck leaves behind.
     static void abandonModals() {
         while (QWidget *modal = QApplication::activeModalWidget())

@@ -53,7 +53,6 @@ protected:
         return nullptr;
     }
     CQuickOrderView *view() { return quickOrder()->View(); }
-    template <class T> T *modal() { return dynamic_cast<T *>(QApplication::activeModalWidget()); }
     QString caption(uint32_t id) { return control<QPushButton>(view(), id)->text(); }
 
     struct Book {

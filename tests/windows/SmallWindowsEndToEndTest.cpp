@@ -55,10 +55,6 @@ protected:
         QWidget *w = QApplication::activeModalWidget();
         return w && w->objectName() == platform::ui::idName(templateId) ? w : nullptr;
     }
-    template <class F> auto withStore(F read) {
-        std::lock_guard<std::recursive_mutex> lock(app_.m_store.StoreLock());
-        return read(app_.m_store);
-    }
     // Orders and trades the store has seen (a sell at a low price fills at once).
     size_t seen() {
         return withStore([](CTradingDataStore &s) { return s.orders.size() + s.trades.size(); });
@@ -74,14 +70,6 @@ protected:
                     key->click();
                     break;
                 }
-    }
-    // The open frames of one kind (the frames carry no meta-object of their own).
-    template <class Frame> QList<Frame *> frames() {
-        QList<Frame *> found;
-        for (QMdiSubWindow *w : frame_->findChildren<QMdiSubWindow *>())
-            if (auto *f = dynamic_cast<Frame *>(w))
-                found.push_back(f);
-        return found;
     }
     std::string run(std::vector<Step> steps) { return runScript(std::move(steps), abandonModals); }
     // A command that runs a modal dialog goes through the event loop, so the script keeps polling
