@@ -131,14 +131,25 @@ void CTradeSession::RunDispatcher() {
             // The main frame closes the session on its own thread and clears the request.
             Gui().sendCast(CAST_CLOSESESSION, {});
         }
-        ReceivedFrame frame;
-        if (TakeReceivedFrame(frame))
+        // Every frame waiting is taken at once; the pushes among them reach the main frame in
+        // one send at the end of the run (a lone push goes at once).
+        std::deque<ReceivedFrame> frames;
+        uint64_t epoch = 0;
+        if (!TakeReceivedFrames(frames, epoch))
+            continue;
+        for (const ReceivedFrame &frame : frames) {
+            if (queueEpoch_.load() != epoch)
+                break; // the session closed: what was taken with the queue goes with it
             DispatchFrame(frame);
+        }
+        if (queueEpoch_.load() != epoch)
+            pushBatch_.clear();
+        FlushPushBatch();
     }
     dispatcherRunning_ = false;
 }
 
-bool CTradeSession::TakeReceivedFrame(ReceivedFrame &frame) {
+bool CTradeSession::TakeReceivedFrames(std::deque<ReceivedFrame> &frames, uint64_t &epoch) {
     std::unique_lock lock(receiveLock_);
     if (received_.empty()) {
         // Wakes as soon as a frame is queued; at most one poll interval otherwise.
@@ -147,9 +158,23 @@ bool CTradeSession::TakeReceivedFrame(ReceivedFrame &frame) {
         if (received_.empty())
             return false;
     }
-    frame = std::move(received_.front());
-    received_.pop_front();
+    frames.swap(received_);
+    epoch = queueEpoch_.load();
     return true;
+}
+
+void CTradeSession::BatchPush(session::PushBatch::Kind kind, uint32_t code, const tagBOOKDATAKEY &key,
+                              session::ByteSpan data) {
+    if (Gui().hasMainFrame())
+        pushBatch_.add(kind, code, key, data);
+}
+
+void CTradeSession::FlushPushBatch() {
+    if (pushBatch_.empty())
+        return;
+    if (Gui().hasMainFrame())
+        Gui().sendPushBatch(pushBatch_);
+    pushBatch_.clear();
 }
 
 size_t CTradeSession::QueuedFrameCount() const {
@@ -187,16 +212,19 @@ void CTradeSession::DispatchRecord(NetHandle connection, const uint8_t *record, 
         DebugTrace("**Dispatcher: dropped a record whose length word %u does not fit %u bytes", length, size);
         if (type == 0) // the request waiting for this reply learns that it failed
             if (std::shared_ptr<PendingRequest> pending = FindPendingReply(sequence, connection)) {
+                FlushPushBatch();
                 Complete(pending->waiter, 0);
                 ReleasePending(pending);
             }
         return;
     }
     const ByteSpan bytes(body.current(), body.size());
-    if (type != 0)
+    if (type != 0) {
         HandlePush(type, bytes);
-    else
+    } else {
+        FlushPushBatch(); // the pushes before a reply reach the main frame before its effects
         HandleReply(connection, error, sequence, bytes);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,6 +276,10 @@ void CTradeSession::HandlePush(uint16_t kind, ByteSpan body) {
         if (error != 0 && !route.actsOnError)
             return;
     }
+    // What does not go to the main frame in the batch keeps its place after what is batched.
+    if (route.action != PushAction::Nothing && route.action != PushAction::BookData &&
+        route.action != PushAction::Cast && route.action != PushAction::CastAfterFirstWord)
+        FlushPushBatch();
     switch (route.action) {
     case PushAction::Nothing:
         break;
@@ -256,14 +288,14 @@ void CTradeSession::HandlePush(uint16_t kind, ByteSpan body) {
         platform::ByteReader reader(body.data(), body.size());
         if (!reader.record(head))
             return;
-        SendBookDataToFrame({head.id, head.kind, head.count}, body.subspan(sizeof head));
+        BatchPush(session::PushBatch::Kind::BookData, 0, {head.id, head.kind, head.count}, body.subspan(sizeof head));
         break;
     }
     case PushAction::Cast:
-        SendCastToFrame(kind, body);
+        BatchPush(session::PushBatch::Kind::Cast, kind, {}, body);
         break;
     case PushAction::CastAfterFirstWord:
-        SendCastToFrame(kind, body.subspan(kStatusSize));
+        BatchPush(session::PushBatch::Kind::Cast, kind, {}, body.subspan(kStatusSize));
         break;
     case PushAction::PostCast:
         if (Gui().hasMainFrame())
@@ -369,8 +401,8 @@ void CTradeSession::StartPartBuffer(PartBuffer &buffer, std::u16string_view expe
 void CTradeSession::ReportServerError(uint32_t source, uint32_t code, uint32_t type, ByteSpan body) {
     const char16_t *text = FindErrorText(source, code);
     if (source == ERRORSOURCE_PUSH) {
-        if (contains(kErrorCastPushes, type) && Gui().hasMainFrame())
-            Gui().sendErrorCast(type, body);
+        if (contains(kErrorCastPushes, type))
+            BatchPush(session::PushBatch::Kind::ErrorCast, type, {}, body);
         return;
     }
     if (contains(kLoginReplies, type) && Gui().hasLoginDialog()) {

@@ -8,12 +8,44 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Quorvex/session/ProtocolTypes.h"
 
 namespace session {
 
 using ByteSpan = std::span<const uint8_t>;
+
+// Pushes the dispatcher took from the received queue together, in arrival order, for the main
+// frame in one send: each is what one "WM_REG_CAST", "WM_REG_RECVBOOKDATA" or "WM_REG_ERRORCAST"
+// would carry. Their data lie one after another in one buffer.
+class PushBatch {
+public:
+    enum class Kind : uint8_t { Cast, BookData, ErrorCast };
+    struct Item {
+        Kind kind = Kind::Cast;
+        uint32_t code = 0;    // the cast kind or the push kind (unused for book data)
+        tagBOOKDATAKEY key{}; // book data only
+        size_t offset = 0;    // of the data in the batch's buffer
+        size_t size = 0;
+    };
+
+    void add(Kind kind, uint32_t code, const tagBOOKDATAKEY &key, ByteSpan data) {
+        items_.push_back({kind, code, key, bytes_.size(), data.size()});
+        bytes_.insert(bytes_.end(), data.begin(), data.end());
+    }
+    void clear() {
+        items_.clear();
+        bytes_.clear();
+    }
+    bool empty() const { return items_.empty(); }
+    const std::vector<Item> &items() const { return items_; }
+    ByteSpan data(const Item &item) const { return ByteSpan(bytes_.data() + item.offset, item.size); }
+
+private:
+    std::vector<Item> items_;
+    std::vector<uint8_t> bytes_;
+};
 
 // The main frame and the login dialog as the session talks to them. "Send" calls run the
 // handler on the GUI thread and return when it is done; "post" calls queue it and return at
@@ -34,6 +66,18 @@ public:
     virtual void sendBookData(const tagBOOKDATAKEY &key, ByteSpan data) = 0;
     // "WM_REG_ERRORCAST", sent: wParam the push kind, lParam the push body.
     virtual void sendErrorCast(uint32_t pushKind, ByteSpan body) = 0;
+    // The pushes of a batch, in order, as one send (the GUI thread applies them all before the
+    // call returns). Without a batching GUI, one send each.
+    virtual void sendPushBatch(const PushBatch &batch) {
+        for (const PushBatch::Item &item : batch.items()) {
+            if (item.kind == PushBatch::Kind::Cast)
+                sendCast(item.code, batch.data(item));
+            else if (item.kind == PushBatch::Kind::BookData)
+                sendBookData(item.key, batch.data(item));
+            else
+                sendErrorCast(item.code, batch.data(item));
+        }
+    }
     // "WM_REG_RELOGIN", posted with wParam 0 and lParam 0.
     virtual void postRelogin() = 0;
 

@@ -359,8 +359,12 @@ private:
     void StartDispatcher();
     void StopDispatcher();
     void RunDispatcher();
-    bool TakeReceivedFrame(ReceivedFrame &frame);
+    bool TakeReceivedFrames(std::deque<ReceivedFrame> &frames, uint64_t &epoch);
     void DispatchFrame(const ReceivedFrame &frame);
+    // Pushes for the main frame wait in the batch until the run of frames ends or something that
+    // must keep its place after them (a reply, a posted cast, a store update) comes.
+    void BatchPush(session::PushBatch::Kind kind, uint32_t code, const tagBOOKDATAKEY &key, session::ByteSpan data);
+    void FlushPushBatch();
     void HandleReply(NetHandle connection, uint16_t error, uint64_t sequence, session::ByteSpan body);
     void HandlePush(uint16_t kind, session::ByteSpan body);
     void HandleOrderListPart(session::ByteSpan body);
@@ -438,6 +442,8 @@ private:
     mutable std::mutex receiveLock_; // the received frames (shared with the engine's thread)
     std::condition_variable frameQueued_;
     std::deque<ReceivedFrame> received_;
+    std::atomic<uint64_t> queueEpoch_{0}; // moves when the queue is emptied at a close
+    session::PushBatch pushBatch_;        // dispatcher thread only
 
     std::atomic<uint32_t> closeRequested_{0};
     std::atomic<bool> closeWake_{false}; // wakes the dispatcher once for a new close request

@@ -90,6 +90,12 @@ void CQuorvexApp::WireSession() {
     m_session.SetGui(m_sessionGui.get());
     m_session.SetDataStore(&m_sessionStore);
     m_sessionGui->SetConnectionStatusRefresh([this] { m_windowManager.RefreshConnectionStatus(); });
+    m_sessionGui->SetPushBatchScope([this](bool begin) {
+        if (begin)
+            m_windowManager.BeginPushBatch();
+        else
+            m_windowManager.EndPushBatch();
+    });
     m_windowManager.SetPopupList(&m_popups);
     m_windowManager.SetMinuteDataSubscriber(
         [this](std::u16string_view code) { return m_session.SubscribeMinuteData(code); });

@@ -43,6 +43,27 @@ void CSessionGuiBridge::sendErrorCast(uint32_t pushKind, session::ByteSpan body)
     m_bridge.sendToMainFrame(RegisteredMessage::ErrorCast, pushKind, reinterpret_cast<intptr_t>(&body));
 }
 
+// The whole batch in one send; each push reaches the main frame's handler as its own message
+// would, in order.
+void CSessionGuiBridge::sendPushBatch(const session::PushBatch &batch) {
+    const auto &items = batch.items();
+    std::vector<session::ByteSpan> spans;
+    spans.reserve(items.size()); // never grows: the messages point into it
+    std::vector<platform::ui::FrameMessage> messages;
+    messages.reserve(items.size());
+    for (const session::PushBatch::Item &item : items) {
+        spans.push_back(batch.data(item));
+        const auto lParam = reinterpret_cast<intptr_t>(&spans.back());
+        if (item.kind == session::PushBatch::Kind::Cast)
+            messages.push_back({RegisteredMessage::Cast, item.code, lParam});
+        else if (item.kind == session::PushBatch::Kind::BookData)
+            messages.push_back({RegisteredMessage::RecvBookData, reinterpret_cast<uintptr_t>(&item.key), lParam});
+        else
+            messages.push_back({RegisteredMessage::ErrorCast, item.code, lParam});
+    }
+    m_bridge.sendAllToMainFrame(messages, m_pushBatchScope);
+}
+
 void CSessionGuiBridge::postRelogin() {
     m_bridge.postToMainFrame(RegisteredMessage::Relogin, 0, 0);
 }

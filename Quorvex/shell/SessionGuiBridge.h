@@ -37,6 +37,9 @@ public:
     void SetLoginDialog(ILoginProgressTarget *dialog, QObject *dialogObject);
     // GUI thread: what a connection-status refresh runs (the window manager's).
     void SetConnectionStatusRefresh(std::function<void()> refresh) { m_refreshConnectionStatus = std::move(refresh); }
+    // GUI thread: what runs around a batch of pushes (true before it, false after): the window
+    // manager's merging of refreshes.
+    void SetPushBatchScope(std::function<void(bool)> scope) { m_pushBatchScope = std::move(scope); }
     // The owner of the session's message boxes.
     void SetMessageBoxParent(QWidget *parent) { m_boxParent = parent; }
     // GUI thread: what a successful login runs (the main frame's timer and menu).
@@ -53,6 +56,7 @@ public:
     void postCast(uint32_t castKind) override;
     void sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan data) override;
     void sendErrorCast(uint32_t pushKind, session::ByteSpan body) override;
+    void sendPushBatch(const session::PushBatch &batch) override;
     void postRelogin() override;
     void postMessageBox(uint32_t stringId) override;
     void postRefreshConnectionStatus() override;
@@ -79,4 +83,5 @@ private:
     std::function<bool()> m_mainConnectionStands; // GUI thread, like the two below
     QTimer m_noticeGrace;
     std::vector<uint32_t> m_waitingNotices;
+    std::function<void(bool)> m_pushBatchScope;
 };

@@ -236,24 +236,47 @@ template <class F> void CWindowManager::forEach(std::initializer_list<uint32_t> 
     }
 }
 
+// The refreshes the store asks for, merged while a batch of pushes is applied.
+enum : uint32_t {
+    kRefreshQuote,
+    kRefreshLongDepth,
+    kRefreshDepth,
+    kRefreshTicker,
+    kRefreshOrderPages,
+    kRefreshPositions,
+    kRefreshBalance,
+    kRefreshAccount,
+};
+
 void CWindowManager::RefreshQuoteWindows(const std::u16string &code) {
-    forEach({WT_MARKETPRICE, WT_QUICKORDER, WT_ORDER}, [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshQuote(code); });
+    m_refreshes.Request(kRefreshQuote, code, [this, code] {
+        forEach({WT_MARKETPRICE, WT_QUICKORDER, WT_ORDER},
+                [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshQuote(code); });
+    });
 }
 
 void CWindowManager::RefreshLongDepthWindows(const std::u16string &code) {
-    forEach({WT_LONGPRICEDEPTH}, [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshLongDepth(code); });
+    m_refreshes.Request(kRefreshLongDepth, code, [this, code] {
+        forEach({WT_LONGPRICEDEPTH}, [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshLongDepth(code); });
+    });
 }
 
 void CWindowManager::RefreshDepthWindows(const std::u16string &code, const tagDEPTHBOOK &book) {
-    forEach({WT_PRICEDEPTH, WT_QUICKORDER}, [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshDepth(code, book); });
+    m_refreshes.Request(kRefreshDepth, code, [this, code, book] {
+        forEach({WT_PRICEDEPTH, WT_QUICKORDER}, [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshDepth(code, book); });
+    });
 }
 
 void CWindowManager::RefreshTickerWindows(const std::u16string &code) {
-    forEach({WT_TICKER}, [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshTicker(code); });
+    m_refreshes.Request(kRefreshTicker, code, [this, code] {
+        forEach({WT_TICKER}, [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshTicker(code); });
+    });
 }
 
 void CWindowManager::RefreshOrderPages() {
-    forEach({WT_ACCOUNTINFO}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshOrderPages(); });
+    m_refreshes.Request(kRefreshOrderPages, {}, [this] {
+        forEach({WT_ACCOUNTINFO}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshOrderPages(); });
+    });
 }
 
 void CWindowManager::RefillAccountInfoOrderPages() {
@@ -261,13 +284,18 @@ void CWindowManager::RefillAccountInfoOrderPages() {
 }
 
 void CWindowManager::RefreshPositionWindows() {
-    forEach({WT_ACCOUNTINFO, WT_TRADESTATISTICS}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshPositions(); });
+    m_refreshes.Request(kRefreshPositions, {}, [this] {
+        forEach({WT_ACCOUNTINFO, WT_TRADESTATISTICS}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshPositions(); });
+    });
 }
 
 void CWindowManager::RefreshBalanceWindows() {
-    forEach({WT_ACCOUNTINFO}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshBalance(); });
+    m_refreshes.Request(kRefreshBalance, {}, [this] {
+        forEach({WT_ACCOUNTINFO}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshBalance(); });
+    });
 }
 
+// The margin-check tree is marked node by node between its refreshes: these keep their place.
 void CWindowManager::RefreshMarginCheckUsers() {
     forEach({WT_MARGINCHECK}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshMarginCheckUsers(); });
 }
@@ -283,8 +311,10 @@ void CWindowManager::MarkMarginCheckNode(const std::u16string &userId, int32_t v
 }
 
 void CWindowManager::RefreshAccountWindows() {
-    forEach({WT_ORDER}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshAccount(); });
-    forEach({WT_ACCOUNTINFO}, [](ICommonFrame &c, IFrameRefresh &) { c.UpdateTitle(); });
+    m_refreshes.Request(kRefreshAccount, {}, [this] {
+        forEach({WT_ORDER}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshAccount(); });
+        forEach({WT_ACCOUNTINFO}, [](ICommonFrame &c, IFrameRefresh &) { c.UpdateTitle(); });
+    });
 }
 
 void CWindowManager::RefreshConnectionStatus() {

@@ -5,6 +5,8 @@
 // application object; GUI thread only.
 #pragma once
 
+#include "Quorvex/shell/RefreshCoalescer.h"
+
 #include <QMdiArea>
 #include <QPointer>
 #include <QString>
@@ -47,6 +49,11 @@ public:
 
 class CWindowManager : public store::IStoreWindows {
 public:
+    // While a batch of pushes is applied, the refreshes of one kind for one product run once, at
+    // its end (GUI thread).
+    void BeginPushBatch() { m_refreshes.Begin(); }
+    void EndPushBatch() { m_refreshes.End(); }
+
     // Makes a new frame of a type (parented to nothing; the manager puts it in the MDI area).
     using FrameFactory = std::function<CMDIChildFrame *(CWindowManager &)>;
 
@@ -148,6 +155,8 @@ public:
     int LoadDesktop(const std::filesystem::path &path);
 
 private:
+    CRefreshCoalescer m_refreshes;
+
     template <class F> void forEach(std::initializer_list<uint32_t> types, F &&call);
     QMdiSubWindow *findFirst(uint32_t type) const;
     QMdiSubWindow *openWithProduct(uint32_t type, std::u16string_view code);

@@ -154,6 +154,19 @@ intptr_t GuiBridge::sendToMainFrame(RegisteredMessage message, uintptr_t wParam,
     return result;
 }
 
+void GuiBridge::sendAllToMainFrame(std::span<const FrameMessage> messages, const std::function<void(bool)> &around) {
+    if (!hasMainFrame() || messages.empty())
+        return;
+    send([&] {
+        if (around)
+            around(true);
+        for (const FrameMessage &m : messages)
+            deliverToMainFrame(m.message, m.wParam, m.lParam);
+        if (around)
+            around(false);
+    });
+}
+
 void GuiBridge::postToMainFrame(RegisteredMessage message, uintptr_t wParam, intptr_t lParam) {
     if (!hasMainFrame())
         return;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 
 class QThread;
 
@@ -42,6 +43,13 @@ class IMessageTarget {
 public:
     virtual ~IMessageTarget() = default;
     virtual intptr_t onRegisteredMessage(RegisteredMessage message, uintptr_t wParam, intptr_t lParam) = 0;
+};
+
+// One named message for the main frame.
+struct FrameMessage {
+    RegisteredMessage message;
+    uintptr_t wParam;
+    intptr_t lParam;
 };
 
 class GuiBridge : public QObject {
@@ -75,6 +83,10 @@ public:
     // Without a main frame they do nothing and a send gives 0.
     intptr_t sendToMainFrame(RegisteredMessage message, uintptr_t wParam, intptr_t lParam);
     void postToMainFrame(RegisteredMessage message, uintptr_t wParam, intptr_t lParam);
+    // Several named messages to the main frame in one send, handled in order on the GUI thread
+    // (the rest are skipped once the frame is gone); `around(true)` runs before them and
+    // `around(false)` after, when given.
+    void sendAllToMainFrame(std::span<const FrameMessage> messages, const std::function<void(bool)> &around = {});
     // Posts to any window; skipped when the window is gone by the time the call runs.
     void postTo(QObject *window, IMessageTarget *target, RegisteredMessage message, uintptr_t wParam, intptr_t lParam);
 

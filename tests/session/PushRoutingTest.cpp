@@ -2,6 +2,9 @@
 // and which are never applied while their error word is set.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <string>
+
 #include "tests/session/SessionTestSupport.h"
 
 namespace {
@@ -137,6 +140,61 @@ TEST_F(PushRouting, NothingIsSentWhileThereIsNoMainFrame) {
     // The figures are applied on the dispatcher thread all the same: they show it has run.
     ASSERT_TRUE(eventually([&] { return store.count("ApplyAdminUserInfo") == 1; }));
     EXPECT_TRUE(gui.events().empty());
+}
+
+// The dispatcher holds the first push in the main frame while more arrive; then it takes them all.
+class PushBatching : public PushRouting {
+protected:
+    void holdFirstCast() {
+        gui.onCast([this](uint32_t) {
+            gui.onCast(nullptr);
+            held.set_value();
+            release.get_future().wait();
+        });
+        engine.deliver(mainConn(), push(PUSH_KIND19, Bytes().u32(0, 0).data()));
+        held.get_future().wait();
+    }
+    std::promise<void> held;
+    std::promise<void> release;
+};
+
+TEST_F(PushBatching, PushesWaitingTogetherReachTheMainFrameInOneBatchInArrivalOrder) {
+    holdFirstCast();
+    const std::vector<uint8_t> quote = Bytes().u32(0, 7).u8(4, BOOKDATA_QUOTE).u16(6, 1).u32(8, 1).data();
+    const std::vector<uint8_t> order = Bytes().u32(0, 0).u32(4, 11).data();
+    const std::vector<uint8_t> failed = Bytes().u32(0, 36).u32(4, 12).data();
+    engine.deliver(priceConn(), push(PUSH_BOOKDATA, quote));
+    engine.deliver(tradeConn(), push(CLIENTORDER_ORDERRECEIVE, order));
+    engine.deliver(priceConn(), push(PUSH_BOOKDATA, quote));
+    engine.deliver(tradeConn(), push(CLIENTORDER_TRADE, order));
+    engine.deliver(tradeConn(), push(CLIENTORDER_ORDERRECEIVE, failed));
+    engine.deliver(priceConn(), push(PUSH_BOOKDATA, quote));
+    release.set_value();
+    ASSERT_TRUE(eventually([&] { return gui.events().size() == 7; }));
+    EXPECT_EQ(gui.batchSizes(), (std::vector<size_t>{1, 6}));
+    std::vector<std::string> order8;
+    for (const GuiEvent &e : gui.events())
+        order8.push_back(e.what + std::to_string(e.kind));
+    EXPECT_EQ(order8, (std::vector<std::string>{"cast19", "book1", "cast3", "book1", "cast4", "error3", "book1"}));
+}
+
+TEST_F(PushBatching, WhatIsAppliedOutsideTheBatchKeepsItsPlace) {
+    holdFirstCast();
+    const std::vector<uint8_t> order = Bytes().u32(0, 0).u32(4, 11).data();
+    engine.deliver(tradeConn(), push(CLIENTORDER_ORDERRECEIVE, order));
+    engine.deliver(mainConn(), push(PUSH_ADMINFIGURES, Bytes().u32(0, 0).data()));
+    engine.deliver(tradeConn(), push(CLIENTORDER_TRADE, order));
+    engine.deliver(mainConn(), push(PUSH_FORCELOGOUT, Bytes().u32(0, 0).data()));
+    engine.deliver(tradeConn(), push(CLIENTORDER_TRADE, order));
+    release.set_value();
+    ASSERT_TRUE(eventually([&] { return gui.events().size() == 5; }));
+    // The store's figures and the posted log-out split the run where they came.
+    EXPECT_EQ(gui.batchSizes(), (std::vector<size_t>{1, 1, 1, 1}));
+    std::vector<std::string> seen;
+    for (const GuiEvent &e : gui.events())
+        seen.push_back(e.what + std::to_string(e.kind));
+    EXPECT_EQ(seen, (std::vector<std::string>{"cast19", "cast3", "cast4", "post10", "cast4"}));
+    EXPECT_EQ(store.count("ApplyAdminUserInfo"), 1u);
 }
 
 } // namespace

@@ -211,6 +211,19 @@ void RecordingGui::sendProgressText(std::u16string_view text) {
     add({"progress", 0, {}, {}, std::u16string(text)});
 }
 
+void RecordingGui::sendPushBatch(const session::PushBatch &batch) {
+    {
+        std::lock_guard lock(mutex_);
+        batches_.push_back(batch.items().size());
+    }
+    PlainSessionGui::sendPushBatch(batch);
+}
+
+std::vector<size_t> RecordingGui::batchSizes() const {
+    std::lock_guard lock(mutex_);
+    return batches_;
+}
+
 std::vector<GuiEvent> RecordingGui::events() const {
     std::lock_guard lock(mutex_);
     return events_;

@@ -136,8 +136,12 @@ public:
     void postMessageBox(uint32_t stringId) override;
     void postRefreshConnectionStatus() override;
     void sendProgressText(std::u16string_view text) override;
+    // Notes the batch's size, then records its pushes one by one.
+    void sendPushBatch(const session::PushBatch &batch) override;
 
     std::vector<GuiEvent> events() const;
+    // The number of pushes in each batch sent so far.
+    std::vector<size_t> batchSizes() const;
     size_t count(const std::string &what) const;
     // Runs inside the next cast of this kind, on the dispatcher thread (while it waits).
     void onCast(std::function<void(uint32_t)> hook);
@@ -146,6 +150,7 @@ private:
     void add(GuiEvent event);
     mutable std::mutex mutex_;
     std::vector<GuiEvent> events_;
+    std::vector<size_t> batches_;
     std::function<void(uint32_t)> hook_;
 };
 
