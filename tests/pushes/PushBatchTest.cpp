@@ -38,12 +38,7 @@ struct HandlerFrame : platform::ui::IMessageTarget {
     pushes::PushContext &ctx;
 };
 
-struct Rig {
-    std::vector<std::string> log;
-    RecordingStore store{log};
-    RecordingWindows windows{log};
-    RecordingFrame frame{log};
-    pushes::PushContext ctx{store, windows, frame};
+struct Rig : RecordingRig {
     HandlerFrame handler{ctx};
     QObject frameObject;
     platform::ui::GuiBridge bridge;

@@ -10,13 +10,7 @@ using namespace pushtest;
 
 namespace {
 
-struct Rig {
-    std::vector<std::string> log;
-    RecordingStore store{log};
-    RecordingWindows windows{log};
-    RecordingFrame frame{log};
-    pushes::PushContext ctx{store, windows, frame};
-};
+using Rig = RecordingRig;
 
 using Strings = std::vector<std::string>;
 

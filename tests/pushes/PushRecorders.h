@@ -152,4 +152,13 @@ public:
     void ShowErrorPopup(Bytes b) override { calls.push_back("ShowErrorPopup:" + std::to_string(b.size())); }
 };
 
+// The three recorders writing into one log, and the context the handlers take.
+struct RecordingRig {
+    std::vector<std::string> log;
+    RecordingStore store{log};
+    RecordingWindows windows{log};
+    RecordingFrame frame{log};
+    pushes::PushContext ctx{store, windows, frame};
+};
+
 } // namespace pushtest
