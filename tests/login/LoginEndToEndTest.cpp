@@ -116,10 +116,16 @@ TEST_F(LoginEndToEnd, ASecondLoginWhileOneRunsIsRefused) {
 TEST_F(LoginEndToEnd, ARetryWaitsForThePreviousSessionsDeferredClose) {
     ASSERT_EQ(rig.login(broker->host()), 1);
     // The relogin starts while the established session's close still waits for the main frame:
-    // the new login must not be torn down by it.
+    // the new login must not be torn down by it. The close is held until the login runs.
+    rig.gui.holdClose(true);
     rig.session.CloseSession();
-    ASSERT_TRUE(rig.session.CloseRequested());
-    ASSERT_EQ(rig.session.LoginSequence(broker->host(), u"trader", u"demo1234"), 1);
+    EXPECT_TRUE(rig.session.CloseRequested());
+    int result = 0;
+    std::thread retry([&] { result = rig.session.LoginSequence(broker->host(), u"trader", u"demo1234"); });
+    EXPECT_TRUE(eventually([&] { return rig.session.LoginRunning(); }));
+    rig.gui.holdClose(false);
+    retry.join();
+    ASSERT_EQ(result, 1);
     EXPECT_FALSE(rig.session.CloseRequested());
     EXPECT_TRUE(rig.session.Established());
     EXPECT_EQ(rig.store.validProductCount, 34u);

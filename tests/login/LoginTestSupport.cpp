@@ -276,9 +276,21 @@ void RecordingGui::sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan dat
 }
 
 void RecordingGui::sendCast(uint32_t castKind, session::ByteSpan data) {
-    if (castKind != CAST_CLOSESESSION)
+    if (castKind != CAST_CLOSESESSION) {
         ++castsReceived;
+    } else {
+        std::unique_lock lock(lock_);
+        closeReleased_.wait(lock, [this] { return !closeHeld_; });
+    }
     PlainSessionGui::sendCast(castKind, data);
+}
+
+void RecordingGui::holdClose(bool hold) {
+    {
+        std::lock_guard lock(lock_);
+        closeHeld_ = hold;
+    }
+    closeReleased_.notify_all();
 }
 
 void RecordingGui::sendErrorCast(uint32_t, session::ByteSpan) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -90,6 +91,9 @@ public:
 
     // The main frame's book-data handler for minute data and quotes, as far as the tests need it.
     void route(CTradeSession *session, CTradingDataStore *store);
+    // While held, a deferred close (cast 0) waits here before it is carried out, as it would wait
+    // for a busy main frame.
+    void holdClose(bool hold);
 
     std::vector<std::u16string> progress() const;
     void clearProgress();
@@ -103,6 +107,8 @@ public:
 
 private:
     mutable std::mutex lock_;
+    std::condition_variable closeReleased_;
+    bool closeHeld_ = false;
     std::vector<std::u16string> progress_;
     std::vector<MessageBox> boxes_;
     std::vector<std::u16string> opened_;
