@@ -258,6 +258,15 @@ void Broker::connected(ConnectionId id, std::u16string peer) {
     connections_[id] = std::move(conn);
 }
 
+bool Broker::established(ConnectionId id) const {
+    std::lock_guard guard(lock_);
+    auto it = connections_.find(id);
+    if (it == connections_.end())
+        return false;
+    const Connection &conn = *it->second;
+    return conn.role == ROLE_CONTROL || (conn.session && conn.session->loggedIn);
+}
+
 void Broker::closed(ConnectionId id, Outputs &out) {
     std::lock_guard guard(lock_);
     auto it = connections_.find(id);

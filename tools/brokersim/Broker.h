@@ -71,6 +71,8 @@ public:
     void connected(ConnectionId id, std::u16string peer);
     void received(ConnectionId id, const uint8_t *frame, size_t size, Outputs &out);
     void closed(ConnectionId id, Outputs &out);
+    // The connection belongs to a logged-in session, or is a control connection.
+    bool established(ConnectionId id) const;
     // `steps` trades of the simulated market, with every push they cause.
     void advance(uint32_t steps, Outputs &out);
     // A fault switched on or off while running (the control command).

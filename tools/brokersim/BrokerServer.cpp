@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -22,7 +23,9 @@ std::array<BrokerServer *, BrokerServer::kSlots> slotOwners{};
 
 } // namespace
 
-BrokerServer::BrokerServer(Broker &broker) : broker_(broker) {}
+BrokerServer::BrokerServer(Broker &broker, ServerLimits limits) : broker_(broker), limits_(limits) {
+    log = [](const std::string &line) { std::fprintf(stderr, "brokersim: %s\n", line.c_str()); };
+}
 
 BrokerServer::~BrokerServer() {
     stop();
@@ -79,6 +82,11 @@ bool BrokerServer::start(const std::filesystem::path &library, const std::u16str
         return false;
     }
     serving_ = true;
+    {
+        std::lock_guard guard(marketLock_);
+        marketStop_ = false;
+    }
+    watch_ = std::thread([this] { watchLoop(); });
     return true;
 }
 
@@ -97,6 +105,8 @@ void BrokerServer::stop() {
     marketWake_.notify_all();
     if (market_.joinable())
         market_.join();
+    if (watch_.joinable())
+        watch_.join();
     if (table_) {
         if (serving_)
             table_->CloseServer(table_); // disposes every connection: NM_FREE and NM_CLOSE here
@@ -208,16 +218,12 @@ void BrokerServer::onNotify(NetHandle handle, NetNotifyCode code, NetResult *res
     case NM_ACCEPT: {
         if (!ok || !handle)
             return;
-        ConnectionId id;
-        {
-            std::unique_lock guard(handlesLock_);
-            id = nextId_++;
-            ids_[handle] = id;
-            handles_[id] = handle;
+        ConnectionId id = 0;
+        if (admit(handle, id)) {
+            NetErrorRecord record;
+            const char16_t *peer = table_ ? table_->GetPeerName(table_, handle, &record.info) : nullptr;
+            broker_.connected(id, peer ? std::u16string(peer) : std::u16string());
         }
-        NetErrorRecord record;
-        const char16_t *peer = table_ ? table_->GetPeerName(table_, handle, &record.info) : nullptr;
-        broker_.connected(id, peer ? std::u16string(peer) : std::u16string());
         return;
     }
     case NM_RECV: {
@@ -261,19 +267,13 @@ void BrokerServer::onNotify(NetHandle handle, NetNotifyCode code, NetResult *res
         return;
     case NM_CLOSE: {
         ConnectionId id = 0;
-        {
-            std::unique_lock guard(handlesLock_);
-            auto it = ids_.find(handle);
-            if (it == ids_.end())
-                return;
-            id = it->second;
-            ids_.erase(it);
-            handles_.erase(id);
-        }
+        forget(handle, id);
         {
             std::lock_guard guard(backlogLock_);
             backlog_.erase(handle);
         }
+        if (!id)
+            return;
         std::lock_guard serial(serial_);
         Outputs out;
         broker_.closed(id, out);
@@ -283,6 +283,95 @@ void BrokerServer::onNotify(NetHandle handle, NetNotifyCode code, NetResult *res
     default:
         return;
     }
+}
+
+// Registers an accepted connection, or closes it when its address already has its share.
+bool BrokerServer::admit(NetHandle handle, ConnectionId &id) {
+    NetErrorRecord record;
+    const char16_t *peer = table_ ? table_->GetPeerName(table_, handle, &record.info) : nullptr;
+    const std::u16string address = peer ? peer : u"";
+    uint64_t refused = 0;
+    {
+        std::unique_lock guard(handlesLock_);
+        size_t &count = perAddress_[address];
+        if (count >= limits_.connectionsPerAddress) {
+            refused = ++refused_;
+        } else {
+            ++count;
+            id = nextId_++;
+            ids_[handle] = id;
+            handles_[id] = handle;
+            acceptedAt_[id] = platform::monotonicMs();
+            addressOf_[id] = address;
+        }
+    }
+    if (!refused)
+        return true;
+    table_->CloseConnection(table_, handle);
+    // One line for the first refusal and then one per thousand, so a flood cannot fill the log.
+    if (refused % 1000 == 1)
+        log("refused a connection from " + platform::toUtf8(address) + ": it already has " +
+            std::to_string(limits_.connectionsPerAddress) + " connections (" + std::to_string(refused) +
+            " refused so far)");
+    return false;
+}
+
+void BrokerServer::forget(NetHandle handle, ConnectionId &id) {
+    std::unique_lock guard(handlesLock_);
+    auto it = ids_.find(handle);
+    if (it == ids_.end())
+        return;
+    id = it->second;
+    ids_.erase(it);
+    handles_.erase(id);
+    acceptedAt_.erase(id);
+    auto address = addressOf_.find(id);
+    if (address != addressOf_.end()) {
+        auto count = perAddress_.find(address->second);
+        if (count != perAddress_.end() && --count->second == 0)
+            perAddress_.erase(count);
+        addressOf_.erase(address);
+    }
+}
+
+// Looks at the connections still without a login a few times per deadline.
+void BrokerServer::watchLoop() {
+    const auto tick =
+        std::clamp(limits_.loginDeadline / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+    std::unique_lock lock(marketLock_);
+    while (!marketWake_.wait_for(lock, tick, [this] { return marketStop_; })) {
+        lock.unlock();
+        closeLateLogins();
+        lock.lock();
+    }
+}
+
+void BrokerServer::closeLateLogins() {
+    const uint64_t now = platform::monotonicMs();
+    const uint64_t deadline = static_cast<uint64_t>(limits_.loginDeadline.count());
+    std::vector<ConnectionId> done;
+    size_t closed = 0;
+    {
+        // Shared, as in deliver: a handle stays valid while its connection is in the table.
+        std::shared_lock guard(handlesLock_);
+        for (const auto &[id, accepted] : acceptedAt_) {
+            if (accepted > now || now - accepted < deadline)
+                continue; // accepted after `now` was read, or still within its time
+            if (!broker_.established(id)) {
+                table_->CloseConnection(table_, handles_.at(id));
+                ++closed;
+            }
+            done.push_back(id); // logged in, or on its way out: no longer watched
+        }
+    }
+    {
+        std::unique_lock guard(handlesLock_);
+        for (ConnectionId id : done)
+            acceptedAt_.erase(id);
+    }
+    if (closed)
+        log("closed " + std::to_string(closed) + " connections that did not log in within " + std::to_string(deadline) +
+            " ms");
 }
 
 } // namespace brokersim

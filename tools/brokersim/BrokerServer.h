@@ -10,8 +10,10 @@
 #include "Sorvane/NetIoInterface.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -21,11 +23,19 @@
 
 namespace brokersim {
 
+// What keeps idle and crowding connections from locking clients out.
+struct ServerLimits {
+    // A connection that has not completed a login (nor sent a control request) by then is closed.
+    std::chrono::milliseconds loginDeadline{30000};
+    // Connections from one client address beyond this are refused.
+    size_t connectionsPerAddress = 64;
+};
+
 class BrokerServer {
 public:
     static constexpr size_t kSlots = 4;
 
-    explicit BrokerServer(Broker &broker);
+    explicit BrokerServer(Broker &broker, ServerLimits limits = {});
     ~BrokerServer();
     BrokerServer(const BrokerServer &) = delete;
     BrokerServer &operator=(const BrokerServer &) = delete;
@@ -40,6 +50,9 @@ public:
     void stop();
 
     size_t connectionCount() const;
+    // Where the server's own lines go (refusals, closes at the login deadline); standard error
+    // unless set before start.
+    std::function<void(const std::string &)> log;
     uint64_t framesSent() const { return framesSent_.load(); }
 
     // A client that has this many bytes sent to it still queued in the engine (it reads too
@@ -56,6 +69,10 @@ private:
     bool reserveQueue(NetHandle handle, ConnectionId id, size_t bytes);
     void releaseQueue(NetHandle handle, size_t bytes);
     void marketLoop(double stepsPerSecond);
+    bool admit(NetHandle handle, ConnectionId &id);
+    void forget(NetHandle handle, ConnectionId &id);
+    void watchLoop();
+    void closeLateLogins();
     static void notifySlot(size_t slot, NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
     template <size_t N> static void trampoline(NetHandle h, NetNotifyCode c, NetResult *r, NetBuffer *b) {
         notifySlot(N, h, c, r, b);
@@ -86,6 +103,15 @@ private:
     std::map<NetHandle, Backlog> backlog_;
     std::atomic<size_t> queueLimit_{kDefaultQueueLimit};
     std::atomic<uint64_t> slowDropped_{0};
+
+    // Connections not yet logged in, with the time they were accepted, and the connections per
+    // client address (handles lock).
+    ServerLimits limits_;
+    std::map<ConnectionId, uint64_t> acceptedAt_;
+    std::map<ConnectionId, std::u16string> addressOf_;
+    std::map<std::u16string, size_t> perAddress_;
+    uint64_t refused_ = 0;
+    std::thread watch_;
 
     std::mutex marketLock_;
     std::condition_variable marketWake_;

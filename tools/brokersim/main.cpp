@@ -1,14 +1,18 @@
 // brokersim: the simulated broker's directory, main, trade and price servers on one address.
 //   brokersim [--address 127.0.0.1] [--scenario FILE] [--key-folder DIR] [--rate N] [--control-port]
-//             [--journal FILE]
+//             [--journal FILE] [--login-deadline-ms N] [--max-connections-per-address N] [--log FILE]
+//             [--log-limit BYTES]
 // It makes a new key pair at every start: the public key goes to DIR/Kelvara.pem (default: the
 // client's per-user data folder), the private key only lives in memory. Stops on SIGINT/SIGTERM.
 #include "tools/brokersim/BrokerServer.h"
+#include "tools/brokersim/CappedLog.h"
 
 #include "platform/Kelvara/KelvaraServer.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Utf16.h"
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,13 +32,27 @@ struct Options {
     double rate = -1.0;
     bool control = false;
     fs::path journal;
+    brokersim::ServerLimits limits;
+    fs::path log;
+    uint64_t logLimit = brokersim::CappedLog::kDefaultLimit;
 };
+
+bool parseCount(const std::string &text, uint64_t &out) {
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || text[0] == '-' || end == text.c_str() || *end || errno != 0 || value == 0)
+        return false;
+    out = value;
+    return true;
+}
 
 constexpr uint16_t kControlPort = 9916;
 
 int usage() {
     std::fprintf(stderr, "usage: brokersim [--address 127.0.0.1] [--scenario FILE] [--key-folder DIR] [--rate N] "
-                         "[--control-port] [--journal FILE]\n");
+                         "[--control-port] [--journal FILE] [--login-deadline-ms N] [--max-connections-per-address N] "
+                         "[--log FILE] [--log-limit BYTES]\n");
     return 2;
 }
 
@@ -59,12 +77,28 @@ bool parseArguments(int argc, char **argv, Options &o) {
             o.rate = std::strtod(v.c_str(), &end);
             if (end == v.c_str() || *end || o.rate < 0)
                 return false;
-        } else if (arg == "--journal" && value(v))
+        } else if (arg == "--journal" && value(v)) {
             o.journal = v;
-        else if (arg == "--control-port")
+        } else if (arg == "--control-port") {
             o.control = true;
-        else
+        } else if (arg == "--login-deadline-ms" && value(v)) {
+            uint64_t ms = 0;
+            if (!parseCount(v, ms))
+                return false;
+            o.limits.loginDeadline = std::chrono::milliseconds(ms);
+        } else if (arg == "--max-connections-per-address" && value(v)) {
+            uint64_t count = 0;
+            if (!parseCount(v, count))
+                return false;
+            o.limits.connectionsPerAddress = count;
+        } else if (arg == "--log" && value(v)) {
+            o.log = v;
+        } else if (arg == "--log-limit" && value(v)) {
+            if (!parseCount(v, o.logLimit))
+                return false;
+        } else {
             return false;
+        }
     }
     return true;
 }
@@ -91,6 +125,12 @@ int main(int argc, char **argv) {
     Options options;
     if (!parseArguments(argc, argv, options))
         return usage();
+    brokersim::CappedLog log;
+    std::string logError;
+    if (!options.log.empty() && !log.start(options.log, options.logLimit, logError)) {
+        std::fprintf(stderr, "brokersim: %s\n", logError.c_str());
+        return 1;
+    }
     if (options.scenario.empty())
         options.scenario = platform::programFile("brokersim-demo.ini");
     if (options.keyFolder.empty())
@@ -134,7 +174,7 @@ int main(int argc, char **argv) {
         ports.push_back(kControlPort);
 
     brokersim::Broker broker(scenario, key, brokerOptions);
-    brokersim::BrokerServer server(broker);
+    brokersim::BrokerServer server(broker, options.limits);
     if (!server.start(platform::programFile("libSorvane.so"), brokerOptions.address, ports, error)) {
         std::fprintf(stderr, "brokersim: %s\n", error.c_str());
         return 1;
