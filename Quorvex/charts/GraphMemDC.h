@@ -37,3 +37,9 @@ class CGraphMemDC : public CStockGraphMemDC {
 public:
     CGraphMemDC(CDC *target, const platform::Rect &rect) : CStockGraphMemDC(target, rect, 1) {}
 };
+
+// The ticker chart's off-screen context: copied to the target when it goes.
+class CStockTickGraphMemDC : public CStockGraphMemDC {
+public:
+    CStockTickGraphMemDC(CDC *target, const platform::Rect &rect) : CStockGraphMemDC(target, rect, 1) {}
+};

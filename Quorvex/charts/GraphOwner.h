@@ -8,6 +8,8 @@
 #include "Quorvex/charts/ChartDC.h"
 #include "platform/core/Rect.h"
 
+class QMenu;
+
 namespace charts {
 
 // The language module's cursor over a pane border; 0 stands for the arrow.
@@ -32,6 +34,12 @@ public:
     virtual bool MousePosition(platform::Point *point) {
         (void)point;
         return false;
+    }
+    // Shows a context menu at a screen point, owned by the window, which handles the chosen
+    // command as its own. Without a window there is nothing to show it over.
+    virtual void ShowMenu(QMenu &menu, platform::Point screen) {
+        static_cast<void>(menu);
+        static_cast<void>(screen);
     }
 };
 

@@ -8,7 +8,6 @@
 #include "Quorvex/charts/GraphMemDC.h"
 #include "Quorvex/series/StProfile.h"
 #include "Quorvex/series/TimeKeys.h"
-#include "platform/ui/GuiBridge.h"
 
 namespace {
 
@@ -17,37 +16,10 @@ constexpr int32_t kMaxSetting = 11; // settings 8 and 9 are kept in 0..11
 
 } // namespace
 
-// The pump's owner. Its worker only asks for a delivery, posted through the GUI bridge; the posted
-// call finds the engine through a weak pointer to this link, so a call still queued when the
-// engine goes does nothing.
-class CStockGraph::PumpLink : public series::DbContainerOwner, public std::enable_shared_from_this<PumpLink> {
-public:
-    explicit PumpLink(CStockGraph *engine) : m_engine(engine) {}
-    // GUI thread, when the engine goes.
-    void Detach() { m_engine = nullptr; }
-
-    void QueueDelivery() override {
-        platform::ui::GuiBridge *bridge = platform::ui::GuiBridge::instance();
-        if (!bridge)
-            return;
-        bridge->post([link = weak_from_this()] {
-            if (const std::shared_ptr<PumpLink> alive = link.lock(); alive && alive->m_engine)
-                alive->m_engine->m_pump.DeliverFetched();
-        });
-    }
-    void OnNewData() override {
-        if (m_engine)
-            m_engine->OnNewData();
-    }
-
-private:
-    CStockGraph *m_engine;
-};
-
 CStockGraph::CStockGraph() : CStockGraph(kProfessional) {}
 
 CStockGraph::CStockGraph(const Configuration &configuration)
-    : m_pumpLink(std::make_shared<PumpLink>(this)), m_config(configuration) {
+    : m_pumpLink(std::make_shared<charts::PumpLink>(&m_pump, [this] { OnNewData(); })), m_config(configuration) {
     m_pShown = &m_stock.GetKData(m_nKType);
     ResetDefaults();
 }

@@ -21,6 +21,7 @@
 #include "Quorvex/charts/ChartGeometry.h"
 #include "Quorvex/charts/GraphLayout.h"
 #include "Quorvex/charts/GraphOwner.h"
+#include "Quorvex/charts/PumpLink.h"
 #include "Quorvex/series/DbContainer.h"
 #include "Quorvex/series/Stock.h"
 #include "Quorvex/series/TechniqueParamSet.h"
@@ -177,8 +178,6 @@ protected:
     void DrawCrosshairWith(CDC *dc, const char16_t *timeFormat);
 
 private:
-    class PumpLink;
-
     int PaneCount();
     int BarCount() const { return m_pShown->GetSize(); }
     int ClampBar(int index) const;
@@ -215,7 +214,7 @@ private:
 
     DbFetchCallback m_fetchCallback = nullptr;
     // Declared before the pump: the pump's worker uses the link until the pump has joined it.
-    std::shared_ptr<PumpLink> m_pumpLink;
+    std::shared_ptr<charts::PumpLink> m_pumpLink;
     CDbContainer m_pump;
 
     int m_nDefaultBarWidth = graphlayout::kDefaultBarWidth;

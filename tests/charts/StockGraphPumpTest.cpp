@@ -50,17 +50,7 @@ int fetchMinutes(uint32_t have, tagDBFETCHREQUEST *request) {
     return 1;
 }
 
-// Runs the GUI thread's events until the condition holds.
-bool runEventsUntil(const std::function<bool()> &done) {
-    const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using charttest::runEventsUntil;
 
 bool waitFor(const std::function<bool()> &done) {
     const auto deadline = std::chrono::steady_clock::now() + kGiveUp;

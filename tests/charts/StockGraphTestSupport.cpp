@@ -1,6 +1,11 @@
 // Shared pieces of the chart engine tests.
 #include "tests/charts/StockGraphTestSupport.h"
 
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
 #include "Quorvex/series/StProfile.h"
 
 namespace charttest {
@@ -39,6 +44,18 @@ std::vector<QString> TextsOf(const platform::ui::RecordingDC &dc) {
     for (const platform::ui::DrawCall &c : dc.CallsOf(platform::ui::DrawCall::Text))
         texts.push_back(c.text);
     return texts;
+}
+
+bool runEventsUntil(const std::function<bool()> &done) {
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
 }
 
 void setSubChartList(std::initializer_list<uint32_t> ids) {

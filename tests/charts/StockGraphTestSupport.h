@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -44,6 +45,10 @@ tagKLINEDATA keyedBar(uint32_t key, float price = 100, float volume = 1000);
 
 // The texts a recording drew, in order.
 std::vector<QString> TextsOf(const platform::ui::RecordingDC &dc);
+
+// Runs the GUI thread's events until the condition holds; false when it never does (a safety
+// net of 20 s that a passing run never comes near).
+bool runEventsUntil(const std::function<bool()> &done);
 
 // The profile's sub-chart list, set directly.
 void setSubChartList(std::initializer_list<uint32_t> ids);
