@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Quorvex/charts/ChartPrimitives.h"
 #include "Quorvex/charts/StockGraph.h"
 #include "Quorvex/charts/TechniqueDrawers.h"
 #include "Quorvex/series/StProfile.h"
@@ -168,12 +169,13 @@ void drawColumn(CDC *dc, const ValueBand &band, int role, int x, int yZero, int 
 
 // Steps 1 to 6 shared by the drawers with their own figures: the frame and, in the title pass,
 // the title. False when nothing more is to be drawn.
+// labelScale scales the values the frame's labels show, not the band.
 bool ownFrame(CStockGraph &engine, CDC *dc, int titleOnly, CTechnique *tech, const QString &title, int count,
-              int decimals, platform::Rect pane, double lo, double hi, ValueBand *band) {
+              int decimals, platform::Rect pane, double lo, double hi, ValueBand *band, double labelScale = 1) {
     const tagCHARTGEOMETRY &g = engine.Geometry();
     if (!tech->ValueRange(g.firstVisible, g.lastVisible, &lo, &hi))
         return false;
-    if (!DrawPaneFrame(dc, g.titleHeight, count, 0, decimals, pane, lo, hi))
+    if (!DrawPaneFrame(dc, g.titleHeight, count, 0, decimals, pane, lo * labelScale, hi * labelScale))
         return false;
     if (titleOnly) {
         // Cleared first, so a shorter legend leaves nothing of a longer one.
@@ -288,4 +290,136 @@ void DrawTechCV(CStockGraph &engine, CDC *dc, int titleOnly, platform::Rect pane
             drawColumn(dc, band, y < yZero ? kAboveZeroRole : kBelowZeroRole, centre, yZero, y);
         seen = true;
     }
+}
+
+namespace {
+
+constexpr int kRisingRole = 17;
+constexpr int kFallingRole = 19;
+constexpr int kProjectionRole = 21;
+constexpr COLORREF kVolumeBarColour = 0x00FF0000; // pure blue, whatever the scheme
+
+// How a days-list legend is laid out: its text, and the extra x of each entry and of the fit test.
+struct DaysLegend {
+    const char *format;
+    int entryShift;
+    int fitSlack;
+};
+constexpr DaysLegend kVolumeLegend{"%dMV %.0f", 0, 0};
+constexpr DaysLegend kHslLegend{"%dMV %.2f", 12, 10};
+
+// One entry per days value at the legend bar; an entry without a value leaves its place empty, and
+// the first entry that would not fit ends the legend.
+void drawDaysLegend(CStockGraph &engine, CDC *dc, CTechnique *tech, const CSPDWordArray &days, const DaysLegend &layout,
+                    platform::Rect pane) {
+    const tagCHARTGEOMETRY &g = engine.Geometry();
+    const int bar = legendBar(engine);
+    for (int j = 0; j < days.GetSize(); ++j) {
+        double value = 0;
+        if (!tech->ComputeForDays(&value, bar, static_cast<int>(days[j]), 0))
+            continue;
+        const int x = pane.left + g.titleXOffset + j * g.titleEntryWidth;
+        if (x + g.titleEntryWidth + layout.fitSlack > pane.right)
+            break;
+        writeLegend(dc, x + layout.entryShift, pane.top + 1,
+                    QString::asprintf(layout.format, static_cast<int>(days[j]), value), GetLineColor(j));
+    }
+}
+
+// The body of a visible bar: left, right and centre x.
+struct BarBody {
+    int left = 0, right = 0, centre = 0;
+};
+
+// The average line of days entry j over the visible bars: a segment only between points in the
+// band, the next one starting from the last point drawn. bar(i, body) draws what goes under the
+// line at bar i (the first entry's bars), before the average is computed.
+template <class BarFigure>
+void drawAverageLine(CStockGraph &engine, CDC *dc, CTechnique *tech, int days, int j, bool continuePrevious,
+                     const ValueBand &band, BarFigure bar) {
+    const tagCHARTGEOMETRY &g = engine.Geometry();
+    bool havePrevious = false;
+    int previous = 0;
+    for (int i = g.firstVisible; i <= g.lastVisible; ++i) {
+        BarBody body;
+        if (!g.GetBarRect(i, nullptr, &body.left, &body.right, &body.centre))
+            continue;
+        bar(i, body);
+        double value = 0;
+        int y = 0;
+        if (!tech->ComputeForDays(&value, i, days, havePrevious && continuePrevious ? 1 : 0) || !band.map(value, &y))
+            continue;
+        if (havePrevious) {
+            if (!band.holds(previous) || !band.holds(y))
+                continue;
+            drawLine(dc, GetLineColor(j), body.centre - g.barWidth, previous, body.centre, y);
+        }
+        havePrevious = true;
+        previous = y;
+    }
+}
+
+// The band's rectangle under a bar from y down to the pane's last row, right and bottom excluded.
+platform::Rect columnUnder(const BarBody &body, const ValueBand &band, int y) {
+    return {body.left, band.clip(y), body.right, band.bottom - 1};
+}
+
+} // namespace
+
+void DrawTechVOLUME(CStockGraph &engine, CDC *dc, int titleOnly, platform::Rect pane) {
+    const tagCHARTGEOMETRY &g = engine.Geometry();
+    if (!g.HasVisibleBars())
+        return;
+    CopyTechniqueParams(engine.GetTechniques(), GetStProfile().paramSet, TECH_VOLUME);
+    CVOLUME *volume = &engine.GetTechniques().volume;
+    ValueBand band{};
+    // The labels read hundreds of the volume; the bars and lines use the volume itself.
+    if (!ownFrame(engine, dc, titleOnly, volume, QStringLiteral("VOLUME"), 3, 0, pane, 0, 1, &band, 0.01))
+        return;
+    if (titleOnly)
+        drawDaysLegend(engine, dc, volume, volume->daysList, kVolumeLegend, pane);
+    const CKData &series = engine.GetKData();
+    for (int j = 0; j < volume->daysList.GetSize(); ++j)
+        drawAverageLine(engine, dc, volume, static_cast<int>(volume->daysList[j]), j, true, band,
+                        [&](int i, const BarBody &body) {
+                            int y = 0;
+                            if (j == 0 && band.map(series[i].volume, &y))
+                                dc->FillRect(columnUnder(body, band, y), kVolumeBarColour);
+                        });
+}
+
+void DrawTechHSL(CStockGraph &engine, CDC *dc, int titleOnly, platform::Rect pane, CTechnique *hsl) {
+    const tagCHARTGEOMETRY &g = engine.Geometry();
+    if (!g.HasVisibleBars())
+        return;
+    CTechniqueParamSet &set = engine.GetTechniques();
+    CopyTechniqueParams(set, GetStProfile().paramSet, TECH_HSL);
+    set.hsl.info = engine.GetStock().GetStockInfo();
+    CopyTechniqueParams(set, GetStProfile().paramSet, TECH_VOLUME);
+    if (!hsl)
+        hsl = &set.hsl;
+    const CSPDWordArray &days = set.volume.daysList;
+    ValueBand band{};
+    if (!ownFrame(engine, dc, titleOnly, hsl, QString::fromStdU16String(TechniqueLongName(TECH_HSL)), 5, 2, pane, 0, 0,
+                  &band))
+        return;
+    if (titleOnly)
+        drawDaysLegend(engine, dc, hsl, days, kHslLegend, pane);
+    const CKData &series = engine.GetKData();
+    dc->SetBkColor(GetSchemeColor(kTitleBackgroundRole));
+    for (int j = 0; j < days.GetSize(); ++j)
+        drawAverageLine(engine, dc, hsl, static_cast<int>(days[j]), j, false, band, [&](int i, const BarBody &body) {
+            double value = 0;
+            int y = 0;
+            if (j != 0 || !hsl->Compute1(&value, i, 0) || !band.map(value, &y))
+                return;
+            const tagKLINEDATA &bar = series[i];
+            const bool rising = bar.open <= bar.close;
+            const int role = bar.key > g.projectionBoundary ? kProjectionRole : (rising ? kRisingRole : kFallingRole);
+            // A rising bar hollow, a falling one filled.
+            if (rising)
+                dc->FrameRect(columnUnder(body, band, y), GetSchemeColor(role));
+            else
+                dc->FillRect(columnUnder(body, band, y), GetSchemeColor(role));
+        });
 }

@@ -21,5 +21,11 @@ void DrawTechMACD(CStockGraph &engine, CDC *dc, int titleOnly, int id, CTechniqu
 void DrawTechVMACD(CStockGraph &engine, CDC *dc, int titleOnly, platform::Rect pane);
 // CV's columns from the zero level; the first bar with a value gets none.
 void DrawTechCV(CStockGraph &engine, CDC *dc, int titleOnly, platform::Rect pane);
+// The volume bars in pure blue, the average line of each days entry and their legend; the value
+// labels read hundreds of the volume.
+void DrawTechVOLUME(CStockGraph &engine, CDC *dc, int titleOnly, platform::Rect pane);
+// HSL's bars (role 21 for a projection bar, hollow when rising) with the average lines and legend
+// of the VOLUME days list; titled with its long name. A null hsl draws the engine's CHSL.
+void DrawTechHSL(CStockGraph &engine, CDC *dc, int titleOnly, platform::Rect pane, CTechnique *hsl = nullptr);
 // MIKE's pane shows only what the engine painted before the body pass.
 void DrawTechMIKE(CStockGraph &engine);

@@ -34,6 +34,21 @@ constexpr OverlayDrawer kOverlays[] = {
 };
 constexpr int kOverlayCount = static_cast<int>(std::size(kOverlays));
 
+// The pane drawers with figures of their own; every other id goes to the generic table.
+struct OwnFigures {
+    int id;
+    void (*draw)(CStockGraph &, CDC *, int, platform::Rect);
+};
+constexpr OwnFigures kOwnFigures[] = {
+    {TECH_MACD, [](CStockGraph &g, CDC *dc, int titleOnly,
+                   platform::Rect pane) { DrawTechMACD(g, dc, titleOnly, TECH_MACD, nullptr, pane); }},
+    {TECH_VOLUME, DrawTechVOLUME},
+    {TECH_VMACD, DrawTechVMACD},
+    {TECH_CV, DrawTechCV},
+    {TECH_HSL,
+     [](CStockGraph &g, CDC *dc, int titleOnly, platform::Rect pane) { DrawTechHSL(g, dc, titleOnly, pane); }},
+};
+
 // DJ and CW go under the bars, the others over them.
 bool drawnUnderBars(int id) {
     return id == TECH_DJ || id == TECH_CW;
@@ -133,14 +148,12 @@ void CStockGraph::DrawTechnique(CDC *dc, int id, int titleOnly, platform::Rect p
             DrawTechMIKE(*this);
         return;
     }
-    if (id == TECH_MACD)
-        DrawTechMACD(*this, dc, titleOnly, id, nullptr, pane);
-    else if (id == TECH_VMACD)
-        DrawTechVMACD(*this, dc, titleOnly, pane);
-    else if (id == TECH_CV)
-        DrawTechCV(*this, dc, titleOnly, pane);
-    else
-        DrawTechGeneric(*this, dc, titleOnly, id, pane);
+    for (const OwnFigures &own : kOwnFigures)
+        if (own.id == id) {
+            own.draw(*this, dc, titleOnly, pane);
+            return;
+        }
+    DrawTechGeneric(*this, dc, titleOnly, id, pane);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include "Quorvex/charts/ChartKeys.h"
+#include "Quorvex/charts/ChartPrimitives.h"
 #include "Quorvex/charts/PaneDrawers.h"
 #include "Quorvex/charts/StockGraph.h"
 #include "Quorvex/series/StProfile.h"
@@ -188,6 +190,277 @@ TEST_F(IndicatorPanes, AMacdPaneNarrowerThan300PixelsHasATitleButNoLegend) {
         EXPECT_FALSE(t.text.startsWith("EMA("));
     }
     EXPECT_TRUE(titled);
+}
+
+} // namespace
+
+namespace {
+
+struct SubChartList {
+    explicit SubChartList(int id) { charttest::setSubChartList({static_cast<uint32_t>(id)}); }
+};
+
+// The pane of a one-pane professional chart over swinging bars, its cursor on `cursor`.
+struct OnePane : SubChartList {
+    explicit OnePane(int id, int cursor = -1) : SubChartList(id), setup(0, {0, 0, 800, 600}) {
+        addSwingingBars(setup.graph, 150);
+        const tagCHARTGEOMETRY &g = setup.graph.Geometry();
+        setup.graph.SetVisibleRange(g.firstVisible, g.lastVisible, cursor);
+        pane = setup.graph.GetLayout().panes.at(0);
+    }
+    EngineSetup<CStockGraph> setup;
+    platform::Rect pane;
+};
+
+std::vector<DrawCall> fillsIn(const RecordingDC &dc, platform::ui::COLORREF colour) {
+    std::vector<DrawCall> fills;
+    for (const DrawCall &c : dc.CallsOf(DrawCall::Fill))
+        if (c.colour == colour)
+            fills.push_back(c);
+    return fills;
+}
+
+const DrawCall *textStarting(const RecordingDC &dc, const QString &start) {
+    for (const DrawCall &t : dc.Calls())
+        if (t.kind == DrawCall::Text && t.text.startsWith(start))
+            return &t;
+    return nullptr;
+}
+
+class OwnFigurePanes : public IndicatorPanes {
+protected:
+    void TearDown() override {
+        CTechniqueParamSet defaults;
+        GetStProfile().paramSet.volume.CopyParams(defaults.volume);
+    }
+};
+
+TEST_F(OwnFigurePanes, VolumeBarsAverageLinesLabelsInHundredsAndLegend) {
+    OnePane p(TECH_VOLUME, 140);
+    CStockGraph &graph = p.setup.graph;
+    const tagCHARTGEOMETRY &g = graph.Geometry();
+    RecordingDC body;
+    graph.DrawTechnique(&body, TECH_VOLUME, 0, p.pane);
+    // One pure blue bar per visible bar, from its volume down to the pane's last row.
+    const std::vector<DrawCall> bars = fillsIn(body, 0x00FF0000);
+    ASSERT_EQ(static_cast<int>(bars.size()), g.lastVisible - g.firstVisible + 1);
+    for (const DrawCall &b : bars) {
+        EXPECT_GE(b.rect.top, p.pane.top + 17);
+        EXPECT_EQ(b.rect.bottom, p.pane.bottom - 1);
+    }
+    // The average lines of 5 and 10 bars in curve colours 0 and 1.
+    int lines[2] = {};
+    for (const DrawCall &l : body.CallsOf(DrawCall::Line))
+        for (int j : {0, 1})
+            lines[j] += l.pen.colour == GetLineColor(j);
+    EXPECT_GT(lines[0], 0);
+    EXPECT_GT(lines[1], 0);
+    // The top value label reads a hundredth of the range's top.
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(graph.GetTechniques().volume.ValueRange(g.firstVisible, g.lastVisible, &lo, &hi));
+    EXPECT_NE(textStarting(body, QString::asprintf("%.0f", hi * 0.01)), nullptr);
+
+    RecordingDC title;
+    graph.DrawTechnique(&title, TECH_VOLUME, 1, p.pane);
+    double average = 0;
+    ASSERT_TRUE(graph.GetTechniques().volume.ComputeForDays(&average, 140, 5, 0));
+    const DrawCall *legend = textStarting(title, QStringLiteral("5MV "));
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->text, QString::asprintf("5MV %.0f", average)); // in full, not in hundreds
+    EXPECT_EQ(legend->points[0], (platform::Point{p.pane.left + 70, p.pane.top + 1}));
+    EXPECT_EQ(legend->textColour, GetLineColor(0));
+    EXPECT_NE(textStarting(title, QStringLiteral("VOLUME")), nullptr);
+    EXPECT_NE(textStarting(title, QStringLiteral("10MV ")), nullptr);
+}
+
+TEST_F(OwnFigurePanes, VolumeWithoutDaysAndAnAverageWithoutValueAtTheCursor) {
+    technique::setDaysList(GetStProfile().paramSet.volume.daysList, {});
+    {
+        OnePane p(TECH_VOLUME);
+        RecordingDC dc;
+        p.setup.graph.DrawTechnique(&dc, TECH_VOLUME, 0, p.pane);
+        p.setup.graph.DrawTechnique(&dc, TECH_VOLUME, 1, p.pane);
+        EXPECT_TRUE(fillsIn(dc, 0x00FF0000).empty());
+        for (const DrawCall &l : dc.CallsOf(DrawCall::Line))
+            EXPECT_NE(l.pen.colour, GetLineColor(0));
+        EXPECT_NE(textStarting(dc, QStringLiteral("VOLUME")), nullptr);
+        EXPECT_EQ(textStarting(dc, QStringLiteral("0")), nullptr) << "no bottom label";
+        int labels = 0;
+        for (const DrawCall &t : dc.CallsOf(DrawCall::Text))
+            labels += t.points[0].x < p.pane.left;
+        EXPECT_EQ(labels, 2 * 3); // both passes draw the frame
+    }
+    // The 5-bar average has no value at bar 2; the 1-bar entry keeps its place.
+    technique::setDaysList(GetStProfile().paramSet.volume.daysList, {5, 1});
+    OnePane p(TECH_VOLUME);
+    CStockGraph &graph = p.setup.graph;
+    graph.SetVisibleRange(0, 60, 2);
+    RecordingDC title;
+    graph.DrawTechnique(&title, TECH_VOLUME, 1, p.pane);
+    EXPECT_EQ(textStarting(title, QStringLiteral("5MV")), nullptr);
+    const DrawCall *one = textStarting(title, QStringLiteral("1MV "));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->text, QString::asprintf("1MV %.0f", graph.GetKData()[2].volume));
+    EXPECT_EQ(one->points[0].x, p.pane.left + 70 + 100);
+}
+
+// An HSL with values, as the product information the catalogue's needs is not there yet.
+class ValuedHSL : public CHSL {
+public:
+    using CHSL::CHSL;
+    int Compute1(double *value, int i, int) override {
+        if (!BeginCompute(i))
+            return 0;
+        if (value)
+            *value = 1 + i % 4;
+        return 1;
+    }
+};
+
+TEST_F(OwnFigurePanes, HslBarsWithAProjectionBarTitleAndLegend) {
+    OnePane p(TECH_HSL);
+    CStockGraph &graph = p.setup.graph;
+    // The catalogue's HSL yields nothing: the pane keeps what the engine painted.
+    for (int titleOnly : {0, 1}) {
+        RecordingDC dc;
+        graph.DrawTechnique(&dc, TECH_HSL, titleOnly, p.pane);
+        EXPECT_EQ(dc.Calls().size(), titleOnly ? 0u : 3u);
+    }
+    graph.MoveCursorTo(graph.GetKData().GetSize() - 1, 0, 0);
+    OnChartKey(graph, ChartKey::Right, 1, 0); // a projection bar after the last one
+    const tagCHARTGEOMETRY &g = graph.Geometry();
+    ASSERT_EQ(g.cursorBar, 150);
+    ValuedHSL hsl(&graph.GetKData());
+    RecordingDC body;
+    DrawTechHSL(graph, &body, 0, p.pane, &hsl);
+    platform::Rect projected;
+    ASSERT_TRUE(g.GetBarRect(150, &projected, nullptr, nullptr, nullptr));
+    const CKData &k = graph.GetKData();
+    int rising = 0, falling = 0, projection = 0;
+    for (const DrawCall &c : body.Calls()) {
+        if (c.kind != DrawCall::Fill && c.kind != DrawCall::Frame)
+            continue;
+        if (c.colour == role(21)) {
+            ++projection;
+            EXPECT_EQ(c.rect.left, projected.left);
+            // Hollow or filled by its own open and close.
+            EXPECT_EQ(c.kind, k[150].open <= k[150].close ? DrawCall::Frame : DrawCall::Fill);
+        }
+        rising += c.colour == role(17) && c.kind == DrawCall::Frame;
+        falling += c.colour == role(19) && c.kind == DrawCall::Fill;
+    }
+    EXPECT_EQ(projection, 1);
+    EXPECT_GT(rising, 0);
+    EXPECT_GT(falling, 0);
+
+    RecordingDC title;
+    DrawTechHSL(graph, &title, 1, p.pane, &hsl);
+    EXPECT_NE(textStarting(title, QStringLiteral("(相对换手率)")), nullptr);
+    double average = 0;
+    ASSERT_TRUE(hsl.ComputeForDays(&average, 150, 5, 0));
+    const DrawCall *legend = textStarting(title, QStringLiteral("5MV "));
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->text, QString::asprintf("5MV %.2f", average));
+    EXPECT_EQ(legend->points[0].x, p.pane.left + 70 + 12);
+}
+
+// A MACD of fixed values: DIF, DEA and the column all above zero, or all below.
+class FixedMacd : public CMACD {
+public:
+    FixedMacd(CKData *k, double sign) : CMACD(k), m_sign(sign) {}
+    int Compute4(double *shortEma, double *longEma, double *dif, double *dea, int i, int) override {
+        if (!BeginCompute(i))
+            return 0;
+        *shortEma = *longEma = 0;
+        *dif = m_sign * (20 + i % 3);
+        *dea = m_sign * 18;
+        return 1;
+    }
+
+private:
+    double m_sign;
+};
+
+// Bars whose high-low spread widens (or narrows) steadily: CV above (or below) zero throughout.
+void addSpreadingBars(CStockGraph &graph, bool widening) {
+    CKData &k = graph.GetStock().GetKData(KTYPE_MIN1);
+    k.Clear();
+    for (int i = 0; i < 150; ++i) {
+        tagKLINEDATA bar = charttest::keyedBar(static_cast<uint32_t>(i + 1), 500);
+        const float spread = widening ? 1.0f + i * 0.5f : 100.0f - i * 0.5f;
+        bar.high = 500 + spread;
+        bar.low = 500 - spread;
+        k.Add(bar);
+    }
+    graph.PrepareData();
+    graph.PrepareVisibleRange();
+}
+
+TEST_F(OwnFigurePanes, AZeroLevelOutsideTheBandIsClippedToIt) {
+    for (const bool above : {true, false}) {
+        SCOPED_TRACE(above ? "lo > 0" : "hi < 0");
+        OnePane p(TECH_MACD);
+        CStockGraph &graph = p.setup.graph;
+        const tagCHARTGEOMETRY &g = graph.Geometry();
+        FixedMacd macd(&graph.GetKData(), above ? 1 : -1);
+        double lo = 0, hi = 0;
+        ASSERT_TRUE(macd.ValueRange(g.firstVisible, g.lastVisible, &lo, &hi));
+        ASSERT_TRUE(above ? lo > 0 : hi < 0);
+        RecordingDC dc;
+        DrawTechMACD(graph, &dc, 0, TECH_MACD, &macd, p.pane);
+        const std::vector<DrawCall> columns = columnsOf(dc);
+        ASSERT_FALSE(columns.empty());
+        // The zero end of every column lies on the band's edge nearest to zero.
+        const int zeroEdge = above ? p.pane.bottom : p.pane.top + 17;
+        for (const DrawCall &c : columns)
+            EXPECT_EQ(c.points[0].y, zeroEdge);
+
+        addSpreadingBars(graph, above);
+        double cvLo = 0, cvHi = 0;
+        ASSERT_TRUE(graph.GetTechniques().cv.ValueRange(g.firstVisible, g.lastVisible, &cvLo, &cvHi));
+        ASSERT_TRUE(above ? cvLo > 0 : cvHi < 0);
+        RecordingDC cv;
+        graph.DrawTechnique(&cv, TECH_CV, 0, p.pane);
+        const std::vector<DrawCall> cvColumns = columnsOf(cv);
+        ASSERT_FALSE(cvColumns.empty());
+        for (const DrawCall &c : cvColumns) {
+            EXPECT_EQ(c.points[0].y, zeroEdge);
+            EXPECT_EQ(c.pen.colour, role(above ? 17 : 18));
+        }
+    }
+}
+
+TEST_F(IndicatorPanes, AParameterChangedInTheProfileShowsInEveryChartAsAFreshComputation) {
+    charttest::setSubChartList({TECH_KDJ});
+    auto drawn = [](CStockGraph &graph) {
+        RecordingDC dc;
+        graph.DrawTechnique(&dc, TECH_KDJ, 0, graph.GetLayout().panes.at(0));
+        return dc.CallsOf(DrawCall::Line);
+    };
+    auto samePoints = [](const std::vector<DrawCall> &a, const std::vector<DrawCall> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].points != b[i].points || a[i].pen != b[i].pen)
+                return false;
+        return true;
+    };
+    EngineSetup<CStockGraph> first(0, {0, 0, 800, 600}), second(0, {0, 0, 800, 600});
+    for (CStockGraph *graph : {&first.graph, &second.graph})
+        addSwingingBars(*graph, 150);
+    CKDJ &profileKdj = GetStProfile().paramSet.kdj;
+    const int days = profileKdj.days;
+    const std::vector<DrawCall> before = drawn(first.graph);
+    EXPECT_TRUE(samePoints(before, drawn(second.graph)));
+
+    profileKdj.days = days + 11; // as the parameter dialog sets it
+    EngineSetup<CStockGraph> fresh(0, {0, 0, 800, 600});
+    addSwingingBars(fresh.graph, 150);
+    const std::vector<DrawCall> expected = drawn(fresh.graph);
+    EXPECT_FALSE(samePoints(before, expected));
+    EXPECT_TRUE(samePoints(drawn(first.graph), expected));
+    EXPECT_TRUE(samePoints(drawn(second.graph), expected));
+    profileKdj.days = days;
 }
 
 } // namespace
