@@ -185,6 +185,10 @@ void CStockGraph::RepaintOwner() {
         m_pOwner->Invalidate();
 }
 
+std::unique_ptr<CDC> CStockGraph::OwnerWindowDC() const {
+    return m_pOwner ? m_pOwner->WindowDC() : nullptr;
+}
+
 int CStockGraph::PrepareVisibleRange() {
     const int width = m_geometry.priceArea.width();
     if (m_geometry.barWidth <= 0 || width <= 0)

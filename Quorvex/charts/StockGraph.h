@@ -166,22 +166,31 @@ protected:
     static constexpr Configuration kIntraday{0, 1, 1};
     explicit CStockGraph(const Configuration &configuration);
 
-    // Step 3 on of the paint: background, tab strip and the panes, on the off-screen dc.
-    void PaintChart(CDC *dc);
+    // Step 3 on of the paint: background, tab strip and the panes, on the off-screen dc (or on
+    // the printer's dc itself).
+    virtual void PaintChart(CDC *dc);
     void FillBackground(CDC *dc) const;
     // Record mode refreshes its table instead of the chart; 1 when it did.
     int RefreshRecordGrid();
     void RepaintOwner();
+    // A device context on the owner's window; null without an owner or when it cannot be drawn on.
+    std::unique_ptr<CDC> OwnerWindowDC() const;
     // The info line's six texts, the time written with timeFormat.
     void DrawInfoTexts(CDC *dc, const char16_t *timeFormat);
     // The crosshair, the cursor bar's time written with timeFormat.
     void DrawCrosshairWith(CDC *dc, const char16_t *timeFormat);
+    bool HasVisibleWindow() const;
+    // A pane filled with the background and outlined.
+    void PaintPane(CDC *dc, const platform::Rect &pane) const;
+    // An indicator pane's paint before its body pass: the pane and the label column left of it.
+    void PaintIndicatorPane(CDC *dc, const platform::Rect &pane) const;
+    // The price pane's grid and value labels for lo..hi.
+    void DrawPriceFrame(CDC *dc, double lo, double hi) const;
 
 private:
     int PaneCount();
     int BarCount() const { return m_pShown->GetSize(); }
     int ClampBar(int index) const;
-    bool HasVisibleWindow() const;
     // Selection step of a cursor move.
     void UpdateSelection(int index, int extend, int add);
     // The cursor move without the selection: scrolls the window to the bar and places the cursor.
@@ -252,19 +261,35 @@ class CSimpleStockGraph : public CStockGraph {
 public:
     CSimpleStockGraph();
 
-    void Redraw(CDC *dc) override;
+    // The price pane with the bars alone: no overlays and no title.
     void DrawMainPane(CDC *dc) override;
+    // One bar as the K-line bar drawer draws it, without highlight.
+    void DrawBar(CDC *dc, int index, double lo, double hi);
+    // The volume pane, body then title.
     void DrawSubPanes(CDC *dc) override;
+    // An indicator pane's paint unless titleOnly, then the volume drawing for id 11 only.
+    void DrawVolumePane(CDC *dc, int id, int titleOnly, platform::Rect pane);
+    void DrawVolume(CDC *dc, int titleOnly, platform::Rect pane);
     void DrawInfoLine(CDC *dc) override;
     void DrawCrosshair(CDC *dc) override;
     void DrawPaneTitles() override;
+    // The volume pane and the price pane on the owner's window; no time strip.
     void RedrawPanes() override;
+    // The product code and the volume's line in their colours, in a rounded box; only with bars.
     void DrawLegendBox(CDC *dc);
+    // Command 32842: shows or hides the legend box, only on a chart with one-minute or N-minute bars.
+    void ToggleLegend();
 
     int GetLegendFlag() const { return m_bLegend; }
     const platform::Rect &GetLegendBox() const { return GetLayout().legendBox; }
 
+protected:
+    // Background, info line, the volume pane, the price pane and, when shown, the legend box.
+    void PaintChart(CDC *dc) override;
+
 private:
+    bool HasMinuteBars();
+
     int m_bLegend = 0;
 };
 

@@ -326,7 +326,7 @@ void CStockGraph::ZoomToBand() {
 // A polyline through the points, drawn in XOR on the owner window so that drawing it again at the
 // same place takes it away. Pen and raster mode are restored.
 void CStockGraph::DrawXorLines(int role, std::initializer_list<platform::Point> points) {
-    std::unique_ptr<CDC> dc = m_pOwner ? m_pOwner->WindowDC() : nullptr;
+    std::unique_ptr<CDC> dc = OwnerWindowDC();
     if (!dc || points.size() == 0)
         return;
     const platform::ui::Pen pen = dc->SelectPen({platform::ui::PS_SOLID, 1, GetSchemeColor(role)});

@@ -97,14 +97,28 @@ void CStockGraph::DrawOverlay(CDC *dc, int id, int titleOnly, platform::Rect rec
     kOverlays[id](*this, dc, titleOnly, rect, lo, hi);
 }
 
-void CStockGraph::DrawMainPane(CDC *dc) {
-    const platform::Rect &pane = m_layout.pricePane;
+void CStockGraph::PaintPane(CDC *dc, const platform::Rect &pane) const {
     dc->FillRect(pane, GetSchemeColor(kPaneBackgroundRole));
     dc->FrameRect(pane, GetSchemeColor(kPaneOutlineRole));
+}
+
+void CStockGraph::PaintIndicatorPane(CDC *dc, const platform::Rect &pane) const {
+    dc->FillRect(pane, GetSchemeColor(kPaneBackgroundRole));
+    // The column left of the pane, where the pane's value labels go.
+    dc->FillRect({m_layout.client.left, pane.top, pane.left - 1, pane.bottom}, GetSchemeColor(kPaneBackgroundRole));
+    dc->FrameRect(pane, GetSchemeColor(kPaneOutlineRole));
+}
+
+void CStockGraph::DrawPriceFrame(CDC *dc, double lo, double hi) const {
+    DrawPaneFrame(dc, m_geometry.titleHeight, kPriceGridLines, 1, kPriceDecimals, m_layout.pricePane, lo, hi);
+}
+
+void CStockGraph::DrawMainPane(CDC *dc) {
+    PaintPane(dc, m_layout.pricePane);
     double lo = 0, hi = 0;
     if (!GetMainValueRange(m_geometry.firstVisible, m_geometry.lastVisible, &lo, &hi))
         return;
-    DrawPaneFrame(dc, m_geometry.titleHeight, kPriceGridLines, 1, kPriceDecimals, pane, lo, hi);
+    DrawPriceFrame(dc, lo, hi);
     // Taken once: the list belongs to the profile that every chart shares.
     const CSPDWordArray &list = GetStProfile().GetMainChartTechs();
     std::vector<int> ids;
@@ -136,13 +150,8 @@ void CStockGraph::DrawSubPanes(CDC *dc) {
 }
 
 void CStockGraph::DrawTechnique(CDC *dc, int id, int titleOnly, platform::Rect pane) {
-    if (!titleOnly) {
-        const COLORREF background = GetSchemeColor(kPaneBackgroundRole);
-        dc->FillRect(pane, background);
-        // The column left of the pane, where the pane's value labels go.
-        dc->FillRect({m_layout.client.left, pane.top, pane.left - 1, pane.bottom}, background);
-        dc->FrameRect(pane, GetSchemeColor(kPaneOutlineRole));
-    }
+    if (!titleOnly)
+        PaintIndicatorPane(dc, pane);
     if (id == TECH_MIKE) {
         if (HasVisibleWindow())
             DrawTechMIKE(*this);
@@ -236,9 +245,7 @@ void CStockGraph::DrawInfoTexts(CDC *dc, const char16_t *timeFormat) {
 }
 
 void CStockGraph::DrawPaneTitles() {
-    if (!m_pOwner)
-        return;
-    std::unique_ptr<CDC> dc = m_pOwner->WindowDC();
+    std::unique_ptr<CDC> dc = OwnerWindowDC();
     if (!dc)
         return;
     const CSPDWordArray &main = GetStProfile().GetMainChartTechs();
@@ -257,9 +264,7 @@ void CStockGraph::DrawPaneTitles() {
 }
 
 void CStockGraph::RedrawPanes() {
-    if (!m_pOwner)
-        return;
-    std::unique_ptr<CDC> dc = m_pOwner->WindowDC();
+    std::unique_ptr<CDC> dc = OwnerWindowDC();
     if (!dc)
         return;
     DrawTimeAxis(dc.get());

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "Quorvex/series/ColorClass.h"
 #include "Quorvex/series/StProfile.h"
 
@@ -66,6 +68,31 @@ QImage maskRects(QImage image, const std::vector<platform::Rect> &rects) {
     for (const platform::Rect &r : rects)
         painter.fillRect(QRect(r.left, r.top, r.width(), r.height()), QColor(0, 128, 128));
     return image;
+}
+
+platform::ui::TextMetrics BlockTextDC::GetTextMetrics() {
+    const int height = CurrentFont().height > 0 ? CurrentFont().height : 16;
+    return {height, height - height / 5, height / 5};
+}
+
+platform::ui::Size BlockTextDC::GetTextExtent(const QString &text) {
+    const int height = GetTextMetrics().height;
+    return {static_cast<int>(text.size()) * std::max(1, height / 2), height};
+}
+
+void BlockTextDC::TextOut(int x, int y, const QString &text) {
+    using namespace platform::ui;
+    const Size extent = GetTextExtent(text);
+    const unsigned horizontal = GetTextAlign() & kTextAlignHorizontal;
+    const unsigned vertical = GetTextAlign() & kTextAlignVertical;
+    const int left = horizontal == TA_CENTER ? x - extent.cx / 2 : (horizontal == TA_RIGHT ? x - extent.cx : x);
+    const int top = vertical == TA_BASELINE ? y - GetTextMetrics().ascent : (vertical == TA_BOTTOM ? y - extent.cy : y);
+    // Text is never drawn in the XOR mode.
+    const int rop = SetROP2(R2_COPYPEN);
+    if (GetBkMode() == OPAQUE)
+        FillRect({left, top, left + extent.cx, top + extent.cy}, GetBkColor());
+    FillRect({left + 1, top + extent.cy / 3, left + extent.cx - 1, top + 2 * extent.cy / 3}, GetTextColor());
+    SetROP2(rop);
 }
 
 } // namespace charttest

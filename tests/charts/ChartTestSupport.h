@@ -26,4 +26,16 @@ QString compareWithExpected(const QImage &actual, const QString &name);
 // does not take part in a comparison.
 QImage maskRects(QImage image, const std::vector<platform::Rect> &rects);
 
+// Draws like the painter context, but a text as a block of its cell: the background in the
+// opaque mode and a bar of the text colour, sized by the recording context's rule (each character
+// half the cell height wide). Pictures of whole charts thus do not depend on the fonts installed.
+// It counts as a printing context, so the professional engine paints straight onto it.
+class BlockTextDC : public platform::ui::PainterDC {
+public:
+    explicit BlockTextDC(QImage &image) : PainterDC(image, true) {}
+    void TextOut(int x, int y, const QString &text) override;
+    platform::ui::Size GetTextExtent(const QString &text) override;
+    platform::ui::TextMetrics GetTextMetrics() override;
+};
+
 } // namespace charttest
