@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <set>
+
 #include "Quorvex/charts/ChartKeys.h"
 #include "Quorvex/charts/ChartPrimitives.h"
 #include "Quorvex/charts/PaneDrawers.h"
@@ -25,14 +28,16 @@ struct PaneCase {
     int id;
     int labels;   // value labels left of the pane
     int decimals; // of each value label
+    int curves;   // drawn in roles 26, 27, ... in turn
 };
 
 const PaneCase kCases[] = {
-    {10, 5, 0}, {12, 5, 0}, {13, 5, 0}, {14, 5, 0}, {15, 5, 0}, {16, 3, 0}, {17, 3, 0}, {18, 5, 0},
-    {20, 3, 0}, {21, 5, 2}, {22, 5, 0}, {23, 5, 0}, {24, 5, 0}, {25, 5, 0}, {26, 5, 0}, {27, 5, 0},
-    {28, 5, 0}, {29, 5, 2}, {30, 5, 0}, {31, 5, 0}, {32, 5, 0}, {33, 5, 0}, {35, 5, 0}, {36, 5, 0},
-    {37, 5, 2}, {38, 5, 2}, {39, 5, 2}, {40, 5, 2}, {41, 5, 2}, {42, 5, 2}, {43, 5, 2}, {44, 5, 2},
-    {45, 5, 2}, {46, 5, 2}, {47, 5, 2}, {48, 5, 0}, {49, 5, 2}, {50, 5, 0}, {51, 5, 0}, {53, 5, 0},
+    {10, 5, 0, 1}, {12, 5, 0, 2}, {13, 5, 0, 2}, {14, 5, 0, 1}, {15, 5, 0, 2}, {16, 3, 0, 1}, {17, 3, 0, 3},
+    {18, 5, 0, 1}, {20, 3, 0, 1}, {21, 5, 2, 2}, {22, 5, 0, 1}, {23, 5, 0, 1}, {24, 5, 0, 1}, {25, 5, 0, 1},
+    {26, 5, 0, 3}, {27, 5, 0, 1}, {28, 5, 0, 2}, {29, 5, 2, 1}, {30, 5, 0, 2}, {31, 5, 0, 4}, {32, 5, 0, 2},
+    {33, 5, 0, 2}, {35, 5, 0, 2}, {36, 5, 0, 5}, {37, 5, 2, 2}, {38, 5, 2, 2}, {39, 5, 2, 2}, {40, 5, 2, 1},
+    {41, 5, 2, 2}, {42, 5, 2, 2}, {43, 5, 2, 1}, {44, 5, 2, 1}, {45, 5, 2, 2}, {46, 5, 2, 2}, {47, 5, 2, 4},
+    {48, 5, 0, 1}, {49, 5, 2, 1}, {50, 5, 0, 2}, {51, 5, 0, 2}, {53, 5, 0, 2},
 };
 
 class IndicatorPanes : public testing::Test {
@@ -46,7 +51,7 @@ void addSwingingBars(CStockGraph &graph, int count) {
     k.Clear();
     for (int i = 0; i < count; ++i) {
         tagKLINEDATA bar = charttest::keyedBar(static_cast<uint32_t>(i + 1), 100.0f + (i % 7) * 3 - (i % 3) * 2,
-                                               1000.0f + (i % 5) * 300);
+                                               1000.0f + (i % 5) * 300 + (i % 7) * 70);
         bar.high = bar.close + 2 + i % 4;
         bar.low = bar.close - 2 - i % 3;
         bar.open = bar.close + ((i % 2) ? 1.0f : -1.0f);
@@ -56,8 +61,21 @@ void addSwingingBars(CStockGraph &graph, int count) {
     graph.PrepareVisibleRange();
 }
 
-TEST_F(IndicatorPanes, EveryGenericMemberDrawsItsFrameCurvesAndTitle) {
+// The value labels left of the pane: how many, and their decimals.
+void expectValueLabels(const RecordingDC &dc, const platform::Rect &pane, int count, int decimals) {
     const QRegularExpression number(QStringLiteral("^-?\\d+(\\.(\\d+))?$"));
+    int labels = 0;
+    for (const DrawCall &t : dc.CallsOf(DrawCall::Text)) {
+        const auto m = number.match(t.text);
+        if (m.hasMatch() && t.points[0].x < pane.left) {
+            ++labels;
+            EXPECT_EQ(m.captured(2).size(), decimals) << t.text.toStdString();
+        }
+    }
+    EXPECT_EQ(labels, count);
+}
+
+TEST_F(IndicatorPanes, EveryGenericMemberDrawsItsFrameCurvesAndTitle) {
     for (const PaneCase &c : kCases) {
         SCOPED_TRACE(c.id);
         charttest::setSubChartList({static_cast<uint32_t>(c.id)});
@@ -68,23 +86,20 @@ TEST_F(IndicatorPanes, EveryGenericMemberDrawsItsFrameCurvesAndTitle) {
 
         RecordingDC body;
         setup.graph.DrawTechnique(&body, c.id, 0, pane);
-        int labels = 0;
+        expectValueLabels(body, pane, c.labels, c.decimals);
         bool titled = false;
-        for (const DrawCall &t : body.CallsOf(DrawCall::Text)) {
-            const auto m = number.match(t.text);
-            if (m.hasMatch() && t.points[0].x < pane.left) {
-                ++labels;
-                EXPECT_EQ(m.captured(2).size(), c.decimals) << t.text.toStdString();
-            }
+        // The curves' roles, each with a segment inside the value band, and no other role there.
+        std::set<platform::ui::COLORREF> inBand, expected;
+        for (int k = 0; k < c.curves; ++k)
+            expected.insert(role(26 + k));
+        for (const DrawCall &l : body.CallsOf(DrawCall::Line)) {
+            const bool inside = std::all_of(l.points.begin(), l.points.end(), [&](const platform::Point &p) {
+                return p.y >= pane.top + 17 && p.y <= pane.bottom && p.x >= pane.left && p.x <= pane.right;
+            });
+            if (inside && l.pen.colour != role(16)) // the grid
+                inBand.insert(l.pen.colour);
         }
-        EXPECT_EQ(labels, c.labels);
-        // The first curve lies inside the value band.
-        bool curveInBand = false;
-        for (const DrawCall &l : body.CallsOf(DrawCall::Line))
-            if (l.pen.colour == role(26))
-                curveInBand = curveInBand || (l.points[0].y >= pane.top + 17 && l.points[0].y <= pane.bottom &&
-                                              l.points[0].x >= pane.left && l.points[0].x <= pane.right);
-        EXPECT_TRUE(curveInBand);
+        EXPECT_EQ(inBand, expected);
 
         RecordingDC title;
         setup.graph.DrawTechnique(&title, c.id, 1, pane);
@@ -95,6 +110,21 @@ TEST_F(IndicatorPanes, EveryGenericMemberDrawsItsFrameCurvesAndTitle) {
         // The title pass draws no curve.
         for (const DrawCall &l : title.CallsOf(DrawCall::Line))
             EXPECT_NE(l.pen.colour, role(26));
+        // Without a cursor the title shows the last bar's values; with one, the cursor bar's.
+        const tagCHARTGEOMETRY &g = setup.graph.Geometry();
+        auto titleAt = [&](int cursor) {
+            setup.graph.SetVisibleRange(g.firstVisible, g.lastVisible, cursor);
+            RecordingDC dc;
+            setup.graph.DrawTechnique(&dc, c.id, 1, pane);
+            return charttest::TextsOf(dc);
+        };
+        const std::vector<QString> withoutCursor = titleAt(-1);
+        EXPECT_EQ(withoutCursor, titleAt(149));
+        // Some cursor bar before the last shows other values.
+        bool follows = false;
+        for (int cursor = 148; cursor >= 120 && !follows; --cursor)
+            follows = titleAt(cursor) != withoutCursor;
+        EXPECT_TRUE(follows);
     }
 }
 
@@ -227,6 +257,19 @@ const DrawCall *textStarting(const RecordingDC &dc, const QString &start) {
     return nullptr;
 }
 
+// An HSL with values, as the product information the catalogue's needs is not there yet.
+class ValuedHSL : public CHSL {
+public:
+    using CHSL::CHSL;
+    int Compute1(double *value, int i, int) override {
+        if (!BeginCompute(i))
+            return 0;
+        if (value)
+            *value = 1 + i % 4;
+        return 1;
+    }
+};
+
 class OwnFigurePanes : public IndicatorPanes {
 protected:
     void TearDown() override {
@@ -234,6 +277,22 @@ protected:
         GetStProfile().paramSet.volume.CopyParams(defaults.volume);
     }
 };
+
+TEST_F(OwnFigurePanes, FrameCountsAndDecimals) {
+    const PaneCase cases[] = {{TECH_MACD, 5, 2, 0}, {TECH_VOLUME, 3, 0, 0}, {TECH_VMACD, 5, 2, 0}, {TECH_CV, 5, 0, 0}};
+    for (const PaneCase &c : cases) {
+        SCOPED_TRACE(c.id);
+        OnePane p(c.id);
+        RecordingDC body;
+        p.setup.graph.DrawTechnique(&body, c.id, 0, p.pane);
+        expectValueLabels(body, p.pane, c.labels, c.decimals);
+    }
+    OnePane p(TECH_HSL);
+    ValuedHSL hsl(&p.setup.graph.GetKData());
+    RecordingDC body;
+    DrawTechHSL(p.setup.graph, &body, 0, p.pane, &hsl);
+    expectValueLabels(body, p.pane, 5, 2);
+}
 
 TEST_F(OwnFigurePanes, VolumeBarsAverageLinesLabelsInHundredsAndLegend) {
     OnePane p(TECH_VOLUME, 140);
@@ -303,19 +362,6 @@ TEST_F(OwnFigurePanes, VolumeWithoutDaysAndAnAverageWithoutValueAtTheCursor) {
     EXPECT_EQ(one->text, QString::asprintf("1MV %.0f", graph.GetKData()[2].volume));
     EXPECT_EQ(one->points[0].x, p.pane.left + 70 + 100);
 }
-
-// An HSL with values, as the product information the catalogue's needs is not there yet.
-class ValuedHSL : public CHSL {
-public:
-    using CHSL::CHSL;
-    int Compute1(double *value, int i, int) override {
-        if (!BeginCompute(i))
-            return 0;
-        if (value)
-            *value = 1 + i % 4;
-        return 1;
-    }
-};
 
 TEST_F(OwnFigurePanes, HslBarsWithAProjectionBarTitleAndLegend) {
     OnePane p(TECH_HSL);
