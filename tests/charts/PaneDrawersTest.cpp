@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "Quorvex/charts/ChartKeys.h"
@@ -507,6 +508,62 @@ TEST_F(IndicatorPanes, AParameterChangedInTheProfileShowsInEveryChartAsAFreshCom
     EXPECT_TRUE(samePoints(drawn(first.graph), expected));
     EXPECT_TRUE(samePoints(drawn(second.graph), expected));
     profileKdj.days = days;
+}
+
+} // namespace
+
+namespace {
+
+// A MACD over 0..30 whose values are not a number at one bar and far beyond an int's y at another.
+class WildMacd : public CMACD {
+public:
+    using CMACD::CMACD;
+    int ValueRange(int, int, double *lo, double *hi) override {
+        *lo = 0;
+        *hi = 30;
+        return 1;
+    }
+    int Compute4(double *shortEma, double *longEma, double *dif, double *dea, int i, int) override {
+        if (!BeginCompute(i))
+            return 0;
+        *shortEma = *longEma = 0;
+        *dif = i % 10 == 5 ? std::nan("") : (i % 10 == 7 ? 1e300 : 20 + i % 3);
+        *dea = 18;
+        return 1;
+    }
+};
+
+TEST_F(OwnFigurePanes, ValuesWithoutAPlaceInTheBandAreNotDrawn) {
+    OnePane p(TECH_MACD);
+    CStockGraph &graph = p.setup.graph;
+    const tagCHARTGEOMETRY &g = graph.Geometry();
+    WildMacd macd(&graph.GetKData());
+    RecordingDC dc;
+    DrawTechMACD(graph, &dc, 0, TECH_MACD, &macd, p.pane);
+    int columns = 0;
+    for (const DrawCall &l : dc.CallsOf(DrawCall::Line)) {
+        for (const platform::Point &pt : l.points) {
+            EXPECT_GE(pt.y, p.pane.top + 17);
+            EXPECT_LE(pt.y, p.pane.bottom);
+        }
+        columns += l.points[0].x == l.points[1].x;
+    }
+    EXPECT_GT(columns, 0);
+    // The bars whose values have no place get no column: two in ten of the visible ones.
+    const int visible = g.lastVisible - g.firstVisible + 1;
+    EXPECT_LE(columns, visible - 2 * (visible / 10));
+
+    // A volume that is not a number leaves its bar out.
+    CKData &k = graph.GetStock().GetKData(KTYPE_MIN1);
+    k[g.lastVisible].volume = std::nanf("");
+    k[g.lastVisible - 1].volume = std::nanf("");
+    graph.PrepareData();
+    RecordingDC volume;
+    DrawTechVOLUME(graph, &volume, 0, p.pane);
+    int blue = 0;
+    for (const DrawCall &c : volume.CallsOf(DrawCall::Fill))
+        blue += c.colour == 0x00FF0000;
+    EXPECT_EQ(blue, visible - 2);
 }
 
 } // namespace
