@@ -99,6 +99,8 @@ void CQuorvexApp::WireSession() {
     m_windowManager.SetPopupList(&m_popups);
     m_windowManager.SetMinuteDataSubscriber(
         [this](std::u16string_view code) { return m_session.SubscribeMinuteData(code); });
+    // The chart pumps read their records from this store.
+    store::SetChartFetchStore(&m_store);
     store::StoreServices services;
     services.windows = &m_windowManager;
     services.texts = this;
@@ -146,6 +148,7 @@ int CQuorvexApp::ExitInstance() {
     }
     m_session.CloseSessionNow();
     m_windowManager.CloseAllWindows();
+    store::SetChartFetchStore(nullptr);
     m_mainFrame.reset();
     return 0;
 }

@@ -86,6 +86,12 @@ public:
     void SetMinuteDataSubscriber(std::function<int(std::u16string_view)> subscribe) {
         m_subscribeMinuteData = std::move(subscribe);
     }
+    // The chart windows: the store they look products up in, and their subscription (0 when none
+    // is set).
+    CTradingDataStore &Store() const { return m_store; }
+    int SubscribeMinuteData(std::u16string_view code) const {
+        return m_subscribeMinuteData ? m_subscribeMinuteData(code) : 0;
+    }
     // How http(s) pages reach the system browser (tests record instead). Default: QDesktopServices.
     void SetBrowser(std::function<bool(const QUrl &)> browser) { m_browser = std::move(browser); }
     // The program's help folder (default: "Help" beside the program).

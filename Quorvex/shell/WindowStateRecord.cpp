@@ -54,8 +54,8 @@ bool ReadStateProductCode(const CTagValueStore &store, uint32_t tag, StateProduc
     return true;
 }
 
-void WriteStateProductCode(CTagValueStore &store, uint32_t tag, std::u16string_view code) {
-    std::vector<char16_t> text(code.begin(), code.begin() + std::min(code.size(), kStateCodeUnits - 1));
+void WriteStateProductCode(CTagValueStore &store, uint32_t tag, std::u16string_view code, size_t units) {
+    std::vector<char16_t> text(code.begin(), code.begin() + std::min(code.size(), std::max<size_t>(units, 1) - 1));
     text.push_back(0);
     store.Add(tag, text.data(), static_cast<uint32_t>(text.size() * sizeof(char16_t)));
 }

@@ -46,5 +46,7 @@ struct StateProductCode {
 // Tag 100, 200 or 300: taken only with an even length of 2 to 100 bytes that ends in a zero
 // unit; anything else counts as missing.
 bool ReadStateProductCode(const CTagValueStore &store, uint32_t tag, StateProductCode &out);
-// Writes the code with its terminator, cut to 49 units so that it always reads back.
-void WriteStateProductCode(CTagValueStore &store, uint32_t tag, std::u16string_view code);
+// Writes the code with its terminator, cut to `units` - 1 units so that it always reads back
+// into a field of `units`.
+void WriteStateProductCode(CTagValueStore &store, uint32_t tag, std::u16string_view code,
+                           size_t units = kStateCodeUnits);

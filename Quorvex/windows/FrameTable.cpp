@@ -30,6 +30,10 @@ constexpr tagFRAMESHAPE kFrameShapes[] = {
     {WT_MARGINCHECK, 0, 0, 0, 0, {}, nullptr},
     {WT_HTML, 800, 600, 0, 0, {}, nullptr},
     {WT_CHECKBANKTRANSFER, 640, 480, 0, 0, {}, nullptr},
+    // The chart windows.
+    {WT_SIMPLEGRAPH, 600, 500, 0, 2, {kHelp, kProduct}, u"Intraday Chart Window.htm"},
+    {WT_TICKGRAPH, 600, 500, 0, 2, {kHelp, kProduct}, u"Ticker Chart Window.htm"},
+    {WT_GRAPH, 600, 500, 0, 2, {kHelp, kProduct}, u"Intraday Chart Professional Window.htm"},
 };
 
 } // namespace

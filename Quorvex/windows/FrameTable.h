@@ -18,5 +18,5 @@ enum CaptionButtonBitmap : uint32_t {
 
 // Every row, in window-type order.
 std::span<const tagFRAMESHAPE> FrameShapes();
-// The row of a window type; null for types without one (charts, dialogs).
+// The row of a window type; null for types without one (dialogs).
 const tagFRAMESHAPE *FindFrameShape(uint32_t type);

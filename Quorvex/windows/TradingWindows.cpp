@@ -16,6 +16,8 @@
 #include "Quorvex/windows/ConnectionStatusFrm.h"
 #include "Quorvex/windows/FuturesHtmlFrm.h"
 #include "Quorvex/windows/GeneralMessageFrm.h"
+// The chart windows.
+#include "Quorvex/windows/ChartFrm.h"
 // Dialogs of main-frame commands.
 #include "Quorvex/windows/AutoEnterOrderDlg.h"
 #include "Quorvex/windows/BankTransferDlg.h"
@@ -51,6 +53,9 @@ constexpr std::initializer_list<tagFRAMEFACTORY> kFrameFactories = {
     {WT_CLOCK, &makeFrame<CClockFrm>},
     {WT_ACCOUNTINFO, &makeFrame<CAccountInfoFrm>},
     {WT_HTML, &makeFrame<CFuturesHtmlFrm>},
+    // The chart windows.
+    {WT_SIMPLEGRAPH, &makeFrame<CSimpleGraphFrm>},
+    {WT_GRAPH, &makeFrame<CGraphFrm>},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Quorvex/shell/TagValueStore.h"
 #include "Quorvex/shell/WindowStateRecord.h"
 #include "Quorvex/windows/AccountRules.h"
+#include "Quorvex/windows/ChartWindowState.h"
 #include "Quorvex/windows/QuickOrderState.h"
 
 namespace {
@@ -69,6 +70,33 @@ void checkAccountPanes(const CTagValueStore &store) {
         std::abort();
 }
 
+// The chart windows' record: a taken state is within the frame's range and writes back to the
+// same state.
+void checkChartState(const CTagValueStore &store) {
+    constexpr FrameMinimum minimum{120, 60};
+    ChartWindowState state;
+    if (!ReadChartWindowState(store, minimum, state))
+        return;
+    const FramePlacement &p = state.placement;
+    if (p.left < 0 || p.top < 0 || p.left > kMaxFrameCoordinate || p.top > kMaxFrameCoordinate ||
+        p.width < minimum.width || p.height < minimum.height || p.width > kMaxFrameCoordinate ||
+        p.height > kMaxFrameCoordinate || p.showCommand < SW_SHOWNORMAL || p.showCommand > SW_SHOWMAXIMIZED ||
+        (state.locked != 0 && state.locked != 1))
+        std::abort();
+    const std::u16string_view code(state.code, std::char_traits<char16_t>::length(state.code));
+    if (code.size() >= kChartCodeUnits)
+        std::abort();
+    CTagValueStore again;
+    WriteChartWindowState(again, p, state.locked, code);
+    CTagValueStore reread;
+    reread.SetReadBlob(again.WriteBlob(), again.WriteSize());
+    ChartWindowState back;
+    if (!ReadChartWindowState(reread, minimum, back) || back.placement.left != p.left ||
+        back.placement.width != p.width || back.placement.showCommand != p.showCommand || back.locked != state.locked ||
+        std::u16string_view(back.code) != code)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -79,5 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         checkCode(store, tag);
     checkQuickOrder(store);
     checkAccountPanes(store);
+    checkChartState(store);
     return 0;
 }

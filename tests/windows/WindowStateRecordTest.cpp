@@ -154,6 +154,10 @@ TEST(FrameTable, RowsGiveSizesFixedFramesButtonsAndHelpPages) {
         {WT_CONNECTIONSTATUS, 400, 200, 0, {{141, 0}, {184, 0}}, u"Connection Status Window.htm"},
         {WT_CLOCK, 350, 100, 0, {}, nullptr},
         {WT_CHECKBANKTRANSFER, 640, 480, 0, {}, nullptr},
+        // The chart windows: 600 x 500 with help and product buttons.
+        {WT_SIMPLEGRAPH, 600, 500, 0, {{141, 0}, {143, 0}}, u"Intraday Chart Window.htm"},
+        {WT_TICKGRAPH, 600, 500, 0, {{141, 0}, {143, 0}}, u"Ticker Chart Window.htm"},
+        {WT_GRAPH, 600, 500, 0, {{141, 0}, {143, 0}}, u"Intraday Chart Professional Window.htm"},
     };
     for (const Row &row : rows) {
         const tagFRAMESHAPE *shape = FindFrameShape(row.type);
@@ -171,9 +175,8 @@ TEST(FrameTable, RowsGiveSizesFixedFramesButtonsAndHelpPages) {
             EXPECT_EQ(std::u16string(shape->helpPage), row.help) << row.type;
         }
     }
-    EXPECT_EQ(FrameShapes().size(), 14u);
-    for (uint32_t type : {WT_SIMPLEGRAPH, WT_TICKGRAPH, WT_GRAPH, WT_GLOBALSETTINGS})
-        EXPECT_EQ(FindFrameShape(type), nullptr) << type;
+    EXPECT_EQ(FrameShapes().size(), 17u);
+    EXPECT_EQ(FindFrameShape(WT_GLOBALSETTINGS), nullptr);
 }
 
 TEST(WindowTitles, FormsJoinTheNameAndTheDetail) {

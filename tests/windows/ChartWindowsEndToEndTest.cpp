@@ -1,0 +1,140 @@
+// The chart windows end to end under offscreen: the program's application object, main frame and
+// trading windows against brokersim on a loopback address of its own, tried as a new user would.
+// TRADER logs in, opens the professional and intraday charts from the main frame's commands,
+// gives each a product through its product button, sees the day's bars the data store holds, then
+// logs out (which saves the desktop) and in again: the windows come back at their places with
+// their products and lock flags.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <mutex>
+
+#include "Quorvex/session/TradingDataStore.h"
+#include "Quorvex/shell/MainFrameIds.h"
+#include "Quorvex/shell/WindowType.h"
+#include "Quorvex/windows/ChartFrm.h"
+#include "Quorvex/windows/ChartView.h"
+#include "Quorvex/windows/ProductPickers.h"
+#include "Quorvex/windows/TradingWindows.h"
+#include "platform/core/Utf16.h"
+#include "platform/ui/DialogBuilder.h"
+#include "tests/pushes/ProgramEndToEnd.h"
+#include "tests/pushes/ScriptSteps.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ui::control;
+using script_test::runScript;
+using script_test::Step;
+
+constexpr char16_t kCode[] = u"CU2503";
+
+class ChartWindowsEndToEnd : public script_test::ProgramEndToEnd {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StartProgram("charts.ini", {}, {}, 200, TradingWindowStartHooks()));
+    }
+
+    CChartFrm *chart(uint32_t type) {
+        CWindowManager &windows = app_.m_windowManager;
+        for (uint32_t n = 0; n < windows.OpenWindowCount(); ++n)
+            if (windows.OpenWindow(n).type == type)
+                return dynamic_cast<CChartFrm *>(windows.OpenWindow(n).frame);
+        return nullptr;
+    }
+    CMinuteChartView *minuteView(uint32_t type) {
+        CChartFrm *frame = chart(type);
+        return frame ? dynamic_cast<CMinuteChartView *>(frame->View()) : nullptr;
+    }
+    // The one-minute bars of the product the data store holds.
+    int storeBars() {
+        std::lock_guard<std::recursive_mutex> lock(app_.m_store.StoreLock());
+        for (const auto &series : app_.m_store.chartSeries)
+            if (platform::fieldView(series->code) == kCode)
+                return static_cast<int>(series->barCount);
+        return 0;
+    }
+    // The chart shows the product with every bar the store holds (at least one).
+    bool showsTheDaysBars(uint32_t type) {
+        CMinuteChartView *view = minuteView(type);
+        if (!view || view->GetProductCode() != kCode)
+            return false;
+        const int shown = view->Engine().GetStock().GetKData(KTYPE_MIN1).GetSize();
+        return shown > 0 && shown == storeBars();
+    }
+    void command(uint32_t id) {
+        QTimer::singleShot(0, frame_, [this, id] { frame_->OnCommand(id); });
+    }
+    // The product button of a chart: the box comes up, a code is typed with the lock set or not.
+    void pressProductButton(uint32_t type) {
+        CChartFrm *frame = chart(type);
+        frame->View()->Pump().SetPollInterval(20ms);
+        QTimer::singleShot(0, frame, [frame] { frame->OnHitCaptionButton(2, 1); });
+    }
+    static CInputProductDlg *productBox() {
+        return dynamic_cast<CInputProductDlg *>(QApplication::activeModalWidget());
+    }
+    static void typeProduct(const QString &code, bool lock) {
+        CInputProductDlg *box = productBox();
+        control<QLineEdit>(box, 1112)->setText(code);
+        control<QCheckBox>(box, 1047)->setChecked(lock);
+        control<QPushButton>(box, 1)->click();
+    }
+};
+
+TEST_F(ChartWindowsEndToEnd, OpenTheChartsPickAProductSeeItsBarsAndFindThemAgainAfterLoggingInAgain) {
+    QRect proPlace;
+    QRect intradayPlace;
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in", [&] { return loggedIn(); }, [&] { command(ID_PRO_CHART); }},
+        {"command 32838 opens the professional chart", [&] { return chart(WT_GRAPH) != nullptr; },
+         [&] {
+             EXPECT_EQ(chart(WT_GRAPH)->size(), QSize(600, 500));
+             pressProductButton(WT_GRAPH);
+         }},
+        {"its product box opens", [&] { return productBox() != nullptr; },
+         [&] { typeProduct(QStringLiteral("  cu2503 "), true); }},
+        {"the professional chart shows the day's bars", [&] { return showsTheDaysBars(WT_GRAPH); },
+         [&] {
+             EXPECT_TRUE(chart(WT_GRAPH)->windowTitle().endsWith(QString::fromUtf16(kCode)));
+             EXPECT_EQ(chart(WT_GRAPH)->View()->GetProductLock(), 1);
+             command(ID_INTRADAY_CHART);
+         }},
+        {"command 32782 opens the intraday chart", [&] { return chart(WT_SIMPLEGRAPH) != nullptr; },
+         [&] { pressProductButton(WT_SIMPLEGRAPH); }},
+        {"its product box opens", [&] { return productBox() != nullptr; },
+         [&] { typeProduct(QString::fromUtf16(kCode), false); }},
+        {"the intraday chart shows the day's bars", [&] { return showsTheDaysBars(WT_SIMPLEGRAPH); },
+         [&] {
+             chart(WT_GRAPH)->setGeometry(10, 20, 600, 500);
+             chart(WT_SIMPLEGRAPH)->setGeometry(70, 90, 480, 360);
+             proPlace = chart(WT_GRAPH)->geometry();
+             intradayPlace = chart(WT_SIMPLEGRAPH)->geometry();
+             frame_->OnCommand(ID_FILE_LOGOUT); // saves the desktop
+         }},
+        {"logged out, the windows closed", [&] { return !app_.m_session.Established() && !chart(WT_GRAPH); },
+         [&] { command(ID_FILE_LOGIN); }},
+        {"the login dialog opens again", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in again, both charts back", [&] { return loggedIn() && chart(WT_GRAPH) && chart(WT_SIMPLEGRAPH); },
+         [&] {
+             EXPECT_EQ(chart(WT_GRAPH)->geometry(), proPlace);
+             EXPECT_EQ(chart(WT_SIMPLEGRAPH)->geometry(), intradayPlace);
+             EXPECT_EQ(chart(WT_GRAPH)->View()->GetProductLock(), 1);
+             EXPECT_EQ(chart(WT_SIMPLEGRAPH)->View()->GetProductLock(), 0);
+             chart(WT_GRAPH)->View()->Pump().SetPollInterval(20ms);
+             chart(WT_SIMPLEGRAPH)->View()->Pump().SetPollInterval(20ms);
+         }},
+        {"with their product and its bars",
+         [&] { return showsTheDaysBars(WT_GRAPH) && showsTheDaysBars(WT_SIMPLEGRAPH); }, nullptr},
+    };
+    EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
+}
+
+} // namespace
