@@ -1,6 +1,7 @@
 // The chart frames.
 #include "Quorvex/windows/ChartFrm.h"
 
+#include <QMouseEvent>
 #include <QString>
 
 #include "Quorvex/session/TradingDataStore.h"
@@ -69,6 +70,17 @@ void CChartFrm::ShowProduct(const std::u16string &code) {
     Manager().SubscribeMinuteData(code);
 }
 
+void CChartFrm::mousePressEvent(QMouseEvent *event) {
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::RightButton && point.y() >= 0 && point.y() < TitleBarHeight()) {
+        const QPoint screen = event->globalPosition().toPoint();
+        m_view->ShowContextMenu(platform::Point{screen.x(), screen.y()});
+        event->accept();
+        return;
+    }
+    CMDIChildFrame::mousePressEvent(event);
+}
+
 void CChartFrm::SaveWindowState(CTagValueStore &store) {
     WriteChartWindowState(store, MeasurePlacement(), m_view->GetProductLock(), m_view->GetProductCodeCopy());
 }
@@ -95,4 +107,10 @@ CSimpleGraphFrm::CSimpleGraphFrm(CWindowManager &manager) : CChartFrm(manager, W
 
 CSimpleGraphView *CSimpleGraphFrm::GraphView() const {
     return static_cast<CSimpleGraphView *>(View());
+}
+
+CTickGraphFrm::CTickGraphFrm(CWindowManager &manager) : CChartFrm(manager, WT_TICKGRAPH, new CTickGraphView) {}
+
+CTickGraphView *CTickGraphFrm::GraphView() const {
+    return static_cast<CTickGraphView *>(View());
 }

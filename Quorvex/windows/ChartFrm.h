@@ -11,6 +11,7 @@
 class CChartView;
 class CGraphView;
 class CSimpleGraphView;
+class CTickGraphView;
 
 class CChartFrm : public CMDIChildFrame {
 public:
@@ -38,6 +39,9 @@ protected:
     // Takes the view (made by the derived frame), puts it in, connects and starts its engine.
     CChartFrm(CWindowManager &manager, uint32_t type, CChartView *view);
 
+    // A right press on the title bar opens the chart's context menu, as one on the view does.
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     void ShowProduct(const std::u16string &code);
 
@@ -54,4 +58,10 @@ class CSimpleGraphFrm : public CChartFrm {
 public:
     explicit CSimpleGraphFrm(CWindowManager &manager);
     CSimpleGraphView *GraphView() const;
+};
+
+class CTickGraphFrm : public CChartFrm {
+public:
+    explicit CTickGraphFrm(CWindowManager &manager);
+    CTickGraphView *GraphView() const;
 };

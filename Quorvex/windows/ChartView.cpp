@@ -2,6 +2,7 @@
 #include "Quorvex/windows/ChartView.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/MDIChildFrame.h"
 #include "Quorvex/windows/WindowTitle.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/ResourceModule.h"
 
 namespace {
@@ -113,6 +115,39 @@ void CChartView::SetMouseCursor(uint32_t cursorId) {
         return;
     }
     setCursor(Qt::SizeVerCursor); // the pane-border cursor
+}
+
+bool CChartView::MousePosition(platform::Point *point) {
+    if (!m_mouse || !point)
+        return false;
+    *point = *m_mouse;
+    return true;
+}
+
+void CChartView::ShowMenu(QMenu &menu, platform::Point screen) {
+    if (QAction *chosen = menu.exec(QPoint(screen.x, screen.y)))
+        OnCommand(platform::ui::commandOf(chosen));
+}
+
+void CChartView::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::RightButton) {
+        const QPoint screen = event->globalPosition().toPoint();
+        ShowContextMenu(platform::Point{screen.x(), screen.y()});
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CChartView::mouseMoveEvent(QMouseEvent *event) {
+    const QPoint point = event->position().toPoint();
+    m_mouse = platform::Point{point.x(), point.y()};
+    QWidget::mouseMoveEvent(event);
+}
+
+void CChartView::leaveEvent(QEvent *event) {
+    m_mouse.reset();
+    QWidget::leaveEvent(event);
 }
 
 platform::Rect CChartView::ClientRect() const {
@@ -299,7 +334,7 @@ void CMinuteChartView::mousePressEvent(QMouseEvent *event) {
         const QPoint point = event->position().toPoint();
         Engine().OnLButtonDown(shiftOf(event->modifiers()), controlOf(event->modifiers()), point.x(), point.y());
     }
-    QWidget::mousePressEvent(event);
+    CChartView::mousePressEvent(event);
 }
 
 void CMinuteChartView::mouseReleaseEvent(QMouseEvent *event) {
@@ -311,9 +346,9 @@ void CMinuteChartView::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void CMinuteChartView::mouseMoveEvent(QMouseEvent *event) {
+    CChartView::mouseMoveEvent(event);
     const QPoint point = event->position().toPoint();
     Engine().OnMouseMove(point.x(), point.y());
-    QWidget::mouseMoveEvent(event);
 }
 
 void CMinuteChartView::mouseDoubleClickEvent(QMouseEvent *event) {
@@ -399,4 +434,90 @@ std::span<const CChartView::ViewCommand> CSimpleGraphView::Commands() const {
 
 void CSimpleGraphView::OnPreparePrinting(QPrintDialog &dialog) {
     dialog.setMinMax(1, 1);
+}
+
+// --- the ticker view ---
+
+namespace {
+
+void toggleTickLegend(CChartView &view, uint32_t) {
+    static_cast<CTickGraphView &>(view).Engine().ToggleLegend();
+}
+
+struct TickKeyRow {
+    int key;
+    void (CStockTickGraph::*move)();
+};
+constexpr TickKeyRow kTickKeys[] = {
+    {Qt::Key_Left, &CStockTickGraph::OnArrowLeft},
+    {Qt::Key_Right, &CStockTickGraph::OnArrowRight},
+    {Qt::Key_Home, &CStockTickGraph::OnHomeKey},
+    {Qt::Key_End, &CStockTickGraph::OnEndKey},
+};
+
+platform::Point pointOf(const QMouseEvent *event) {
+    const QPoint point = event->position().toPoint();
+    return platform::Point{point.x(), point.y()};
+}
+
+} // namespace
+
+CTickGraphView::CTickGraphView(DbFetchCallback source) : CChartView(u"成交记录视图", source) {}
+
+CTickGraphView::~CTickGraphView() {
+    OnDestroy();
+}
+
+void CTickGraphView::ConnectEngine(DbFetchCallback source) {
+    Engine().SetOwner(this);
+    Engine().SetFetchCallback(source);
+}
+
+// No tick of the previous product stays: the next fetch starts from the new product's first.
+void CTickGraphView::SwitchEngineProduct(const std::u16string &code) {
+    CStockTickGraph &engine = Engine();
+    engine.GetStock().ClearData();
+    engine.GetStock().GetTicks().SetSize(0);
+    engine.SetProductCode(code);
+    engine.PrepareData();
+}
+
+void CTickGraphView::RefreshEngineProduct() {
+    Engine().SetProductCode(GetProductCode());
+    Engine().PrepareData();
+}
+
+std::span<const CChartView::ViewCommand> CTickGraphView::Commands() const {
+    static const ViewCommand rows[] = {
+        {CStockTickGraph::ID_TICK_LEGEND, CStockTickGraph::ID_TICK_LEGEND, &toggleTickLegend},
+        {ID_FILE_PRINT, ID_FILE_PRINT, &printWithDialog},
+        {ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_DIRECT, &printDirect},
+        {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW, &printPreview},
+    };
+    return rows;
+}
+
+void CTickGraphView::keyPressEvent(QKeyEvent *event) {
+    const auto row = std::find_if(std::begin(kTickKeys), std::end(kTickKeys),
+                                  [event](const TickKeyRow &r) { return r.key == event->key(); });
+    if (row != std::end(kTickKeys))
+        (Engine().*row->move)();
+    QWidget::keyPressEvent(event);
+}
+
+void CTickGraphView::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        Engine().SelectTickAt(pointOf(event));
+    CChartView::mousePressEvent(event);
+}
+
+void CTickGraphView::mouseMoveEvent(QMouseEvent *event) {
+    CChartView::mouseMoveEvent(event);
+    Engine().OnMouseMove(pointOf(event));
+}
+
+void CTickGraphView::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        Engine().SelectTickAt(pointOf(event));
+    QWidget::mouseDoubleClickEvent(event);
 }

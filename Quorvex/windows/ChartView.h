@@ -8,18 +8,21 @@
 #include <QWidget>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "Quorvex/charts/GraphOwner.h"
 #include "Quorvex/charts/StockGraph.h"
+#include "Quorvex/charts/StockTickGraph.h"
 #include "Quorvex/series/DbFetch.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/windows/ChartWindowState.h"
 #include "platform/ui/BackBuffer.h"
 
 class CMDIChildFrame;
+class QMenu;
 class QPrintDialog;
 class QPrinter;
 
@@ -100,6 +103,12 @@ public:
     void CaptureMouse() override {}
     void ReleaseMouse() override {}
     void SetMouseCursor(uint32_t cursorId) override;
+    // Where the mouse last moved over the view; false once it left.
+    bool MousePosition(platform::Point *point) override;
+    // Runs the engine's menu; its chosen command comes back as the view's own.
+    void ShowMenu(QMenu &menu, platform::Point screen) override;
+    // A right press on the view or on its frame's title bar: the engine's context menu there.
+    virtual void ShowContextMenu(platform::Point screen) { (void)screen; }
 
     // The engine's data pump.
     virtual CDbContainer &Pump() = 0;
@@ -129,6 +138,9 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     std::u16string m_productCode;
@@ -138,6 +150,7 @@ private:
     DbFetchCallback m_source;
     platform::ui::BackBuffer m_buffer{*this};
     bool m_pumpStopped = false;
+    std::optional<platform::Point> m_mouse;
 };
 
 // The professional and intraday views: the same engine in two configurations.
@@ -201,4 +214,30 @@ protected:
 
 private:
     CSimpleStockGraphEx m_holder;
+};
+
+// The ticker chart's view: ticks of one product, its legend and printing.
+class CTickGraphView : public CChartView {
+public:
+    explicit CTickGraphView(DbFetchCallback source = FetchTicks);
+    ~CTickGraphView() override;
+    CStockTickGraph &Engine() const { return *m_holder.GetGraph(); }
+    CDbContainer &Pump() override { return Engine().GetDbContainer(); }
+    void ShowContextMenu(platform::Point screen) override { Engine().ShowContextMenu(screen); }
+
+protected:
+    void ConnectEngine(DbFetchCallback source) override;
+    void StartEngine() override { Engine().StartDataThread(); }
+    void SwitchEngineProduct(const std::u16string &code) override;
+    void RefreshEngineProduct() override;
+    void DrawEngine(CDC &dc, const platform::Rect &rect) override { Engine().Draw(&dc, rect); }
+    std::span<const ViewCommand> Commands() const override;
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    CStockTickGraphEx m_holder;
 };

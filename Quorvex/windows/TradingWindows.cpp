@@ -55,6 +55,7 @@ constexpr std::initializer_list<tagFRAMEFACTORY> kFrameFactories = {
     {WT_HTML, &makeFrame<CFuturesHtmlFrm>},
     // The chart windows.
     {WT_SIMPLEGRAPH, &makeFrame<CSimpleGraphFrm>},
+    {WT_TICKGRAPH, &makeFrame<CTickGraphFrm>},
     {WT_GRAPH, &makeFrame<CGraphFrm>},
 };
 

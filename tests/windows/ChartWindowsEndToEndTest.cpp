@@ -2,8 +2,8 @@
 // trading windows against brokersim on a loopback address of its own, tried as a new user would.
 // TRADER logs in, opens the professional and intraday charts from the main frame's commands,
 // gives each a product through its product button, sees the day's bars the data store holds, then
-// logs out (which saves the desktop) and in again: the windows come back at their places with
-// their products and lock flags.
+// and the ticker chart its ticks and then new ones, logs out (which saves the desktop) and in again: the windows come
+// back at their places with their products and lock flags.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -71,6 +71,13 @@ protected:
     void command(uint32_t id) {
         QTimer::singleShot(0, frame_, [this, id] { frame_->OnCommand(id); });
     }
+    // The ticker chart shows the product's ticks; `after` is the pump's cursor in the store's ticks.
+    bool showsTicksAfter(uint32_t after) {
+        CChartFrm *frame = chart(WT_TICKGRAPH);
+        auto *view = frame ? dynamic_cast<CTickGraphView *>(frame->View()) : nullptr;
+        return view && view->GetProductCode() == kCode && view->Engine().GetStock().GetTicks().GetSize() > 0 &&
+               view->Pump().GetCursor() > after;
+    }
     // The product button of a chart: the box comes up, a code is typed with the lock set or not.
     void pressProductButton(uint32_t type) {
         CChartFrm *frame = chart(type);
@@ -91,6 +98,8 @@ protected:
 TEST_F(ChartWindowsEndToEnd, OpenTheChartsPickAProductSeeItsBarsAndFindThemAgainAfterLoggingInAgain) {
     QRect proPlace;
     QRect intradayPlace;
+    QRect tickerPlace;
+    uint32_t firstCursor = 0;
     std::vector<Step> steps = {
         {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
         {"logged in", [&] { return loggedIn(); }, [&] { command(ID_PRO_CHART); }},
@@ -112,7 +121,17 @@ TEST_F(ChartWindowsEndToEnd, OpenTheChartsPickAProductSeeItsBarsAndFindThemAgain
         {"its product box opens", [&] { return productBox() != nullptr; },
          [&] { typeProduct(QString::fromUtf16(kCode), false); }},
         {"the intraday chart shows the day's bars", [&] { return showsTheDaysBars(WT_SIMPLEGRAPH); },
+         [&] { command(ID_TICK_CHART); }},
+        {"command 32783 opens the ticker chart", [&] { return chart(WT_TICKGRAPH) != nullptr; },
+         [&] { pressProductButton(WT_TICKGRAPH); }},
+        {"its product box opens", [&] { return productBox() != nullptr; },
+         [&] { typeProduct(QString::fromUtf16(kCode), true); }},
+        {"the ticker chart shows the day's ticks", [&] { return showsTicksAfter(0); },
+         [&] { firstCursor = chart(WT_TICKGRAPH)->View()->Pump().GetCursor(); }},
+        {"then new ticks arrive", [&] { return showsTicksAfter(firstCursor); },
          [&] {
+             chart(WT_TICKGRAPH)->setGeometry(120, 40, 500, 400);
+             tickerPlace = chart(WT_TICKGRAPH)->geometry();
              chart(WT_GRAPH)->setGeometry(10, 20, 600, 500);
              chart(WT_SIMPLEGRAPH)->setGeometry(70, 90, 480, 360);
              proPlace = chart(WT_GRAPH)->geometry();
@@ -122,17 +141,21 @@ TEST_F(ChartWindowsEndToEnd, OpenTheChartsPickAProductSeeItsBarsAndFindThemAgain
         {"logged out, the windows closed", [&] { return !app_.m_session.Established() && !chart(WT_GRAPH); },
          [&] { command(ID_FILE_LOGIN); }},
         {"the login dialog opens again", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
-        {"logged in again, both charts back", [&] { return loggedIn() && chart(WT_GRAPH) && chart(WT_SIMPLEGRAPH); },
+        {"logged in again, the three charts back",
+         [&] { return loggedIn() && chart(WT_GRAPH) && chart(WT_SIMPLEGRAPH) && chart(WT_TICKGRAPH); },
          [&] {
              EXPECT_EQ(chart(WT_GRAPH)->geometry(), proPlace);
              EXPECT_EQ(chart(WT_SIMPLEGRAPH)->geometry(), intradayPlace);
              EXPECT_EQ(chart(WT_GRAPH)->View()->GetProductLock(), 1);
              EXPECT_EQ(chart(WT_SIMPLEGRAPH)->View()->GetProductLock(), 0);
+             EXPECT_EQ(chart(WT_TICKGRAPH)->geometry(), tickerPlace);
+             EXPECT_EQ(chart(WT_TICKGRAPH)->View()->GetProductLock(), 1);
+             chart(WT_TICKGRAPH)->View()->Pump().SetPollInterval(20ms);
              chart(WT_GRAPH)->View()->Pump().SetPollInterval(20ms);
              chart(WT_SIMPLEGRAPH)->View()->Pump().SetPollInterval(20ms);
          }},
         {"with their product and its bars",
-         [&] { return showsTheDaysBars(WT_GRAPH) && showsTheDaysBars(WT_SIMPLEGRAPH); }, nullptr},
+         [&] { return showsTheDaysBars(WT_GRAPH) && showsTheDaysBars(WT_SIMPLEGRAPH) && showsTicksAfter(0); }, nullptr},
     };
     EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
 }

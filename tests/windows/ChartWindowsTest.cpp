@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include "Quorvex/windows/TradingWindows.h"
 #include "Quorvex/windows/WindowTitle.h"
 #include "platform/ui/DialogBuilder.h"
+#include "platform/ui/Menus.h"
 #include "tests/mainframe/MainFrameFixture.h"
 #include "tests/ui/LanguageModules.h"
 
@@ -169,10 +171,8 @@ TEST_F(ChartWindowsTest, TitlesFollowTheLanguageAndTheProduct) {
         const char16_t *name; // as the window shows it: Qt drops a title's trailing blank
     };
     const Case cases[] = {
-        {WT_GRAPH, 2052, u"专业版"},
-        {WT_SIMPLEGRAPH, 2052, u"分钟图"},
-        {WT_GRAPH, 1033, u"Chart Pro"},
-        {WT_SIMPLEGRAPH, 1033, u"Minute Chart"},
+        {WT_GRAPH, 2052, u"专业版"},    {WT_SIMPLEGRAPH, 2052, u"分钟图"},       {WT_TICKGRAPH, 2052, u"成交记录图"},
+        {WT_GRAPH, 1033, u"Chart Pro"}, {WT_SIMPLEGRAPH, 1033, u"Minute Chart"}, {WT_TICKGRAPH, 1033, u"Ticker Chart"},
     };
     for (const Case &c : cases) {
         app_.LoadResourceDll(c.language);
@@ -211,6 +211,12 @@ TEST_F(ChartWindowsTest, ViewNameIsCutToTheBufferAndCountsWhatWasWritten) {
     EXPECT_EQ(frame->View()->OnGetViewName(buffer, 2), 1u);
     EXPECT_EQ(std::u16string(buffer), u"图");
     EXPECT_EQ(frame->View()->OnGetViewName(buffer, 0), 0u);
+
+    auto *ticker = openChart<CTickGraphFrm>(WT_TICKGRAPH);
+    EXPECT_EQ(ticker->View()->OnGetViewName(buffer, 10), 6u);
+    EXPECT_EQ(std::u16string(buffer), u"成交记录视图");
+    EXPECT_EQ(ticker->View()->OnGetViewName(buffer, 4), 3u) << "the characters written, not 4";
+    EXPECT_EQ(std::u16string(buffer), u"成交记");
 }
 
 TEST_F(ChartWindowsTest, ProductBoxTakesATrimmedUpperCaseCodeWithItsLock) {
@@ -349,6 +355,55 @@ TEST_F(ChartWindowsTest, NavigationCommandsMoveTheCursorLikeTheirKeys) {
     EXPECT_FALSE(frame->View()->OnCommand(33280 + 8));
 }
 
+// --- the ticker chart ---
+
+// A tick of the product at a price.
+tagTICKITEM tickOf(const std::u16string &code, int64_t time, float price) {
+    tagTICKITEM tick{};
+    tick.marker = code[0];
+    std::copy(code.begin(), code.end(), tick.code);
+    tick.time = time;
+    tick.price = price;
+    tick.volume = 3;
+    return tick;
+}
+
+TEST_F(ChartWindowsTest, TickerSwitchEmptiesItsTicksAndItsLegendNeedsOne) {
+    auto *frame = openChart<CTickGraphFrm>(WT_TICKGRAPH);
+    CTickGraphView &view = *frame->GraphView();
+    CStockTickGraph &engine = view.Engine();
+    ASSERT_TRUE(view.OnCommand(32842));
+    EXPECT_EQ(engine.GetLegendFlag(), 0) << "no tick to describe";
+    view.SetProductCode(u"IF2406");
+    engine.GetStock().GetTicks().Add(tickOf(u"IF2406", 1767600000, 3500));
+    ASSERT_TRUE(view.OnCommand(32842));
+    EXPECT_EQ(engine.GetLegendFlag(), 1);
+    view.SetProductCode(u"CU2503");
+    EXPECT_EQ(engine.GetStock().GetTicks().GetSize(), 0);
+    EXPECT_FALSE(view.OnCommand(22802)) << "the ticker chart has no periods";
+}
+
+TEST_F(ChartWindowsTest, RightPressOnTheTickerOrItsTitleBarOpensItsMenuWhoseLegendCommandActs) {
+    auto *frame = openChart<CTickGraphFrm>(WT_TICKGRAPH);
+    CTickGraphView &view = *frame->GraphView();
+    view.SetProductCode(u"IF2406");
+    view.Engine().GetStock().GetTicks().Add(tickOf(u"IF2406", 1767600000, 3500));
+    const auto chooseLegend = [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction *action : menu->actions())
+            if (platform::ui::commandOf(action) == 32842)
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, &view, chooseLegend);
+    QTest::mousePress(&view, Qt::RightButton, {}, QPoint(100, 100));
+    EXPECT_EQ(view.Engine().GetLegendFlag(), 1);
+    QTimer::singleShot(0, &view, chooseLegend);
+    QTest::mousePress(frame, Qt::RightButton, {}, QPoint(60, frame->TitleBarHeight() / 2));
+    EXPECT_EQ(view.Engine().GetLegendFlag(), 0);
+}
+
 // --- the window state ---
 
 TEST_F(ChartWindowsTest, WindowStateSavesEightEntriesAndRestoresPlaceProductAndLock) {
@@ -361,6 +416,16 @@ TEST_F(ChartWindowsTest, WindowStateSavesEightEntriesAndRestoresPlaceProductAndL
     CTagValueStore golden;
     WriteChartWindowState(golden, FramePlacement{10, 20, 600, 500, SW_SHOWNORMAL}, 1, u"IF2406");
     EXPECT_EQ(std::vector<uint8_t>(written.WriteBlob(), written.WriteBlob() + written.WriteSize()),
+              std::vector<uint8_t>(golden.WriteBlob(), golden.WriteBlob() + golden.WriteSize()));
+
+    // A ticker frame's record is the same eight entries.
+    auto *ticker = openChart<CTickGraphFrm>(WT_TICKGRAPH);
+    ticker->setGeometry(10, 20, 600, 500);
+    ticker->View()->SetProductLock(1);
+    ticker->View()->SetProductCode(u"IF2406");
+    CTagValueStore tickerRecord;
+    ticker->SaveWindowState(tickerRecord);
+    EXPECT_EQ(std::vector<uint8_t>(tickerRecord.WriteBlob(), tickerRecord.WriteBlob() + tickerRecord.WriteSize()),
               std::vector<uint8_t>(golden.WriteBlob(), golden.WriteBlob() + golden.WriteSize()));
 
     auto *restored = openChart<CSimpleGraphFrm>(WT_SIMPLEGRAPH);
@@ -480,7 +545,8 @@ TEST_F(ChartWindowsTest, TwoHundredOpenCloseCyclesLeaveTheThreadCountAsItWas) {
     delete openChart<CGraphFrm>(WT_GRAPH); // whatever Qt starts once
     const size_t before = threadCount();
     for (int i = 0; i < 200; ++i) {
-        auto *frame = openChart<CChartFrm>(i % 2 ? WT_GRAPH : WT_SIMPLEGRAPH);
+        const uint32_t types[] = {WT_GRAPH, WT_SIMPLEGRAPH, WT_TICKGRAPH};
+        auto *frame = openChart<CChartFrm>(types[i % 3]);
         ASSERT_NE(frame, nullptr);
         frame->View()->SetProductCode(u"IF2406");
         frame->close(); // deletes on close, at the event loop
