@@ -419,12 +419,21 @@ CSimpleGraphView::~CSimpleGraphView() {
     OnDestroy();
 }
 
+namespace {
+
+void toggleIntradayLegend(CChartView &view, uint32_t) {
+    static_cast<CSimpleGraphView &>(view).SimpleEngine().ToggleLegend();
+}
+
+} // namespace
+
 std::span<const CChartView::ViewCommand> CSimpleGraphView::Commands() const {
     static const ViewCommand rows[] = {
         {ID_CHART_PERIOD_5MIN, ID_CHART_PERIOD_5MIN, &SetPeriod},
         {ID_CHART_PERIOD_15MIN, ID_CHART_PERIOD_15MIN, &SetPeriod},
         {ID_CHART_PERIOD_1MIN, ID_CHART_PERIOD_1MIN, &SetPeriod},
         {ID_CHART_ARROW_LEFT, ID_CHART_ARROW_DOWN, &Navigate},
+        {ID_CHART_LEGEND, ID_CHART_LEGEND, &toggleIntradayLegend},
         {ID_FILE_PRINT, ID_FILE_PRINT, &printWithDialog},
         {ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_DIRECT, &printDirect},
         {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW, &printPreview},

@@ -348,6 +348,9 @@ TEST_F(ChartWindowsTest, NavigationCommandsMoveTheCursorLikeTheirKeys) {
     EXPECT_EQ(engine.Geometry().cursorBar, 0);
     ASSERT_TRUE(frame->View()->OnCommand(22788));
     EXPECT_EQ(engine.Geometry().cursorBar, 29);
+    // The legend box, on a chart with bars.
+    ASSERT_TRUE(frame->View()->OnCommand(32842));
+    EXPECT_EQ(frame->GraphView()->SimpleEngine().GetLegendFlag(), 1);
     // The intraday chart has three periods only.
     EXPECT_TRUE(frame->View()->OnCommand(22782));
     EXPECT_EQ(engine.GetMinutesPerBar(), 15);
