@@ -490,6 +490,18 @@ TEST_F(ChartWindowsTest, APageTwiceAsWideAsHighKeepsTheChartShapeWithTheMarginOn
             EXPECT_EQ(page.pixel(x, y), QColor(Qt::white).rgb()) << x << "," << y;
 }
 
+TEST_F(ChartWindowsTest, EveryChartMenuOffersPrintAndPreviewAndTheViewsTakeThem) {
+    for (const uint32_t menuId : {19007u, 40120u, 19018u, 40119u}) {
+        const std::unique_ptr<QMenu> menu = platform::ui::createPopupMenu(menuId, 0);
+        ASSERT_NE(menu, nullptr) << menuId;
+        const QList<QAction *> actions = menu->actions();
+        ASSERT_GE(actions.size(), 2) << menuId;
+        EXPECT_EQ(platform::ui::commandOf(actions[actions.size() - 2]), 57607u) << menuId;
+        EXPECT_EQ(platform::ui::commandOf(actions.back()), 57609u) << menuId;
+        EXPECT_FALSE(actions.back()->text().isEmpty()) << menuId;
+    }
+}
+
 TEST_F(ChartWindowsTest, PrintPreviewOpensAndCloses) {
     auto *frame = openChart<CGraphFrm>(WT_GRAPH);
     bool seen = false;
