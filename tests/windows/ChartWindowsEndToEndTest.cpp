@@ -71,12 +71,19 @@ protected:
     void command(uint32_t id) {
         QTimer::singleShot(0, frame_, [this, id] { frame_->OnCommand(id); });
     }
-    // The ticker chart shows the product's ticks; `after` is the pump's cursor in the store's ticks.
-    bool showsTicksAfter(uint32_t after) {
+    // The ticker chart shows the product's ticks, the newest later than `after` (seconds).
+    bool showsTicksAfter(int64_t after) {
         CChartFrm *frame = chart(WT_TICKGRAPH);
         auto *view = frame ? dynamic_cast<CTickGraphView *>(frame->View()) : nullptr;
-        return view && view->GetProductCode() == kCode && view->Engine().GetStock().GetTicks().GetSize() > 0 &&
-               view->Pump().GetCursor() > after;
+        if (!view || view->GetProductCode() != kCode)
+            return false;
+        const CTickItemArray &ticks = view->Engine().GetStock().GetTicks();
+        return ticks.GetSize() > 0 && ticks[ticks.GetSize() - 1].time > after;
+    }
+    int64_t newestTick() {
+        const CTickItemArray &ticks =
+            dynamic_cast<CTickGraphView *>(chart(WT_TICKGRAPH)->View())->Engine().GetStock().GetTicks();
+        return ticks[ticks.GetSize() - 1].time;
     }
     // The product button of a chart: the box comes up, a code is typed with the lock set or not.
     void pressProductButton(uint32_t type) {
@@ -99,7 +106,7 @@ TEST_F(ChartWindowsEndToEnd, OpenTheChartsPickAProductSeeItsBarsAndFindThemAgain
     QRect proPlace;
     QRect intradayPlace;
     QRect tickerPlace;
-    uint32_t firstCursor = 0;
+    int64_t firstTick = 0;
     std::vector<Step> steps = {
         {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
         {"logged in", [&] { return loggedIn(); }, [&] { command(ID_PRO_CHART); }},
@@ -127,8 +134,8 @@ TEST_F(ChartWindowsEndToEnd, OpenTheChartsPickAProductSeeItsBarsAndFindThemAgain
         {"its product box opens", [&] { return productBox() != nullptr; },
          [&] { typeProduct(QString::fromUtf16(kCode), true); }},
         {"the ticker chart shows the day's ticks", [&] { return showsTicksAfter(0); },
-         [&] { firstCursor = chart(WT_TICKGRAPH)->View()->Pump().GetCursor(); }},
-        {"then new ticks arrive", [&] { return showsTicksAfter(firstCursor); },
+         [&] { firstTick = newestTick(); }},
+        {"then new ticks arrive", [&] { return showsTicksAfter(firstTick); },
          [&] {
              chart(WT_TICKGRAPH)->setGeometry(120, 40, 500, 400);
              tickerPlace = chart(WT_TICKGRAPH)->geometry();

@@ -386,6 +386,28 @@ TEST_F(ChartWindowsTest, TickerSwitchEmptiesItsTicksAndItsLegendNeedsOne) {
     EXPECT_FALSE(view.OnCommand(22802)) << "the ticker chart has no periods";
 }
 
+TEST_F(ChartWindowsTest, TickerPaintShowsTheCursorTick) {
+    auto *frame = openChart<CTickGraphFrm>(WT_TICKGRAPH);
+    CTickGraphView &view = *frame->GraphView();
+    view.SetProductCode(u"IF2406");
+    for (int i = 0; i < 50; ++i)
+        view.Engine().GetStock().GetTicks().Add(tickOf(u"IF2406", 1767600000 + i, 3500.0f + static_cast<float>(i % 7)));
+    const QImage before = view.grab().toImage();
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(view.Engine().GetCursorTick(), 49);
+    const QImage after = view.grab().toImage();
+    EXPECT_NE(before, after);
+    // The mouse over the ticks moves the cursor too.
+    view.resize(600, 500);
+    view.grab();
+    for (int x : {30, 60, 90}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 200), view.mapToGlobal(QPointF(x, 200)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+    }
+    view.grab();
+}
+
 TEST_F(ChartWindowsTest, RightPressOnTheTickerOrItsTitleBarOpensItsMenuWhoseLegendCommandActs) {
     auto *frame = openChart<CTickGraphFrm>(WT_TICKGRAPH);
     CTickGraphView &view = *frame->GraphView();

@@ -1,0 +1,22 @@
+# The ticker chart of a demo product as a trader opens it from the trades menu and gives it
+# a product through its product button, maximised, with the cursor on a tick for the crosshair.
+shot() {
+    qx_login TRADER demo1234
+    qx_wait_window ' - \[TRADER\] ' >/dev/null
+    qx_menu t c
+    qx_settle 1
+    xdotool mousemove 636 109 click 1 # caption button 2: the product box
+    qx_wait_window '^输入产品$' >/dev/null
+    qx_focus '^输入产品$' >/dev/null
+    qx_type CU2503
+    qx_keys Return
+    qx_wait_gone '^输入产品$'
+    xdotool mousemove 697 109 click 1 # maximise inside the desktop
+    qx_settle 4                       # the chart's first fetch
+    xdotool mousemove 300 420 click 1 # into the chart
+    qx_settle 1
+    xdotool mousemove 290 400 click 1 # the cursor on a tick
+    qx_settle 1
+    xdotool mousemove 292 380
+    qx_grab_screen tick-chart
+}
