@@ -112,11 +112,19 @@ void CTradingDataStore::SetPriceListsAndColumns(const tagPRICELIST (&lists)[kPri
             platform::copyField(priceLists[i].name, platform::fieldView(lists[i].name));
             priceLists[i].products = lists[i].products;
         }
-        for (size_t i = 0; i < kColumnCount; ++i) {
-            platform::copyField(columns[i].title, platform::fieldView(cols[i].title));
-            columns[i].position = cols[i].position;
-        }
+        setColumnsLocked(cols);
     });
+}
+
+void CTradingDataStore::SetColumns(const tagCOLUMNINFO (&cols)[kColumnCount]) {
+    withLock([&](store::Outbox &) { setColumnsLocked(cols); });
+}
+
+void CTradingDataStore::setColumnsLocked(const tagCOLUMNINFO (&cols)[kColumnCount]) {
+    for (size_t i = 0; i < kColumnCount; ++i) {
+        platform::copyField(columns[i].title, platform::fieldView(cols[i].title));
+        columns[i].position = cols[i].position;
+    }
 }
 
 void CTradingDataStore::reservePositionSummaryLocked(uint32_t rows) {

@@ -72,6 +72,8 @@ public:
     void LoadColumnTitles();
     void SetPriceListsAndColumns(const tagPRICELIST (&lists)[kPriceListCount],
                                  const tagCOLUMNINFO (&cols)[kColumnCount]);
+    // The column table alone (the column editor's OK).
+    void SetColumns(const tagCOLUMNINFO (&cols)[kColumnCount]);
 
     // Products, groups and price lists.
     int ApplyValidProducts(const void *entries, size_t size, uint32_t count);
@@ -228,6 +230,7 @@ private:
     // Locked steps (the caller holds the lock).
     void clearLocked();
     void resetColumnsLocked();
+    void setColumnsLocked(const tagCOLUMNINFO (&cols)[kColumnCount]);
     void resetPriceListsLocked();
     tagPRODUCTRECORD *findProductLocked(std::u16string_view code) const;
     const tagVALIDPRODUCT *findValidLocked(std::u16string_view code) const;

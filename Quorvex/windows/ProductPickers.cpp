@@ -51,24 +51,29 @@ ProductTreeProduct describe(const CTradingDataStore &store, std::u16string code)
 
 } // namespace
 
+void AppendProductTreeGroups(const CTradingDataStore &store, std::u16string_view market,
+                             std::vector<ProductTreeGroup> &groups) {
+    std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
+    const uint32_t groupCount = store.CountGroupsOfMarket(market);
+    for (uint32_t g = 0; g < groupCount; ++g) {
+        ProductTreeGroup group;
+        if (!store.GetGroupOfMarket(market, g, group.name))
+            continue;
+        const uint32_t productCount = store.CountProductsOfGroup(group.name);
+        for (uint32_t p = 0; p < productCount; ++p) {
+            std::u16string code;
+            if (store.GetProductOfGroup(group.name, p, code))
+                group.products.push_back(describe(store, std::move(code)));
+        }
+        groups.push_back(std::move(group));
+    }
+}
+
 std::vector<ProductTreeGroup> ProductTreeGroupsOf(const CTradingDataStore &store) {
     std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
     std::vector<ProductTreeGroup> groups;
-    for (const std::u16string &market : store.marketNames) {
-        const uint32_t groupCount = store.CountGroupsOfMarket(market);
-        for (uint32_t g = 0; g < groupCount; ++g) {
-            ProductTreeGroup group;
-            if (!store.GetGroupOfMarket(market, g, group.name))
-                continue;
-            const uint32_t productCount = store.CountProductsOfGroup(group.name);
-            for (uint32_t p = 0; p < productCount; ++p) {
-                std::u16string code;
-                if (store.GetProductOfGroup(group.name, p, code))
-                    group.products.push_back(describe(store, std::move(code)));
-            }
-            groups.push_back(std::move(group));
-        }
-    }
+    for (const std::u16string &market : store.marketNames)
+        AppendProductTreeGroups(store, market, groups);
     return groups;
 }
 

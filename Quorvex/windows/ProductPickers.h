@@ -17,6 +17,9 @@ class QTreeWidget;
 // The store's groups, markets in the store's order and each market's groups in its order, with
 // each product's kind, option type and underlying from the valid-product list.
 std::vector<ProductTreeGroup> ProductTreeGroupsOf(const CTradingDataStore &store);
+// The groups of one market in the store's order, appended.
+void AppendProductTreeGroups(const CTradingDataStore &store, std::u16string_view market,
+                             std::vector<ProductTreeGroup> &groups);
 
 class CSelCode : public QDialog {
 public:

@@ -8,16 +8,30 @@ namespace {
 // under them, so an empty "Call" or "Put" goes before "Options" is judged.
 struct BranchNode {
     std::u16string text;
+    uint32_t kind = MTK_UNDERLYING_NODE;
     std::vector<std::u16string> products;
     std::vector<BranchNode> underlyings; // only under the three option nodes
 };
 
 struct GroupBranches {
-    BranchNode options{u"Options", {}, {}};
-    BranchNode calls{u"Call", {}, {}};
-    BranchNode puts{u"Put", {}, {}};
-    BranchNode futures{u"Futures", {}, {}};
-    BranchNode spreads{u"Spreads", {}, {}};
+    BranchNode underlyings{u"Underlying", MTK_UNDERLYINGS, {}, {}};
+    BranchNode options{u"Options", MTK_OPTIONS, {}, {}};
+    BranchNode calls{u"Call", MTK_CALLS, {}, {}};
+    BranchNode puts{u"Put", MTK_PUTS, {}, {}};
+    BranchNode futures{u"Futures", MTK_FUTURES, {}, {}};
+    BranchNode spreads{u"Spreads", MTK_SPREADS, {}, {}};
+};
+
+// Emits nodes with the item data of the tree's style.
+struct Emitter {
+    std::vector<ProductTreeNode> &out;
+    ProductTreeStyle style;
+
+    int emit(int parent, const std::u16string &text, uint32_t kind) {
+        const uint32_t data = style.kindData ? kind : (kind == MTK_PRODUCT ? kProductItemData : 0);
+        out.push_back({parent, text, data});
+        return static_cast<int>(out.size()) - 1;
+    }
 };
 
 BranchNode &underlyingNode(BranchNode &kindNode, const std::u16string &text) {
@@ -25,7 +39,7 @@ BranchNode &underlyingNode(BranchNode &kindNode, const std::u16string &text) {
                               [&](const BranchNode &node) { return node.text == text; });
     if (found != kindNode.underlyings.end())
         return *found;
-    return kindNode.underlyings.emplace_back(BranchNode{text, {}, {}});
+    return kindNode.underlyings.emplace_back(BranchNode{text, MTK_UNDERLYING_NODE, {}, {}});
 }
 
 BranchNode &optionKindNode(GroupBranches &group, uint32_t optionType) {
@@ -36,8 +50,12 @@ BranchNode &optionKindNode(GroupBranches &group, uint32_t optionType) {
     return group.options;
 }
 
-void file(GroupBranches &group, const ProductTreeProduct &product) {
+void file(GroupBranches &group, const ProductTreeProduct &product, const ProductTreeStyle &style) {
     switch (product.kind) {
+    case PRODUCT_UNDERLYING:
+        if (style.underlyingBranch)
+            group.underlyings.products.push_back(product.code);
+        break;
     case PRODUCT_FUTURE:
         group.futures.products.push_back(product.code);
         break;
@@ -48,7 +66,7 @@ void file(GroupBranches &group, const ProductTreeProduct &product) {
         underlyingNode(optionKindNode(group, product.optionType), product.underlying).products.push_back(product.code);
         break;
     default:
-        break; // underlyings and unknown products are not shown
+        break; // unknown products are not shown
     }
 }
 
@@ -56,26 +74,21 @@ bool holdsAnything(const BranchNode &node) {
     return !node.products.empty() || !node.underlyings.empty();
 }
 
-int emit(std::vector<ProductTreeNode> &out, int parent, const std::u16string &text, uint32_t data = 0) {
-    out.push_back({parent, text, data});
-    return static_cast<int>(out.size()) - 1;
-}
-
 // A kind or underlying node with its underlying nodes and products; nothing when it is empty.
-void emitBranch(std::vector<ProductTreeNode> &out, int parent, const BranchNode &node) {
+void emitBranch(Emitter &out, int parent, const BranchNode &node) {
     if (!holdsAnything(node))
         return;
-    const int self = emit(out, parent, node.text);
+    const int self = out.emit(parent, node.text, node.kind);
     for (const BranchNode &underlying : node.underlyings)
         emitBranch(out, self, underlying);
     for (const std::u16string &code : node.products)
-        emit(out, self, code, kProductItemData);
+        out.emit(self, code, MTK_PRODUCT);
 }
 
-void emitOptions(std::vector<ProductTreeNode> &out, int parent, const GroupBranches &group) {
+void emitOptions(Emitter &out, int parent, const GroupBranches &group) {
     if (!holdsAnything(group.calls) && !holdsAnything(group.puts) && !holdsAnything(group.options))
         return;
-    const int options = emit(out, parent, group.options.text);
+    const int options = out.emit(parent, group.options.text, group.options.kind);
     emitBranch(out, options, group.calls);
     emitBranch(out, options, group.puts);
     for (const BranchNode &underlying : group.options.underlyings)
@@ -84,18 +97,20 @@ void emitOptions(std::vector<ProductTreeNode> &out, int parent, const GroupBranc
 
 } // namespace
 
-std::vector<ProductTreeNode> BuildProductTree(const std::vector<ProductTreeGroup> &groups) {
-    std::vector<ProductTreeNode> out;
+std::vector<ProductTreeNode> BuildProductTree(const std::vector<ProductTreeGroup> &groups, ProductTreeStyle style) {
+    std::vector<ProductTreeNode> nodes;
+    Emitter out{nodes, style};
     for (const ProductTreeGroup &source : groups) {
         GroupBranches group;
         for (const ProductTreeProduct &product : source.products)
-            file(group, product);
-        const int root = emit(out, -1, source.name);
+            file(group, product, style);
+        const int root = out.emit(-1, source.name, MTK_GROUP);
+        emitBranch(out, root, group.underlyings);
         emitOptions(out, root, group);
         emitBranch(out, root, group.futures);
         emitBranch(out, root, group.spreads);
     }
-    return out;
+    return nodes;
 }
 
 std::u16string UpperCaseProductCode(std::u16string_view code) {

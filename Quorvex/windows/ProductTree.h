@@ -47,10 +47,30 @@ struct ProductTreeNode {
     bool operator==(const ProductTreeNode &) const = default;
 };
 
+// The node kinds of the market price window's group tree, kept as each item's data there.
+enum MarketTreeKind : uint32_t {
+    MTK_UNDERLYING_NODE = 0, // an option's underlying text under "Call", "Put" or "Options"
+    MTK_GROUP = 1,
+    MTK_PRODUCT = 2,
+    MTK_UNDERLYINGS = 3, // "Underlying"
+    MTK_OPTIONS = 4,
+    MTK_CALLS = 5,
+    MTK_PUTS = 6,
+    MTK_FUTURES = 7,
+    MTK_SPREADS = 8,
+};
+
+// The product picker shows no "Underlying" branch and marks only product items; the market price
+// window's tree files underlyings under "Underlying" (first) and marks every item with its kind.
+struct ProductTreeStyle {
+    bool underlyingBranch = false;
+    bool kindData = false;
+};
+
 // The tree of the groups in the given order (markets in the store's order, then each market's
 // groups). Underlying nodes are keyed by the kind node they hang under and their text, so a put
 // never lands under a call's node.
-std::vector<ProductTreeNode> BuildProductTree(const std::vector<ProductTreeGroup> &groups);
+std::vector<ProductTreeNode> BuildProductTree(const std::vector<ProductTreeGroup> &groups, ProductTreeStyle style = {});
 
 // A product code as the product dialog returns it: ASCII letters upper-cased, at most 49 units.
 inline constexpr size_t kMaxProductCodeUnits = 49;

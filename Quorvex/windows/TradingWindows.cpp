@@ -18,6 +18,8 @@
 #include "Quorvex/windows/GeneralMessageFrm.h"
 // The chart windows.
 #include "Quorvex/windows/ChartFrm.h"
+// The market price window.
+#include "Quorvex/windows/MarketPriceFrm.h"
 // Dialogs of main-frame commands.
 #include "Quorvex/windows/AutoEnterOrderDlg.h"
 #include "Quorvex/windows/BankTransferDlg.h"
@@ -57,6 +59,8 @@ constexpr std::initializer_list<tagFRAMEFACTORY> kFrameFactories = {
     {WT_SIMPLEGRAPH, &makeFrame<CSimpleGraphFrm>},
     {WT_TICKGRAPH, &makeFrame<CTickGraphFrm>},
     {WT_GRAPH, &makeFrame<CGraphFrm>},
+    // The market price window.
+    {WT_MARKETPRICE, &makeFrame<CMarketPriceFrm>},
 };
 
 } // namespace

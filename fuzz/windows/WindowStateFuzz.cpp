@@ -5,13 +5,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "Quorvex/shell/TagValueStore.h"
 #include "Quorvex/shell/WindowStateRecord.h"
 #include "Quorvex/windows/AccountRules.h"
 #include "Quorvex/windows/ChartWindowState.h"
+#include "Quorvex/windows/MarketPriceState.h"
 #include "Quorvex/windows/QuickOrderState.h"
+#include "platform/core/Utf16.h"
 
 namespace {
 
@@ -97,6 +101,43 @@ void checkChartState(const CTagValueStore &store) {
         std::abort();
 }
 
+// The market price view's lists and columns (tag 400, and the bytes as a record of their own): a
+// taken record is a valid layout and writes back to the same bytes' meaning.
+void checkMarketPriceView(const uint8_t *data, size_t size) {
+    MarketPriceViewState state;
+    if (!ReadMarketPriceViewState(data, size, state))
+        return;
+    if (!IsValidColumnLayout(state.positions))
+        std::abort();
+    tagCOLUMNINFO columns[kColumnCount] = {};
+    SetPositions(columns, state.positions);
+    tagPRICELIST lists[kPriceListCount] = {};
+    std::vector<std::unique_ptr<tagPRODUCTRECORD>> products;
+    for (size_t i = 0; i < kPriceListCount; ++i) {
+        if (state.names[i].size() >= kListNameUnits)
+            std::abort();
+        platform::copyField(lists[i].name, state.names[i]);
+        for (const std::u16string &code : state.codes[i]) {
+            if (code.size() >= kCodeWidth)
+                std::abort();
+            products.push_back(std::make_unique<tagPRODUCTRECORD>());
+            platform::copyField(products.back()->code, code);
+            lists[i].products.push_back(products.back().get());
+        }
+    }
+    const std::vector<uint8_t> again = WriteMarketPriceViewState(columns, lists);
+    MarketPriceViewState back;
+    if (again.size() != size || !ReadMarketPriceViewState(again.data(), again.size(), back) ||
+        back.positions != state.positions || back.names != state.names || back.codes != state.codes)
+        std::abort();
+}
+
+void checkMarketPriceTag(const CTagValueStore &store) {
+    MarketPriceViewState state;
+    if (ReadMarketPriceViewTag(store, state) && !IsValidColumnLayout(state.positions))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -108,5 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkQuickOrder(store);
     checkAccountPanes(store);
     checkChartState(store);
+    checkMarketPriceTag(store);
+    checkMarketPriceView(data, size);
     return 0;
 }
