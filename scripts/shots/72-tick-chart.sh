@@ -1,5 +1,6 @@
-# The ticker chart of a demo product as a trader opens it from the trades menu and gives it
-# a product through its product button, maximised, with the cursor on a tick for the crosshair.
+# The ticker chart of a demo product as a trader opens it from the trades menu and gives it a
+# product through its product button, at its own size, a click into it and End: the crosshair on
+# the newest tick with its time, price and volume.
 shot() {
     qx_login TRADER demo1234
     qx_wait_window ' - \[TRADER\] ' >/dev/null
@@ -11,12 +12,9 @@ shot() {
     qx_type CU2503
     qx_keys Return
     qx_wait_gone '^输入产品$'
-    xdotool mousemove 697 109 click 1 # maximise inside the desktop
     qx_settle 4                       # the chart's first fetch
-    xdotool mousemove 300 420 click 1 # into the chart
+    xdotool mousemove 200 300 click 1 # into the chart
     qx_settle 1
-    xdotool mousemove 290 400 click 1 # the cursor on a tick
-    qx_settle 1
-    xdotool mousemove 292 380
+    qx_keys End
     qx_grab_screen tick-chart
 }
