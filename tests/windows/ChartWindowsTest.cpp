@@ -143,13 +143,25 @@ protected:
     HeldSource source_;
 };
 
+// A one-minute bar with its key and prices around `price`.
+tagKLINEDATA barOf(uint32_t key, float price) {
+    tagKLINEDATA bar{};
+    bar.key = key;
+    bar.open = price;
+    bar.high = price + 1;
+    bar.low = price - 1;
+    bar.close = price;
+    bar.volume = 10;
+    return bar;
+}
+
 // The view shows IF2406 with `count` one-minute bars (the pump's request is made first, so it
 // keeps them).
 void showBars(CMinuteChartView &view, uint32_t count) {
     view.SetProductCode(u"IF2406");
     CStockGraph &engine = view.Engine();
     for (uint32_t i = 0; i < count; ++i)
-        engine.GetStock().GetKData(KTYPE_MIN1).Add(tagKLINEDATA{i + 1, 0, 100.0f + i, 101.0f + i, 99, 100, 10, 10});
+        engine.GetStock().GetKData(KTYPE_MIN1).Add(barOf(i + 1, 100.0f + static_cast<float>(i)));
     engine.PrepareData();
 }
 
