@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include <QWidget>
+
 #include "Quorvex/charts/ChartDC.h"
+#include "Quorvex/charts/RecordTable.h"
 #include "platform/core/Rect.h"
 
 class QMenu;
@@ -41,6 +44,11 @@ public:
         static_cast<void>(menu);
         static_cast<void>(screen);
     }
+    // The window the engine's child windows (tab strip, record table) and dialogs belong to.
+    virtual QWidget *Window() { return dynamic_cast<QWidget *>(this); }
+    // Makes the professional chart's record table as a child of Window(); null when the view has
+    // none (record mode then shows nothing).
+    virtual std::unique_ptr<RecordTable> CreateRecordTable() { return nullptr; }
 };
 
 } // namespace charts

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Quorvex/charts/GraphMemDC.h"
+#include "Quorvex/charts/TabWnd.h"
 #include "Quorvex/series/StProfile.h"
 #include "Quorvex/series/TimeKeys.h"
 
@@ -26,6 +27,8 @@ CStockGraph::CStockGraph(const Configuration &configuration)
 
 CStockGraph::~CStockGraph() {
     m_pumpLink->Detach();
+    m_pRecordGrid.reset();
+    DestroyTabStrip();
     m_techniques.SetKData(nullptr);
     m_stock.ClearData();
 }
@@ -166,12 +169,10 @@ void CStockGraph::FillBackground(CDC *dc) const {
 void CStockGraph::PaintChart(CDC *dc) {
     FillBackground(dc);
     LayoutTabStrip();
+    if (m_nMode == CHART_MODE_RECORD && RefreshRecordGrid())
+        return;
     if (m_pShown->IsEmpty() || !PrepareVisibleRange())
         return;
-    if (m_nMode == CHART_MODE_RECORD) {
-        RefreshRecordGrid();
-        return;
-    }
     if (HasVisibleWindow())
         DrawInfoLine(dc);
     // The time strip in every paint, not only after Home and End, so that the labels stay.
@@ -221,8 +222,12 @@ bool CStockGraph::HasVisibleWindow() const {
 }
 
 int CStockGraph::OnNewData() {
-    if (m_nMode == CHART_MODE_RECORD && RefreshRecordGrid())
+    // The pump has extended the series the table lists: every row again.
+    if (m_nMode == CHART_MODE_RECORD && m_pRecordGrid) {
+        m_pRecordGrid->SetupColumns();
+        m_pRecordGrid->FillRows();
         return 0;
+    }
     PrepareData();
     FollowNewData();
     RepaintOwner();
@@ -309,16 +314,6 @@ void CStockGraph::ComposeShownSeries() {
 void CStockGraph::BindTechniques() {
     m_techniques.ResetAll();
     m_techniques.SetKData(m_pShown);
-}
-
-// ---- tab strip and record table ----
-
-// The tab strip window is placed over its rectangle at every paint.
-void CStockGraph::LayoutTabStrip() {}
-
-// The record table is refreshed from the series when it is shown.
-int CStockGraph::RefreshRecordGrid() {
-    return 0;
 }
 
 // ---- holders ----

@@ -11,7 +11,10 @@
 // the product's series followed by them (GetKData).
 #pragma once
 
+#include <QPointer>
+
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -22,14 +25,31 @@
 #include "Quorvex/charts/GraphLayout.h"
 #include "Quorvex/charts/GraphOwner.h"
 #include "Quorvex/charts/PumpLink.h"
+#include "Quorvex/charts/RecordTable.h"
 #include "Quorvex/series/DbContainer.h"
 #include "Quorvex/series/Stock.h"
 #include "Quorvex/series/TechniqueParamSet.h"
+#include "platform/ui/ImageList.h"
+
+class CStockGraphMemDC;
+class CTabWnd;
+class QImage;
+class QMenu;
+class QString;
+class QWidget;
 
 // The professional chart's display mode.
 enum ChartMode : int {
     CHART_MODE_RECORD = 1,
     CHART_MODE_CHART = 2,
+};
+
+// One tab of the professional chart's tab strip.
+struct tabTabItemInfo {
+    std::u16string caption;
+    int mode = 0;
+    int flag = 0; // 1 when the mode is 0
+    int index = 0;
 };
 
 class CStockGraph {
@@ -119,7 +139,56 @@ public:
 
     // ---- tab strip and record mode (professional chart) ----
     void InitTabItems();
+    // Creates the tab strip (control 1001) as a child of the owner's window on the first call,
+    // then moves it to the tab strip rectangle. Nothing without a tab strip rectangle.
     void LayoutTabStrip();
+    void FillTabStrip();
+    void DestroyTabStrip();
+    // The view's handler of the strip's click: the clicked tab's mode. *result becomes 0.
+    void OnTabClick(int *result);
+    // Record mode shows the record table of the KType's series over the chart; chart mode hides
+    // it. 0 for a KType without a table (1 and 2 have one) or when the view makes no table.
+    int SetMode(int mode);
+    CTabWnd *GetTabWnd() const;
+    charts::RecordTable *GetRecordGrid() const { return m_pRecordGrid.get(); }
+    const std::vector<tabTabItemInfo> &GetTabItems() const { return m_tabItems; }
+
+    // ---- menus, commands, dialogs and output ----
+    // The context menu at a screen point, shown through the owner. 1.
+    virtual int ShowContextMenu(platform::Point screen);
+    // The context menu as it is shown now (record mode: 40120; chart mode: 19007 marked).
+    virtual std::unique_ptr<QMenu> BuildContextMenu();
+    // Turns the indicator placeholders of a submenu into indicator items and marks the period
+    // and style items.
+    void FillTechniqueMenu(QMenu &menu);
+    // Command 22771: hides the clicked pane's indicator in every chart.
+    void ToggleClickedTechnique();
+    // Commands 22772 and 22797: the parameter dialog on the clicked pane's indicator (VOLUME
+    // without one); the indicator caches are reset whatever its result.
+    virtual void OpenParamDialog();
+    // Command 40106: the settings dialog; OK with a custom period of 2..60 switches to it.
+    virtual void OpenSettingsDialog();
+    // 32846 saves the bitmap, 40118 copies the records; anything else does nothing.
+    void OnExportCommand(uint32_t command);
+    // Asks for a file and writes the chart (or the record table as it stands) as a BMP file;
+    // a file that exists is replaced only after a question, a failure is told in a message box.
+    void SaveBitmap();
+    // A copy of the rectangle of an off-screen context's picture; null for an empty rectangle.
+    QImage CopyToBitmap(const platform::Rect &rect, const CStockGraphMemDC &dc) const;
+    // Writes the picture as a BMP file at the display's depth. false for no picture, an empty
+    // path or a file that cannot be written (the old file then stays as it was).
+    bool WriteBmpFile(const QImage &bitmap, const QString &path) const;
+    // The records of the table's series (the KType's when no table was shown yet) as text.
+    int CopyRecordsToClipboard();
+    // The series record mode lists: the one-minute series for KType 1, the N-minute for 2.
+    const CKData *RecordSeries() const;
+
+    // What the output asks of the desktop, replaceable for tests: the save file name (empty when
+    // cancelled) and the display's bits per pixel.
+    using SaveFileAsker = std::function<QString(QWidget *parent)>;
+    void SetSaveFileAsker(SaveFileAsker asker) { m_askSaveFile = std::move(asker); }
+    using DisplayDepth = std::function<int()>;
+    void SetDisplayDepth(DisplayDepth depth) { m_displayDepth = std::move(depth); }
 
     // ---- what the view sets and reads ----
     void SetOwner(charts::GraphOwner *owner) { m_pOwner = owner; }
@@ -214,12 +283,21 @@ private:
     void ComposeShownSeries();
     void BindTechniques();
 
-    // Tab strip (professional chart).
+    // Tab strip and record table (professional chart). The strip and the table are child windows
+    // of the owner's window, made on first use and gone with the engine.
     std::vector<std::u16string> m_tabCaptions;
     std::vector<int> m_tabModes;
     std::vector<std::u16string> m_tabTooltips;
+    std::vector<tabTabItemInfo> m_tabItems;
+    QPointer<CTabWnd> m_pTabWnd; // a child of the owner's window, which may take it along
+    platform::ui::ImageList m_tabImages;
+    std::unique_ptr<charts::RecordTable> m_pRecordGrid;
     int m_nClickedTab = 0;
     int m_nMode = CHART_MODE_CHART;
+    SaveFileAsker m_askSaveFile;
+    DisplayDepth m_displayDepth;
+    // The picture SaveBitmap writes: the chart drawn off-screen, or the record table.
+    QImage SavedPicture();
 
     DbFetchCallback m_fetchCallback = nullptr;
     // Declared before the pump: the pump's worker uses the link until the pump has joined it.
@@ -282,6 +360,15 @@ public:
 
     int GetLegendFlag() const { return m_bLegend; }
     const platform::Rect &GetLegendBox() const { return GetLayout().legendBox; }
+
+    // ---- menus and dialogs ----
+    // Menu 19018 with the period and the legend marked.
+    std::unique_ptr<QMenu> BuildContextMenu() override;
+    void MarkContextMenu(QMenu &menu);
+    // The settings dialog, which changes nothing in the engine afterwards.
+    void OpenSettingsDialog() override;
+    // The parameter dialog only on a clicked pane's indicator.
+    void OpenParamDialog() override;
 
 protected:
     // Background, info line, the volume pane, the price pane and, when shown, the legend box.

@@ -28,9 +28,7 @@ uint32_t addItems(QMenu *menu, const QxResMenu &source, uint32_t first, uint16_t
             QMenu *sub = menu->addMenu(toQString(item.text));
             i = addItems(sub, source, i + 1, depth + 1);
         } else {
-            QAction *action = menu->addAction(toQString(item.text));
-            action->setData(item.command);
-            action->setObjectName(idName(item.command));
+            setCommand(menu->addAction(toQString(item.text)), item.command);
             ++i;
         }
     }
@@ -49,9 +47,7 @@ void fillMenuBar(QMenuBar *bar, const QxResMenu &menu) {
             i = addItems(sub, menu, i + 1, 1);
         } else {
             if (item.depth == 0 && !(item.flags & QX_MENU_SEPARATOR)) {
-                QAction *action = bar->addAction(toQString(item.text));
-                action->setData(item.command);
-                action->setObjectName(idName(item.command));
+                setCommand(bar->addAction(toQString(item.text)), item.command);
             }
             ++i;
         }
@@ -74,6 +70,11 @@ std::unique_ptr<QMenu> createPopupMenu(const QxResMenu &menu, int index, QWidget
 std::unique_ptr<QMenu> createPopupMenu(uint32_t menuId, int index, QWidget *parent) {
     const QxResMenu *menu = resources().menu(menuId);
     return menu ? createPopupMenu(*menu, index, parent) : nullptr;
+}
+
+void setCommand(QAction *action, uint32_t command) {
+    action->setData(command);
+    action->setObjectName(idName(command));
 }
 
 uint32_t commandOf(const QAction *action) {

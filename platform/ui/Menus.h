@@ -22,6 +22,8 @@ std::unique_ptr<QMenu> createPopupMenu(const QxResMenu &menu, int index, QWidget
 // The same by menu id from the current resources.
 std::unique_ptr<QMenu> createPopupMenu(uint32_t menuId, int index, QWidget *parent = nullptr);
 
+// Gives an action its command id (as data and objectName, where findCommand looks).
+void setCommand(QAction *action, uint32_t command);
 // The command id of an action (0 for none).
 uint32_t commandOf(const QAction *action);
 // Shows a popup and gives the chosen command id, 0 when dismissed.
