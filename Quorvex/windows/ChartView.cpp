@@ -16,6 +16,7 @@
 #include "Quorvex/series/StProfile.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/MDIChildFrame.h"
+#include "Quorvex/windows/StockGrid.h"
 #include "Quorvex/windows/WindowTitle.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/ResourceModule.h"
@@ -290,6 +291,10 @@ void CMinuteChartView::Navigate(CChartView &view, uint32_t command) {
     (minuteView(view).Engine().*kMoves[command - ID_CHART_ARROW_LEFT])(0);
 }
 
+void CMinuteChartView::OpenSettings(CChartView &view, uint32_t) {
+    minuteView(view).Engine().OpenSettingsDialog();
+}
+
 // --- keys and mouse ---
 
 namespace {
@@ -351,10 +356,13 @@ void CMinuteChartView::mouseMoveEvent(QMouseEvent *event) {
     Engine().OnMouseMove(point.x(), point.y());
 }
 
+// A double click selects like a press, then opens the indicator parameters of the pane (the
+// intraday engine only on an indicator pane).
 void CMinuteChartView::mouseDoubleClickEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton) {
         const QPoint point = event->position().toPoint();
         Engine().OnLButtonDown(shiftOf(event->modifiers()), controlOf(event->modifiers()), point.x(), point.y());
+        Engine().OpenParamDialog();
     }
     QWidget::mouseDoubleClickEvent(event);
 }
@@ -364,6 +372,7 @@ void CMinuteChartView::mouseDoubleClickEvent(QMouseEvent *event) {
 namespace {
 
 constexpr uint32_t kLastTechniqueId = 53;
+constexpr int kTabStripControl = 1001;
 
 void printWithDialog(CChartView &view, uint32_t) {
     view.OnFilePrint();
@@ -375,6 +384,26 @@ void printPreview(CChartView &view, uint32_t) {
     view.OnFilePrintPreview();
 }
 void nothing(CChartView &, uint32_t) {}
+
+CStockGraph &proEngine(CChartView &view) {
+    return static_cast<CGraphView &>(view).Engine();
+}
+void hideClickedTechnique(CChartView &view, uint32_t) {
+    proEngine(view).ToggleClickedTechnique();
+}
+void openParams(CChartView &view, uint32_t) {
+    proEngine(view).OpenParamDialog();
+}
+void saveBitmap(CChartView &view, uint32_t) {
+    proEngine(view).SaveBitmap();
+}
+void copyRecords(CChartView &view, uint32_t) {
+    proEngine(view).CopyRecordsToClipboard();
+}
+// The export items are always enabled; the engine's dispatcher acts on none of them.
+void exportCommand(CChartView &view, uint32_t command) {
+    proEngine(view).OnExportCommand(command);
+}
 
 } // namespace
 
@@ -395,6 +424,17 @@ void CGraphView::ToggleTechnique(CChartView &view, uint32_t command) {
     view.update();
 }
 
+std::unique_ptr<charts::RecordTable> CGraphView::CreateRecordTable() {
+    return std::make_unique<CStockGrid>(this);
+}
+
+void CGraphView::OnTabNotify(int controlId, const tagNMHDR &header) {
+    if (controlId != kTabStripControl || header.code != NM_CLICK)
+        return;
+    int result = 0;
+    Engine().OnTabClick(&result);
+}
+
 std::span<const CChartView::ViewCommand> CGraphView::Commands() const {
     static const ViewCommand rows[] = {
         {ID_CHART_PERIOD_5MIN, ID_CHART_PERIOD_60MIN, &SetPeriod},
@@ -403,6 +443,13 @@ std::span<const CChartView::ViewCommand> CGraphView::Commands() const {
         {ID_CHART_ARROW_LEFT, ID_CHART_ARROW_DOWN, &Navigate},
         {ID_CHART_STYLE_CANDLE, ID_CHART_STYLE_TOWER, &SetStyle},
         {ID_CHART_NOTHING, ID_CHART_NOTHING, &nothing},
+        {ID_CHART_HIDE_TECHNIQUE, ID_CHART_HIDE_TECHNIQUE, &hideClickedTechnique},
+        {ID_CHART_TECHNIQUE_PARAMS, ID_CHART_TECHNIQUE_PARAMS, &openParams},
+        {ID_CHART_ALL_PARAMS, ID_CHART_ALL_PARAMS, &openParams},
+        {ID_CHART_SETTINGS, ID_CHART_SETTINGS, &OpenSettings},
+        {ID_CHART_SAVE_BITMAP, ID_CHART_SAVE_BITMAP, &saveBitmap},
+        {ID_CHART_COPY_RECORDS, ID_CHART_COPY_RECORDS, &copyRecords},
+        {ID_CHART_EXPORT_FIRST, ID_CHART_EXPORT_LAST, &exportCommand},
         {ID_CHART_TECHNIQUE_FIRST, ID_CHART_TECHNIQUE_LAST, &ToggleTechnique},
         {ID_FILE_PRINT, ID_FILE_PRINT, &printWithDialog},
         {ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_DIRECT, &printDirect},
@@ -434,6 +481,7 @@ std::span<const CChartView::ViewCommand> CSimpleGraphView::Commands() const {
         {ID_CHART_PERIOD_1MIN, ID_CHART_PERIOD_1MIN, &SetPeriod},
         {ID_CHART_ARROW_LEFT, ID_CHART_ARROW_DOWN, &Navigate},
         {ID_CHART_LEGEND, ID_CHART_LEGEND, &toggleIntradayLegend},
+        {ID_CHART_SETTINGS, ID_CHART_SETTINGS, &OpenSettings},
         {ID_FILE_PRINT, ID_FILE_PRINT, &printWithDialog},
         {ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_DIRECT, &printDirect},
         {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW, &printPreview},

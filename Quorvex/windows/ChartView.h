@@ -16,6 +16,7 @@
 #include "Quorvex/charts/GraphOwner.h"
 #include "Quorvex/charts/StockGraph.h"
 #include "Quorvex/charts/StockTickGraph.h"
+#include "Quorvex/charts/TabWnd.h"
 #include "Quorvex/series/DbFetch.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/windows/ChartWindowState.h"
@@ -44,7 +45,15 @@ enum ChartViewCommand : uint32_t {
     ID_CHART_PERIOD_10MIN = 22798,
     ID_CHART_NOTHING = 22800,
     ID_CHART_PERIOD_1MIN = 22802,
+    ID_CHART_HIDE_TECHNIQUE = 22771,
+    ID_CHART_TECHNIQUE_PARAMS = 22772,
+    ID_CHART_ALL_PARAMS = 22797,
     ID_CHART_LEGEND = 32842,
+    ID_CHART_SAVE_BITMAP = 32846,
+    ID_CHART_EXPORT_FIRST = 32850,
+    ID_CHART_EXPORT_LAST = 32879,
+    ID_CHART_SETTINGS = 40106,
+    ID_CHART_COPY_RECORDS = 40118,
     ID_CHART_TECHNIQUE_FIRST = 33280, // + TechniqueId
     ID_CHART_TECHNIQUE_LAST = 34280,
     ID_FILE_PRINT = 57607,
@@ -160,10 +169,13 @@ public:
     virtual CStockGraph &Engine() const = 0;
     CDbContainer &Pump() override { return Engine().GetDbContainer(); }
 
+    void ShowContextMenu(platform::Point screen) override { Engine().ShowContextMenu(screen); }
+
     // The commands both take.
     static void SetPeriod(CChartView &view, uint32_t command);
     static void SetStyle(CChartView &view, uint32_t command);
     static void Navigate(CChartView &view, uint32_t command);
+    static void OpenSettings(CChartView &view, uint32_t command);
 
 protected:
     using CChartView::CChartView;
@@ -185,7 +197,7 @@ private:
     void ResetPeriod(int ktype, int minutes);
 };
 
-class CGraphView : public CMinuteChartView {
+class CGraphView : public CMinuteChartView, public CTabNotifyTarget {
 public:
     // The data source is the data store's minute bars unless a test gives another.
     explicit CGraphView(DbFetchCallback source = FetchMinuteBars);
@@ -194,6 +206,11 @@ public:
     CStockGraph &Engine() const override { return *m_holder.GetGraph(); }
     // Shows or hides an indicator (1..53) in every chart.
     static void ToggleTechnique(CChartView &view, uint32_t command);
+
+    // The record table of record mode, on the grid control.
+    std::unique_ptr<charts::RecordTable> CreateRecordTable() override;
+    // The tab strip (control 1001) was clicked.
+    void OnTabNotify(int controlId, const tagNMHDR &header) override;
 
 protected:
     std::span<const ViewCommand> Commands() const override;

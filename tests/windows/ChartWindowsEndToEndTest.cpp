@@ -2,14 +2,16 @@
 // trading windows against brokersim on a loopback address of its own, tried as a new user would.
 // TRADER logs in, opens the professional and intraday charts from the main frame's commands,
 // gives each a product through its product button, sees the day's bars the data store holds, then
-// and the ticker chart its ticks and then new ones, logs out (which saves the desktop) and in again: the windows come
-// back at their places with their products and lock flags.
+// the record table and the clipboard holding them, and the ticker chart its ticks and then new ones, logs out (which
+// saves the desktop) and in again: the windows come back at their places with their products and lock flags.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <mutex>
@@ -121,6 +123,21 @@ TEST_F(ChartWindowsEndToEnd, OpenTheChartsPickAProductSeeItsBarsAndFindThemAgain
          [&] {
              EXPECT_TRUE(chart(WT_GRAPH)->windowTitle().endsWith(QString::fromUtf16(kCode)));
              EXPECT_EQ(chart(WT_GRAPH)->View()->GetProductLock(), 1);
+             // The record tab: the table lists every bar; 40118 puts them on the clipboard.
+             CStockGraph &engine = minuteView(WT_GRAPH)->Engine();
+             CTabWnd *strip = engine.GetTabWnd();
+             ASSERT_NE(strip, nullptr);
+             ASSERT_GE(strip->TabRects().size(), 2u);
+             const platform::Rect &tab = strip->TabRects()[1];
+             QTest::mouseClick(strip, Qt::LeftButton, {},
+                               QPoint((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2));
+             ASSERT_NE(engine.GetRecordGrid(), nullptr);
+             EXPECT_TRUE(engine.GetRecordGrid()->IsShown());
+             const int bars = engine.GetStock().GetKData(KTYPE_MIN1).GetSize();
+             EXPECT_EQ(engine.GetRecordGrid()->Series()->GetSize(), bars);
+             QApplication::clipboard()->clear();
+             chart(WT_GRAPH)->View()->OnCommand(40118);
+             EXPECT_EQ(QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts).size(), bars + 1);
              command(ID_INTRADAY_CHART);
          }},
         {"command 32782 opens the intraday chart", [&] { return chart(WT_SIMPLEGRAPH) != nullptr; },

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -23,6 +24,8 @@
 #include <mutex>
 #include <thread>
 
+#include "Quorvex/charts/SetParamDlg.h"
+#include "Quorvex/charts/SetParamStockGraph.h"
 #include "Quorvex/series/StProfile.h"
 #include "Quorvex/shell/TagValueStore.h"
 #include "Quorvex/shell/WindowType.h"
@@ -345,6 +348,106 @@ TEST_F(ChartWindowsTest, EveryCommandReachesItsEngineEffect) {
         EXPECT_EQ(profile.GetSubChartTechs().GetSize(), sub) << command;
         EXPECT_EQ(profile.GetMainChartTechs().GetSize(), main) << command;
     }
+}
+
+TEST_F(ChartWindowsTest, DialogAndOutputCommandsReachTheProfessionalEngine) {
+    auto *frame = openChart<CGraphFrm>(WT_GRAPH);
+    CGraphView &view = *frame->GraphView();
+    showBars(view, 30);
+    view.grab(); // laid out
+
+    // 40118: the records on the clipboard, one line per bar after the titles.
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(view.OnCommand(40118));
+    EXPECT_EQ(QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts).size(), 31);
+
+    // 32846: the chart as a bitmap file where the user says.
+    QTemporaryDir folder;
+    const QString file = folder.filePath("chart.bmp");
+    view.Engine().SetSaveFileAsker([&](QWidget *) { return file; });
+    ASSERT_TRUE(view.OnCommand(32846));
+    EXPECT_TRUE(QFile::exists(file));
+
+    // 22797 and 40106: the parameter and settings dialogs, modal over the chart.
+    struct Dialog {
+        uint32_t command;
+        std::function<bool()> shown;
+    };
+    for (const Dialog &d : {Dialog{22797, [] { return modal<CSetParamDlg>() != nullptr; }},
+                            Dialog{22772, [] { return modal<CSetParamDlg>() != nullptr; }},
+                            Dialog{40106, [] { return modal<CSetParamStockGraph>() != nullptr; }}}) {
+        bool seen = false;
+        QTimer::singleShot(0, &view, [&] {
+            seen = d.shown();
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        ASSERT_TRUE(view.OnCommand(d.command)) << d.command;
+        EXPECT_TRUE(seen) << d.command;
+    }
+    // The export items do nothing, but are taken.
+    for (const uint32_t command : {32850u, 32879u})
+        EXPECT_TRUE(view.OnCommand(command)) << command;
+}
+
+TEST_F(ChartWindowsTest, HideCommandTakesTheClickedPanesIndicatorAway) {
+    auto *frame = openChart<CGraphFrm>(WT_GRAPH);
+    CGraphView &view = *frame->GraphView();
+    showBars(view, 30);
+    view.grab();
+    const auto &panes = view.Engine().GetLayout().panes;
+    ASSERT_FALSE(panes.empty());
+    const QPoint inPane((panes[0].left + panes[0].right) / 2, (panes[0].top + panes[0].bottom) / 2);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, inPane);
+    const int clicked = view.Engine().GetClickedPane();
+    ASSERT_GT(clicked, 0);
+    ASSERT_TRUE(GetStProfile().IsTechShown(static_cast<uint32_t>(clicked)));
+    ASSERT_TRUE(view.OnCommand(22771));
+    EXPECT_FALSE(GetStProfile().IsTechShown(static_cast<uint32_t>(clicked)));
+    GetStProfile().ToggleTech(static_cast<uint32_t>(clicked)); // as it was for the other tests
+}
+
+TEST_F(ChartWindowsTest, RightPressOnTheMinuteChartsShowsTheirMenus) {
+    struct Case {
+        uint32_t type;
+        uint32_t command; // an item only that chart's menu has
+    };
+    for (const Case c : {Case{WT_GRAPH, 22771}, Case{WT_SIMPLEGRAPH, 32842}}) {
+        auto *frame = openChart<CChartFrm>(c.type);
+        auto &view = *dynamic_cast<CMinuteChartView *>(frame->View());
+        showBars(view, 30);
+        view.grab();
+        bool found = false;
+        QTimer::singleShot(0, &view, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            found = platform::ui::findCommand(*menu, c.command) != nullptr &&
+                    platform::ui::findCommand(*menu, 57609) != nullptr;
+            menu->close();
+        });
+        QTest::mousePress(&view, Qt::RightButton, {}, QPoint(200, 200));
+        EXPECT_TRUE(found) << c.type;
+        delete frame;
+    }
+}
+
+TEST_F(ChartWindowsTest, TheRecordTabShowsEveryBarInTheTable) {
+    auto *frame = openChart<CGraphFrm>(WT_GRAPH);
+    CGraphView &view = *frame->GraphView();
+    showBars(view, 30);
+    view.grab();
+    CTabWnd *strip = view.Engine().GetTabWnd();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_GE(strip->TabRects().size(), 2u);
+    const platform::Rect &record = strip->TabRects()[1];
+    QTest::mouseClick(strip, Qt::LeftButton, {},
+                      QPoint((record.left + record.right) / 2, (record.top + record.bottom) / 2));
+    EXPECT_EQ(view.Engine().GetMode(), CHART_MODE_RECORD);
+    charts::RecordTable *table = view.Engine().GetRecordGrid();
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->IsShown());
+    ASSERT_NE(table->Series(), nullptr);
+    EXPECT_EQ(table->Series()->GetSize(), 30);
 }
 
 TEST_F(ChartWindowsTest, NavigationCommandsMoveTheCursorLikeTheirKeys) {
