@@ -10,21 +10,27 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <chrono>
 #include <mutex>
 
+#include "Quorvex/charts/SetParamDlg.h"
+#include "Quorvex/charts/TabWnd.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/MainFrameIds.h"
 #include "Quorvex/shell/WindowType.h"
 #include "Quorvex/windows/ChartFrm.h"
 #include "Quorvex/windows/ChartView.h"
 #include "Quorvex/windows/ProductPickers.h"
+#include "Quorvex/windows/StockGrid.h"
 #include "Quorvex/windows/TradingWindows.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
+#include "platform/ui/Menus.h"
 #include "tests/pushes/ProgramEndToEnd.h"
 #include "tests/pushes/ScriptSteps.h"
 
@@ -182,6 +188,75 @@ TEST_F(ChartWindowsEndToEnd, OpenTheChartsPickAProductSeeItsBarsAndFindThemAgain
          [&] { return showsTheDaysBars(WT_GRAPH) && showsTheDaysBars(WT_SIMPLEGRAPH) && showsTicksAfter(0); }, nullptr},
     };
     EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
+}
+
+// The professional chart's menus and record mode as a user reaches them: a right click brings up
+// the context menu, whose "all indicator parameters" opens the parameter dialog on VOLUME (no pane
+// clicked); the "记录" tab lists every bar; the record menu copies them to the clipboard.
+TEST_F(ChartWindowsEndToEnd, ContextMenuParameterDialogRecordTabAndCopy) {
+    const auto view = [&] { return dynamic_cast<CGraphView *>(chart(WT_GRAPH)->View()); };
+    const auto rightClick = [&] {
+        QTimer::singleShot(0, view(), [&] { QTest::mouseClick(view(), Qt::RightButton, {}, QPoint(300, 100)); });
+    };
+    const auto menu = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); };
+    const auto choose = [&](uint32_t command) {
+        QAction *action = platform::ui::findCommand(*menu(), command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isEnabled());
+        menu()->setActiveAction(action);
+        QTest::keyClick(menu(), Qt::Key_Return);
+    };
+    const auto recordTab = [&]() -> QPoint {
+        CTabWnd *strip = view()->Engine().GetTabWnd();
+        if (!strip || strip->TabRects().size() < 2 || strip->TabRects()[1].isEmpty())
+            return {};
+        const platform::Rect r = strip->TabRects()[1];
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    int shownTechnique = 0;
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in", [&] { return loggedIn(); }, [&] { command(ID_PRO_CHART); }},
+        {"the professional chart opens", [&] { return chart(WT_GRAPH) != nullptr; },
+         [&] { pressProductButton(WT_GRAPH); }},
+        {"its product box opens", [&] { return productBox() != nullptr; },
+         [&] { typeProduct(QString::fromUtf16(kCode), false); }},
+        {"the chart shows the day's bars", [&] { return showsTheDaysBars(WT_GRAPH); }, [&] { rightClick(); }},
+        {"the context menu shows", [&] { return menu() != nullptr; },
+         [&] {
+             EXPECT_FALSE(platform::ui::findCommand(*menu(), 22771)->isEnabled()); // no pane clicked
+             EXPECT_NE(platform::ui::findCommand(*menu(), 33280 + 11), nullptr);   // VOLUME's item
+             choose(22797);
+         }},
+        {"the parameter dialog opens", [&] { return dynamic_cast<CSetParamDlg *>(QApplication::activeModalWidget()); },
+         [&] {
+             auto *dialog = dynamic_cast<CSetParamDlg *>(QApplication::activeModalWidget());
+             shownTechnique = dialog->m_selectTechniqueId;
+             dialog->reject();
+         }},
+        {"the dialog closes and the tab strip is laid out",
+         [&] { return !QApplication::activeModalWidget() && !recordTab().isNull(); },
+         [&] { QTest::mouseClick(view()->Engine().GetTabWnd(), Qt::LeftButton, {}, recordTab()); }},
+        {"the record table lists every bar",
+         [&] {
+             const auto *grid = dynamic_cast<CStockGrid *>(view()->Engine().GetRecordGrid());
+             return grid && grid->IsShown() && storeBars() > 0 &&
+                    const_cast<CStockGrid *>(grid)->Grid().GetRowCount() == storeBars() + 1;
+         },
+         [&] {
+             EXPECT_EQ(view()->Engine().GetMode(), CHART_MODE_RECORD);
+             rightClick();
+         }},
+        {"the record menu shows", [&] { return menu() != nullptr; }, [&] { choose(40118); }},
+        {"the records are on the clipboard",
+         [&] {
+             return QGuiApplication::clipboard()->text().count(QStringLiteral("\r\n")) ==
+                    std::min(storeBars(), 3000) + 1;
+         },
+         nullptr},
+    };
+    EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
+    EXPECT_EQ(shownTechnique, 11);
 }
 
 } // namespace
