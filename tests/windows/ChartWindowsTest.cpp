@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -636,6 +637,35 @@ TEST_F(ChartWindowsTest, EveryChartMenuOffersPrintAndPreviewAndTheViewsTakeThem)
         EXPECT_EQ(platform::ui::commandOf(actions[actions.size() - 2]), 57607u) << menuId;
         EXPECT_EQ(platform::ui::commandOf(actions.back()), 57609u) << menuId;
         EXPECT_FALSE(actions.back()->text().isEmpty()) << menuId;
+    }
+}
+
+TEST_F(ChartWindowsTest, PrintCommandAsksThroughThePrintDialogTheIntradayOneForOnePage) {
+    struct Case {
+        uint32_t type;
+        int maxPage;
+    };
+    for (const Case c : {Case{WT_GRAPH, 0}, Case{WT_SIMPLEGRAPH, 1}}) {
+        auto *frame = openChart<CChartFrm>(c.type);
+        bool seen = false;
+        int minPage = 0;
+        int maxPage = 0;
+        QTimer::singleShot(0, frame, [&] {
+            auto *dialog = modal<QPrintDialog>();
+            seen = dialog != nullptr;
+            if (!dialog)
+                return;
+            minPage = dialog->minPage();
+            maxPage = dialog->maxPage();
+            dialog->reject();
+        });
+        ASSERT_TRUE(frame->View()->OnCommand(57607));
+        EXPECT_TRUE(seen) << c.type;
+        if (c.maxPage == 1) {
+            EXPECT_EQ(minPage, 1);
+            EXPECT_EQ(maxPage, 1);
+        }
+        delete frame;
     }
 }
 
