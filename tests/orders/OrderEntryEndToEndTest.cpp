@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include "Quorvex/shell/LoginDlg.h"
 #include "Quorvex/shell/MainFrameIds.h"
 #include "Quorvex/windows/ClosePositionDlg.h"
+#include "Quorvex/windows/OrderForm.h"
 #include "Quorvex/windows/OrderFrm.h"
 #include "Quorvex/windows/OrderView.h"
 #include "Quorvex/windows/TradingWindows.h"
@@ -33,8 +36,9 @@ using script_test::Step;
 
 class OrderEntryEndToEnd : public script_test::ProgramEndToEnd {
 protected:
-    void start() {
-        ASSERT_NO_FATAL_FAILURE(StartProgram("order-entry.ini"));
+    // `rate`: brokersim's market steps a second; 0 leaves prices to the control port.
+    void start(uint32_t rate = 200) {
+        ASSERT_NO_FATAL_FAILURE(StartProgram("order-entry.ini", {}, {}, rate));
         RegisterTradingWindows(app_.m_windowManager);
         app_.m_generalSettings.confirmText = 0;
         app_.m_generalSettings.confirmSound = 0;
@@ -68,6 +72,42 @@ protected:
         });
     }
     std::string run(std::vector<Step> steps) { return runScript(std::move(steps), abandonModals); }
+
+    // Picks a list entry as the user's click does (the view listens to `activated`).
+    void choose(uint32_t id, int data) {
+        auto *list = control<QComboBox>(orderView(), id);
+        const int row = list->findData(data) >= 0 ? list->findData(data) : data;
+        list->setCurrentIndex(row);
+        emit list->activated(row);
+    }
+    // A marketable order still working: its condition holds it back (brokersim pushes an
+    // order's immediate fills right after its acceptance, so they would have arrived).
+    bool waiting(double price) {
+        const tagORDERRECORD *order = orderAt(price);
+        return order && order->buyOutstanding == 1 && order->status != 3;
+    }
+    // The condition was met (status 3), and the order then works or has filled.
+    bool triggered(double price) {
+        const tagORDERRECORD *order = orderAt(price);
+        return !order || order->status == 3;
+    }
+    // The broker's price and time of the product's last trade, as its quote gives them.
+    double lastPrice(std::u16string_view code) {
+        return withStore([&](CTradingDataStore &s) {
+            for (const auto &p : s.products)
+                if (std::u16string_view(p->code) == code)
+                    return p->last;
+            return 0.0;
+        });
+    }
+    QTime lastTradeTime(std::u16string_view code) {
+        return withStore([&](CTradingDataStore &s) {
+            for (const auto &p : s.products)
+                if (std::u16string_view(p->code) == code)
+                    return QTime::fromString(QString::fromUtf16(p->tradeTimeText), "hh:mm:ss");
+            return QTime();
+        });
+    }
 };
 
 } // namespace
@@ -135,8 +175,86 @@ TEST_F(OrderEntryEndToEnd, OrdersFromTheFormFillRestModifyAndGo) {
     EXPECT_GE(netPosition(u"CU2505"), 1) << "the fill opened a position";
 }
 
+TEST_F(OrderEntryEndToEnd, ConditionalOrdersWaitUntilThePriceOrTheTimeReachesThem) {
+    start(0);
+    // Every order is a buy above the ask, so it would fill at once if nothing held it back; the
+    // prices differ so that each is found again.
+    double base = 0;
+    auto send = [&](double price) {
+        type(1067, QString::asprintf("%0.2f", price));
+        type(1068, "1");
+        press(1042);
+    };
+    QTime sendAt;
+    QElapsedTimer sinceTrade;
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in", [&] { return loggedIn() && ask(u"CU2505") > 0; }, [&] { frame_->OnCommand(ID_ORDER_ENTRY); }},
+        {"the order window opens", [&] { return orderView() != nullptr; },
+         [&] {
+             base = ask(u"CU2505");
+             enterProduct(u"CU2505");
+             control<QAbstractButton>(orderView(), 1169)->click(); // trigger
+             choose(1073, 1);                                      // up trigger
+             type(1076, QString::asprintf("%0.2f", base + 300));
+             send(base + 400);
+         }},
+        {"an up-trigger order waits", [&] { return waiting(base + 400); },
+         [&] {
+             choose(1074, COND_ENHANCED_STOP);
+             type(1147, QString::asprintf("%0.2f", base + 200));
+             press(1142); // buy side: the price becomes the stop
+             press(1042);
+         }},
+        {"an enhanced stop waits", [&] { return waiting(base + 200); },
+         [&] {
+             choose(1074, COND_OCO);
+             type(1158, QString::asprintf("%0.2f", base + 250));
+             press(1104);
+             send(base + 240);
+         }},
+        {"a one-cancels-other order waits", [&] { return waiting(base + 240); },
+         [&] {
+             choose(1074, COND_BULL_BEAR);
+             press(1137);
+             type(1166, "300");
+             type(1167, "300");
+             send(base + 100);
+         }},
+        {"a bull order waits", [&] { return waiting(base + 100); },
+         [&] { EXPECT_TRUE(broker_->setFault("last-price", "CU2505:" + std::to_string(base + 500))); }},
+        {"the price reaches all four",
+         [&] {
+             // The quote of that trade too: its time is the broker's clock the time order starts from.
+             return triggered(base + 400) && triggered(base + 200) && triggered(base + 240) && triggered(base + 100) &&
+                    lastPrice(u"CU2505") == base + 500 && lastTradeTime(u"CU2505").isValid();
+         },
+         [&] {
+             // A time order three seconds after the broker's clock, as its last trade shows it.
+             sendAt = lastTradeTime(u"CU2505").addSecs(3);
+             choose(1074, COND_TIME_TO_SEND);
+             const QDate marketDay = QDateTime::currentDateTimeUtc().addSecs(8 * 3600).date();
+             control<QDateTimeEdit>(orderView(), 1135)->setDate(marketDay);
+             control<QDateTimeEdit>(orderView(), 1136)->setTime(sendAt);
+             send(base + 600);
+         }},
+        {"a time order waits", [&] { return waiting(base + 600); }, nullptr},
+        {"it starts at its time",
+         [&] {
+             // Conditions are looked at when the market trades: a trade at the same price now and then.
+             if (lastTradeTime(u"CU2505") <= sendAt && (!sinceTrade.isValid() || sinceTrade.elapsed() > 200)) {
+                 broker_->setFault("last-price", "CU2505:" + std::to_string(base + 500));
+                 sinceTrade.start();
+             }
+             return triggered(base + 600);
+         },
+         [&] { EXPECT_GE(lastTradeTime(u"CU2505"), sendAt) << "not before its time"; }},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+}
+
 TEST_F(OrderEntryEndToEnd, ClosePositionDialogClosesADemoPosition) {
-    start();
+    start(0); // a still market: the price given is the price met
     std::vector<Step> steps = {
         {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
         {"logged in with the demo's short position", [&] { return loggedIn() && netPosition(u"SR2505") == -3; },

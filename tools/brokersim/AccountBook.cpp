@@ -212,14 +212,23 @@ bool AccountBook::conditionMet(const BrokerOrder &order, const MarketSimulator &
     case 'I': {
         if (args.size() < 2)
             return true;
-        int kind = int(args[0]);
-        return kind == 1 ? last >= args[1] : kind == 2 ? last <= args[1] : std::fabs(last - args[1]) < 1e-9;
+        // 1 a stop (a buy's price is above the market, a sell's below), 2 up, 3 down.
+        const int kind = int(args[0]);
+        const bool up = kind == 2 || (kind == 1 && order.buy);
+        return up ? last >= args[1] : last <= args[1];
     }
     case 'T':
         return args.size() < 2 || uint64_t(date) * 1000000 + time >= uint64_t(args[0]) * 1000000 + uint64_t(args[1]);
+    case 'B': {
+        // Bull and bear: the take-profit or the stop-loss distance from the order's own price.
+        if (args.size() < 3)
+            return true;
+        const double profit = args[1], loss = args[2];
+        return order.buy ? last >= order.price + profit || last <= order.price - loss
+                         : last <= order.price - profit || last >= order.price + loss;
+    }
     case 'E':
     case 'O':
-    case 'B':
     case 'H':
     case 'J': {
         if (args.size() < 2)

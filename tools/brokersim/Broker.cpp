@@ -12,6 +12,7 @@
 #include "platform/core/Time.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace brokersim {
@@ -541,6 +542,8 @@ bool Broker::runAction(const std::string &key, const std::string &value, Outputs
         push.state = uint32_t(state);
         body = wire::bytesOf(push);
         kind = PUSH_PRODUCTSTATE;
+    } else if (key == "last-price" && colon != std::string::npos) {
+        return tradeAt(value.substr(0, colon), value.substr(colon + 1), out);
     } else if (key == "scroll-message") {
         wire::appendU32(body, 0);
         for (char16_t c : platform::fromUtf8(value))
@@ -560,6 +563,21 @@ bool Broker::runAction(const std::string &key, const std::string &value, Outputs
     for (auto &s : sessions_)
         if (s->loggedIn && s->keys.ready() && (onlyUser.empty() || sameUser(s->user, onlyUser)))
             push(*s, ROLE_MAIN, kind, body, out);
+    return true;
+}
+
+// A trade at the given price: quotes go out, and conditions and working orders meet it.
+bool Broker::tradeAt(const std::string &code, const std::string &priceText, Outputs &out) {
+    const size_t i = market_.find(code);
+    char *end = nullptr;
+    const double price = std::strtod(priceText.c_str(), &end);
+    if (i == MarketSimulator::npos || end == priceText.c_str() || *end || !std::isfinite(price) || price <= 0)
+        return false;
+    uint32_t date, time;
+    clockToSim(date, time);
+    market_.tradeAt(i, price, time);
+    feedProduct(i, out);
+    settleMarket(i, out);
     return true;
 }
 

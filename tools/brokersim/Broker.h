@@ -100,6 +100,7 @@ private:
     bool allowed(const HandlerEntry &entry, Request &request);
     bool applyFault(const std::string &key, const std::string &value);
     bool runAction(const std::string &key, const std::string &value, Outputs &out);
+    bool tradeAt(const std::string &code, const std::string &priceText, Outputs &out);
     void sendRecord(Connection &conn, uint32_t mode, const std::vector<uint8_t> &record, Outputs &out);
     void reply(Request &request, const std::vector<uint8_t> &body, uint32_t mode);
     void reply(Request &request, const std::vector<uint8_t> &body);

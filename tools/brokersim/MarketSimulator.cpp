@@ -49,6 +49,12 @@ void MarketSimulator::stepProduct(size_t i, uint32_t time) {
     rebuildBook(i);
 }
 
+void MarketSimulator::tradeAt(size_t i, double price, uint32_t time) {
+    const ProductMarket &m = markets_[i];
+    recordTrade(i, std::clamp(roundToTick(i, price), m.lowerLimit, m.upperLimit), 1, time);
+    rebuildBook(i);
+}
+
 void MarketSimulator::recordTrade(size_t i, double price, uint32_t quantity, uint32_t time) {
     ProductMarket &m = markets_[i];
     if (m.volume == 0) {

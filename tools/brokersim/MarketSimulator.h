@@ -62,6 +62,9 @@ public:
     size_t step(uint32_t time);
     // The same for a chosen product.
     void stepProduct(size_t i, uint32_t time);
+    // One trade of a product at a chosen price (to its tick, inside the day's limits), as a test
+    // that needs the market at a price asks for.
+    void tradeAt(size_t i, double price, uint32_t time);
 
     // The day's ticks kept per product: beyond it the oldest quarter is let go, so that a long
     // run at a high rate keeps its memory bounded (minute data then starts later in the day).
