@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "Quorvex/charts/RecordText.h"
+#include "platform/ui/DialogBuilder.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void CGraphicGridCtrl::mousePressEvent(QMouseEvent *event) {
 }
 
 CStockGrid::CStockGrid(QWidget *parent) : m_grid(new CGraphicGridCtrl(parent)) {
-    m_grid->setObjectName(QStringLiteral("stock_grid"));
+    m_grid->setObjectName(platform::ui::idName(kControlId));
     m_grid->setGeometry(kInitialRect);
     m_grid->setFrameShape(QFrame::Box);
     m_grid->setFocusPolicy(Qt::StrongFocus);

@@ -143,6 +143,7 @@ TEST_F(StockGraphRecordMode, TheRecordTabListsEveryBarOverTheChart) {
     chart.clickTab(1);
     ASSERT_EQ(chart.graph.GetMode(), CHART_MODE_RECORD);
     CGridCtrl &grid = chart.grid().Grid();
+    EXPECT_EQ(chart.view.findChild<QWidget *>(platform::ui::idName(1000)), &grid); // control 1000
     EXPECT_TRUE(grid.isVisible());
     EXPECT_EQ(grid.geometry(), QRect(0, 0, 600, 480));
     EXPECT_EQ(grid.GetRowCount(), 241);
@@ -307,6 +308,9 @@ TEST_F(StockGraphMenus, ParameterDialogOnTheClickedPaneOrOnVolume) {
     Chart chart(50);
     chart.graph.OnLButtonDown(0, 0, 300, 5); // the info line: outside every pane
     int shown = -1;
+    CTechnique &macd = chart.graph.GetTechniques().macd;
+    macd.FillCacheRange(0, 49, 1);
+    ASSERT_GT(macd.CacheLength(), 0);
     chart.view.invalidates = 0;
     whileModal<CSetParamDlg>([&] { chart.graph.OpenParamDialog(); },
                              [&](CSetParamDlg *dialog) {
@@ -314,7 +318,8 @@ TEST_F(StockGraphMenus, ParameterDialogOnTheClickedPaneOrOnVolume) {
                                  dialog->reject();
                              });
     EXPECT_EQ(shown, 11);
-    EXPECT_EQ(chart.view.invalidates, 1); // the caches are reset after a cancel too
+    EXPECT_EQ(macd.CacheLength(), 0); // the caches are reset after a cancel too
+    EXPECT_EQ(chart.view.invalidates, 1);
 
     const Rect pane = chart.graph.GetLayout().panes.at(1);
     chart.graph.HitTestPane({pane.left + 5, pane.top + 5});
