@@ -237,6 +237,7 @@ void CMarketPriceProductView::FillGrid() {
     const GridStyle style = m_services.gridStyle ? m_services.gridStyle() : GridStyle{};
     const tagPRICELIST &list = m_lists[m_currentList];
     m_grid->SetRowCount(static_cast<int>(list.products.size() + 1));
+    m_widestText.assign(static_cast<size_t>(m_grid->GetColumnCount()), 0);
     const uint16_t font = m_grid->Model().FontIndex(style.font);
     {
         std::unique_lock<std::recursive_mutex> lock;
@@ -250,19 +251,27 @@ void CMarketPriceProductView::FillGrid() {
 }
 
 // Every shown column of list entry `entry` (row entry + 1); the caller holds the store lock.
-// Cells whose text did not change are left alone, so only what moved is repainted.
-void CMarketPriceProductView::writeRow(size_t entry, const GridStyle &style, uint16_t font) {
+// Cells whose text did not change are left alone, so only what moved is repainted. True when a
+// text is longer than any its column held since the last fill, so the columns need sizing again.
+bool CMarketPriceProductView::writeRow(size_t entry, const GridStyle &style, uint16_t font) {
     const tagPRODUCTRECORD &product = *m_lists[m_currentList].products[entry];
     const int row = static_cast<int>(entry + 1);
     const COLORREF background = ListRowColour(style, entry);
     CGridModel &model = m_grid->Model();
+    bool longer = false;
     for (size_t e = 0; e < kColumnCount; ++e) {
         const int32_t col = m_columns[e].position;
-        if (col < 0)
+        if (col < 0 || !model.IsValid(row, col))
             continue;
-        model.SetCell(row, col, toQ(MarketColumnText(product, e, m_texts)), kQuoteCellFormat, font, background,
-                      style.dataText);
+        const QString text = toQ(MarketColumnText(product, e, m_texts));
+        qsizetype &widest = m_widestText[static_cast<size_t>(col)];
+        if (text.size() > widest) {
+            widest = text.size();
+            longer = true;
+        }
+        model.SetCell(row, col, text, kQuoteCellFormat, font, background, style.dataText);
     }
+    return longer;
 }
 
 void CMarketPriceProductView::RefreshQuote(const std::u16string &code) {
@@ -270,19 +279,24 @@ void CMarketPriceProductView::RefreshQuote(const std::u16string &code) {
     const GridStyle style = m_services.gridStyle ? m_services.gridStyle() : GridStyle{};
     const uint16_t font = m_grid->Model().FontIndex(style.font);
     bool written = false;
+    bool longer = false;
     {
         std::unique_lock<std::recursive_mutex> lock;
         if (m_services.store)
             lock = std::unique_lock<std::recursive_mutex>(m_services.store->StoreLock());
         for (size_t entry = 0; entry < list.products.size(); ++entry)
             if (platform::fieldView(list.products[entry]->code) == code) {
-                writeRow(entry, style, font);
+                longer = writeRow(entry, style, font) || longer;
                 written = true;
             }
     }
     if (!written)
         return;
-    m_grid->AutoSize();
+    // A price that moves within the digits its column already shows keeps the column widths:
+    // measuring every quote's cells again costs the GUI thread about a third of its time at
+    // 10,000 quotes a second (bench/windows).
+    if (longer)
+        m_grid->AutoSize();
     m_grid->Refresh();
 }
 

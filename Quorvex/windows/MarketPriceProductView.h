@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Quorvex/session/StoreRecords.h"
 #include "Quorvex/shell/GeneralSettings.h"
@@ -124,7 +125,7 @@ private:
     void OnInitialUpdate();
     void layoutGrid();
     void writeCaptions();
-    void writeRow(size_t entry, const GridStyle &style, uint16_t font);
+    bool writeRow(size_t entry, const GridStyle &style, uint16_t font);
     void onClick(GridClick click);
     std::optional<size_t> focusEntry() const;
     std::u16string focusCode() const;
@@ -143,6 +144,8 @@ private:
     tagCOLUMNINFO m_columns[kColumnCount] = {};
     tagPRICELIST m_lists[kPriceListCount] = {};
     ColumnTextContext m_texts;
+    // Per grid column, the longest text written since the last fill.
+    std::vector<qsizetype> m_widestText;
     QTabWidget *m_tabs = nullptr;
     CGridCtrl *m_grid = nullptr;
     int m_dragging = 0;

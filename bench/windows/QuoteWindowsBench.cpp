@@ -1,11 +1,12 @@
-// 10,000 quote updates a second into 20 open quote-grid windows of 29 columns and 30 rows. A
-// feeder thread stands in for the dispatcher: for each quote it sends one call through the GUI
-// bridge (a synchronous send, as the dispatcher sends "WM_REG_RECVBOOKDATA") that updates the
-// product's quote on the GUI thread and calls CWindowManager::RefreshQuoteWindows. Until the
-// market price window exists, a stand-in frame of type 0 refills its whole grid for a quote of
-// any product it lists, as that window will. A probe thread posts a timestamped event every 5 ms;
-// the GUI thread's event latency is the time until it runs. The busy share is the GUI thread's CPU
-// time over the measured wall time.
+// 10,000 quote updates a second into 20 open market price windows, each listing 30 products in
+// all 29 columns. A feeder thread stands in for the dispatcher: for each quote it sends one call
+// through the GUI bridge (a synchronous send, as the dispatcher sends "WM_REG_RECVBOOKDATA") that
+// updates the product's record in the data store on the GUI thread and asks the windows to show
+// it. Variant 1 is the program's path (CWindowManager::RefreshQuoteWindows: each window rewrites
+// the product's changed cells); variant 0 refills the whole grid of every window that holds the
+// product instead, as a refresh that rewrites every row would. A probe thread posts a timestamped
+// event every 5 ms; the GUI thread's event latency is the time until it runs. The busy share is
+// the GUI thread's CPU time over the measured wall time.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bin/bench_windows
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bin/bench_windows
@@ -16,21 +17,21 @@
 #include <QMdiArea>
 #include <QTimer>
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
 
-#include "Quorvex/shell/MDIChildFrame.h"
+#include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/MainFrame.h"
 #include "Quorvex/shell/QuorvexApp.h"
-#include "Quorvex/windows/ColumnTitleBase.h"
-#include "Quorvex/windows/GridCtrl.h"
-#include "Quorvex/windows/GridSetup.h"
+#include "Quorvex/windows/MarketPriceFrm.h"
+#include "Quorvex/windows/MarketPriceProductView.h"
 #include "Quorvex/windows/TradingWindows.h"
+#include "platform/core/Utf16.h"
 #include "platform/ui/GuiBridge.h"
 
 namespace {
@@ -39,81 +40,53 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWindows = 20;
 constexpr int kRows = 30;
-constexpr int kColumns = 29;
 constexpr int kProducts = kWindows * kRows;
 constexpr int kQuotesPerSecond = 10000;
 constexpr auto kProbeInterval = std::chrono::milliseconds(5);
 constexpr auto kWarmUp = std::chrono::seconds(1);
 constexpr auto kMeasured = std::chrono::seconds(10);
 
-// The quote of a product as its 29 cell texts; a quote changes a few of them.
-struct Quote {
-    std::array<QString, kColumns> cells;
-};
-
-struct Market {
-    std::vector<Quote> quotes = std::vector<Quote>(kProducts);
-    std::vector<std::u16string> codes;
-
-    Market() {
-        for (int p = 0; p < kProducts; ++p) {
-            codes.push_back(u"P" + QString::number(1000 + p).toStdU16String());
-            for (int c = 0; c < kColumns; ++c)
-                quotes[size_t(p)].cells[size_t(c)] = QString::number(10000 + p * 7 + c * 13);
-        }
-    }
-    // Last, bid, ask, volume and time move; the rest of the row stays.
-    void apply(int product, int tick) {
-        Quote &quote = quotes[size_t(product)];
-        for (int c : {4, 5, 6, 7, 12})
-            quote.cells[size_t(c)] = QString::number(20000 + (tick * 31 + c) % 977);
-    }
-};
-
-// How the stand-in takes a quote: the whole grid refilled (as the market price window's refresh is
-// written), or only the product's row rewritten.
+// How the windows take a quote: the whole grid of each window that holds the product refilled,
+// or (the program's path) the product's changed cells rewritten.
 enum Refill : int { REFILL_GRID = 0, REWRITE_ROW = 1 };
 
-// Stands in for the market price window: one grid listing 30 products.
-class QuoteGridFrame : public CMDIChildFrame {
-public:
-    QuoteGridFrame(CWindowManager &manager, const Market &market, const GridStyle &style, int firstProduct,
-                   Refill refill)
-        : CMDIChildFrame(manager, WT_MARKETPRICE), m_market(market), m_style(style), m_grid(new CGridCtrl),
-          m_refill(refill) {
-        for (int r = 0; r < kRows; ++r)
-            m_products.push_back(firstProduct + r);
-        setWidget(m_grid);
-        SetupListGrid(*m_grid, m_style, CTB_MARKET_PRICE, kColumns);
-        FillGrid();
-    }
-    void RefreshQuote(const std::u16string &code) override {
-        for (size_t entry = 0; entry < m_products.size(); ++entry) {
-            if (m_market.codes[size_t(m_products[entry])] != code)
-                continue;
-            if (m_refill == REFILL_GRID) {
-                FillGrid();
-                return;
-            }
-            const Quote &quote = m_market.quotes[size_t(m_products[entry])];
-            for (int col = 0; col < kColumns; ++col)
-                WriteListCell(*m_grid, m_style, entry, col, quote.cells[size_t(col)]);
-            m_grid->Refresh();
-        }
-    }
-    void FillGrid() {
-        FillListGrid(*m_grid, m_style, m_products.size(), [this](size_t entry, int col) {
-            return m_market.quotes[size_t(m_products[entry])].cells[size_t(col)];
-        });
-    }
+std::u16string codeOf(int product) {
+    return u"P" + platform::fromUtf8(std::to_string(1000 + product));
+}
 
-private:
-    const Market &m_market;
-    GridStyle m_style;
-    CGridCtrl *m_grid;
-    Refill m_refill;
-    std::vector<int> m_products;
-};
+// The products in the store with a first quote in every field, each window's 30 in list 0 of the
+// store when that window opens.
+std::vector<tagPRODUCTRECORD *> addProducts(CTradingDataStore &store) {
+    std::vector<tagPRODUCTRECORD *> products;
+    for (int p = 0; p < kProducts; ++p) {
+        tagPRODUCTRECORD *record = store.AddProduct(codeOf(p));
+        std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
+        platform::copyField(record->nameEnglish, u"Product " + codeOf(p));
+        platform::copyField(record->market, u"BENCH");
+        record->tradingState = 2;
+        record->bid = 10000 + p;
+        record->ask = 10001 + p;
+        record->last = 10000.5 + p;
+        record->high = 10100;
+        record->low = 9900;
+        record->lotSize = 10;
+        products.push_back(record);
+    }
+    return products;
+}
+
+// Last, bid, ask, the quantities and the volume move; the rest of the row stays.
+void applyQuote(CTradingDataStore &store, tagPRODUCTRECORD &record, int tick) {
+    std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
+    const double move = double((tick * 31) % 977) / 4.0;
+    record.bid = 10000 + move;
+    record.ask = 10000.5 + move;
+    record.last = 10000.25 + move;
+    record.bidQty = uint32_t(tick % 50);
+    record.askQty = uint32_t(tick % 47);
+    record.lastQty = uint32_t(tick % 13);
+    record.volume += record.lastQty;
+}
 
 // CPU time of the calling thread.
 double threadSeconds() {
@@ -133,20 +106,39 @@ void BM_QuoteWindows(benchmark::State &state) {
     for (auto _ : state) {
         CQuorvexApp app;
         app.InitInstance(*static_cast<QApplication *>(QCoreApplication::instance()));
-        Market market;
         {
             CMainFrame frame(app);
             frame.resize(1900, 1050);
             frame.show();
-            const GridStyle style = GridStyleOf(app);
-            int nextList = 0;
-            RegisterTradingFrame(app.m_windowManager, WT_MARKETPRICE, [&](CWindowManager &m) {
-                return new QuoteGridFrame(m, market, style, kRows * nextList++, Refill(state.range(0)));
-            });
-            for (int w = 0; w < kWindows; ++w)
-                app.m_windowManager.OpenWindowByType(WT_MARKETPRICE);
+            const std::vector<tagPRODUCTRECORD *> products = addProducts(app.m_store);
+            RegisterTradingWindows(app.m_windowManager);
+            std::vector<CMarketPriceProductView *> views;
+            for (int w = 0; w < kWindows; ++w) {
+                {
+                    std::lock_guard<std::recursive_mutex> lock(app.m_store.StoreLock());
+                    app.m_store.priceLists[0].products.assign(products.begin() + w * kRows,
+                                                              products.begin() + (w + 1) * kRows);
+                }
+                auto *window = dynamic_cast<CMarketPriceFrm *>(app.m_windowManager.OpenWindowByType(WT_MARKETPRICE));
+                if (!window) {
+                    state.SkipWithError("the market price window did not open");
+                    return;
+                }
+                views.push_back(window->ProductView());
+            }
             frame.MdiArea()->tileSubWindows();
             QCoreApplication::processEvents();
+            const Refill refill = Refill(state.range(0));
+            auto show = [&](int product) {
+                const std::u16string code = codeOf(product);
+                if (refill == REWRITE_ROW) {
+                    app.m_windowManager.RefreshQuoteWindows(code);
+                    return;
+                }
+                for (CMarketPriceProductView *view : views)
+                    if (view->ContainsProduct(code))
+                        view->FillGrid();
+            };
 
             platform::ui::GuiBridge &bridge = *app.Bridge();
             std::atomic<bool> running{true};
@@ -167,8 +159,8 @@ void BM_QuoteWindows(benchmark::State &state) {
                     const int product = pick(random);
                     const int t = ++tick;
                     bridge.send([&, product, t] {
-                        market.apply(product, t);
-                        app.m_windowManager.RefreshQuoteWindows(market.codes[size_t(product)]);
+                        applyQuote(app.m_store, *products[size_t(product)], t);
+                        show(product);
                     });
                     if (measuring)
                         ++quotesSent;

@@ -132,9 +132,11 @@ TEST_F(MarketPriceViewTest, ACodeAddedTwiceShowsOneRowAndQuotesFillIt) {
     EXPECT_TRUE(view_->ContainsProduct(u"CU2503"));
     EXPECT_FALSE(view_->ContainsProduct(u"cu2503"));
 
+    const int narrow = grid()->GetColumnWidth(columnOfEntry(5));
     setQuote(u"CU2503", 68500, 68510, 68505);
     view_->RefreshQuote(u"CU2503");
     EXPECT_EQ(cell(1, columnOfEntry(5)), "68500.00");
+    EXPECT_GT(grid()->GetColumnWidth(columnOfEntry(5)), narrow) << "a longer price widens its column";
     EXPECT_EQ(cell(1, columnOfEntry(8)), "68505.00");
     EXPECT_EQ(cell(1, columnOfEntry(3)), "S2") << "the trading state's text";
 }
