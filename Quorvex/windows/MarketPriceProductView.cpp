@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSettings>
-#include <QShortcut>
 #include <QTabWidget>
 #include <algorithm>
 #include <mutex>
@@ -143,10 +143,6 @@ CMarketPriceProductView::CMarketPriceProductView(Services services, QWidget *par
         m_tabs->setObjectName(platform::ui::idName(IDC_LIST_TABS));
     }
     m_dragCursor = QCursor(QPixmap::fromImage(platform::ui::resources().image(IDI_DRAG)));
-    auto *insert = new QShortcut(QKeySequence(Qt::Key_Insert), this, [this] { OnCommand(ID_MP_INSERT); });
-    auto *remove = new QShortcut(QKeySequence(Qt::Key_Delete), this, [this] { OnCommand(ID_MP_REMOVE); });
-    insert->setContext(Qt::WidgetWithChildrenShortcut);
-    remove->setContext(Qt::WidgetWithChildrenShortcut);
     OnInitialUpdate();
 }
 
@@ -175,6 +171,7 @@ void CMarketPriceProductView::OnInitialUpdate() {
     m_grid->setObjectName(platform::ui::idName(IDC_QUOTE_GRID));
     m_grid->SetNotifyWnd(this);
     m_grid->viewport()->installEventFilter(this);
+    m_grid->installEventFilter(this);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0)
             SelectList(static_cast<size_t>(index));
@@ -188,7 +185,26 @@ void CMarketPriceProductView::resizeEvent(QResizeEvent *event) {
     layoutGrid();
 }
 
+// Insert runs "Insert Price" and Delete "Remove Price", from the grid (which has the keyboard) or
+// from anywhere else in the view that passes the key on.
+bool CMarketPriceProductView::onKey(int key) {
+    if (key == Qt::Key_Insert)
+        OnCommand(ID_MP_INSERT);
+    else if (key == Qt::Key_Delete)
+        OnCommand(ID_MP_REMOVE);
+    else
+        return false;
+    return true;
+}
+
+void CMarketPriceProductView::keyPressEvent(QKeyEvent *event) {
+    if (!onKey(event->key()))
+        QWidget::keyPressEvent(event);
+}
+
 bool CMarketPriceProductView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress)
+        return onKey(static_cast<QKeyEvent *>(event)->key());
     if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
         if (m_tabs->widget(0) && watched == m_tabs->widget(0)->parentWidget())
             layoutGrid();

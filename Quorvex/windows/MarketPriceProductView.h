@@ -118,11 +118,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void OnInitialUpdate();
+    bool onKey(int key);
     void layoutGrid();
     void writeCaptions();
     bool writeRow(size_t entry, const GridStyle &style, uint16_t font);

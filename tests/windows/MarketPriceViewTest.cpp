@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <mutex>
 
@@ -249,6 +250,18 @@ TEST_F(MarketPriceViewTest, TheMenuEnablesWhatCanRunAndItsCommandsAct) {
     EXPECT_EQ(view_->Tabs()->tabText(0), "Metals");
     EXPECT_EQ(view_->CurrentListName(), u"Metals");
     EXPECT_GT(titles_, titles);
+}
+
+TEST_F(MarketPriceViewTest, InsertAndDeleteKeysRunInsertAndRemovePrice) {
+    view_->show();
+    view_->activateWindow();
+    grid()->setFocus();
+    typedCode_ = u"CU2503";
+    QTest::keyClick(grid(), Qt::Key_Insert);
+    ASSERT_EQ(grid()->GetRowCount(), 2);
+    focus(1, 0);
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    EXPECT_EQ(grid()->GetRowCount(), 1);
 }
 
 TEST_F(MarketPriceViewTest, TheColumnEditorChangesViewAndStoreOnlyOnOk) {
