@@ -178,6 +178,9 @@ bool CMainFramePushHost::RunLogin(std::u16string &userName) {
 
 void CMainFramePushHost::AfterLogin() {
     ShowTimeDifferenceAlert(m_app.m_windowManager, m_app.m_session.ClockOffset());
+    if (m_app.m_generalSettings.hideUserInfoAtLogin == 0)
+        if (auto *info = dynamic_cast<IAccountInfoDialog *>(m_app.m_windowManager.AccountInfoDialog()))
+            info->ShowAccountInfo();
     bool noticeEmpty = false;
     {
         std::lock_guard<std::recursive_mutex> guard(m_app.m_store.StoreLock());

@@ -47,6 +47,13 @@ public:
     virtual void RefreshWindowMenu() {}
 };
 
+// The account-information dialog as the main frame shows it after a login, without its class.
+class IAccountInfoDialog {
+public:
+    virtual ~IAccountInfoDialog() = default;
+    virtual void ShowAccountInfo() = 0;
+};
+
 class CWindowManager : public store::IStoreWindows {
 public:
     // While a batch of pushes is applied, the refreshes of one kind for one product run once, at

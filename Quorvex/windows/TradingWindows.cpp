@@ -7,6 +7,7 @@
 #include "Quorvex/shell/MDIChildFrame.h"
 #include "Quorvex/shell/MainFrame.h"
 #include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/windows/AccountInfoDlg.h"
 #include "Quorvex/windows/AccountInfoFrm.h"
 #include "Quorvex/windows/FrameTable.h"
 #include "Quorvex/windows/OrderFrm.h"
@@ -79,7 +80,7 @@ void RegisterTradingWindows(CWindowManager &windows) {
         RegisterTradingFrame(windows, row.type, row.make);
 }
 
-void InstallWindowDialogs(MainFrameDialogs &dialogs, CQuorvexApp &app) {
+void InstallWindowDialogs(MainFrameDialogs &dialogs, CQuorvexApp &app, QWidget *owner) {
     // Each window that serves a main-frame command's dialog sets its entry here, e.g.
     // dialogs.withdrawal = [&app] { ... };
     // The bank transfer (command 40111).
@@ -92,6 +93,11 @@ void InstallWindowDialogs(MainFrameDialogs &dialogs, CQuorvexApp &app) {
         CAutoEnterOrderDlg dialog(CAutoEnterOrderDlg::AppServices(app), app.MainFrame());
         dialog.exec();
     };
+    // The account-information dialog after each login: made once by the window manager.
+    QWidget *parent = owner ? owner : app.MainFrame();
+    app.m_windowManager.SetAccountInfoMaker(
+        [&app, parent] { return new CAccountInfoDlg(CAccountInfoDlg::AppServices(app), parent); });
+    app.m_windowManager.RegisterDocTemplates();
 }
 
 AppStartHooks TradingWindowStartHooks() {
@@ -101,7 +107,7 @@ AppStartHooks TradingWindowStartHooks() {
         g_windowsApp = &app;
         std::unique_ptr<QWidget> frame = makeMainFrame(app);
         if (auto *main = dynamic_cast<CMainFrame *>(frame.get()))
-            InstallWindowDialogs(main->Dialogs(), app);
+            InstallWindowDialogs(main->Dialogs(), app, main);
         return frame;
     };
     return hooks;

@@ -10,6 +10,7 @@
 
 class CMDIChildFrame;
 class CQuorvexApp;
+class QWidget;
 struct AppStartHooks;
 struct MainFrameDialogs;
 
@@ -20,8 +21,9 @@ void RegisterTradingWindows(CWindowManager &windows);
 // its row of the frame table, which the window manager applies when it shows the frame.
 void RegisterTradingFrame(CWindowManager &windows, uint32_t type, CWindowManager::FrameFactory make);
 
-// The main frame's dialog entries that the trading windows serve.
-void InstallWindowDialogs(MainFrameDialogs &dialogs, CQuorvexApp &app);
+// The main frame's dialog entries that the trading windows serve, and the account-information
+// dialog the window manager makes once, owned by `owner` (the application's main frame when null).
+void InstallWindowDialogs(MainFrameDialogs &dialogs, CQuorvexApp &app, QWidget *owner = nullptr);
 
 // The program's start-up hooks: the main frame's, plus the trading windows and their dialogs.
 AppStartHooks TradingWindowStartHooks();

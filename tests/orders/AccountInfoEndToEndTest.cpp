@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +18,7 @@
 
 #include "Quorvex/shell/LoginDlg.h"
 #include "Quorvex/shell/MainFrameIds.h"
+#include "Quorvex/windows/AccountInfoDlg.h"
 #include "Quorvex/windows/AccountInfoFrm.h"
 #include "Quorvex/windows/AccountSummaryPages.h"
 #include "Quorvex/windows/AccountSummaryViews.h"
@@ -169,6 +171,40 @@ TEST_F(AccountInfoEndToEnd, SummaryPagesInactivateActivateDeleteAndClosePosition
                     rowsWith(*pages()->OrderPage()->Bottom()->Grid(), "SR2505") > tradesShown;
          },
          nullptr},
+    };
+    EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
+}
+
+TEST_F(AccountInfoEndToEnd, DialogAfterLoginShowsTheHolderAndItsBoxHidesItAtTheNextLogin) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram("account-dialog.ini"));
+    RegisterTradingWindows(app_.m_windowManager);
+    InstallWindowDialogs(frame_->Dialogs(), app_);
+    auto *dialog = dynamic_cast<CAccountInfoDlg *>(app_.m_windowManager.AccountInfoDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isVisible());
+    auto label = [&](uint32_t id) { return control<QLabel>(dialog, id)->text(); };
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in, the dialog shows the account holder", [&] { return loggedIn() && dialog->isVisible(); },
+         [&] {
+             const tagACCOUNTBLOCK account = withStore([](CTradingDataStore &s) { return s.account; });
+             EXPECT_EQ(label(1194), QStringLiteral("TRADER@") + QString::fromStdU16String(std::u16string(
+                                                                    platform::fieldView(account.organisation))));
+             EXPECT_FALSE(label(1195).isEmpty());
+             EXPECT_EQ(label(1195), QString::fromStdU16String(std::u16string(platform::fieldView(account.name))));
+             control<QCheckBox>(dialog, 1047)->setChecked(true);
+             control<QPushButton>(dialog, 3)->click();
+             EXPECT_FALSE(dialog->isVisible());
+             EXPECT_EQ(app_.m_generalSettings.hideUserInfoAtLogin, 1);
+             frame_->OnCommand(ID_FILE_LOGOUT);
+         }},
+        {"logged out, the login command is enabled", [&] { return frame_->IsCommandEnabled(ID_FILE_LOGIN); },
+         [&] {
+             // The login dialog is modal: queued, so the script goes on inside it.
+             QTimer::singleShot(0, frame_, [this] { frame_->OnCommand(ID_FILE_LOGIN); });
+         }},
+        {"the login dialog opens again", [&] { return !storeLoggedIn() && login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in again without the dialog", [&] { return loggedIn(); }, [&] { EXPECT_FALSE(dialog->isVisible()); }},
     };
     EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
 }
