@@ -32,7 +32,7 @@ const CTradeSession::ReplyRoute CTradeSession::kReplyRoutes[] = {
     {REQ_VIEWUSERACCOUNT, &CTradeSession::OnViewUserAccountReply},
     {REQ_LEAVEUSERACCOUNT, &CTradeSession::OnLeaveUserAccountReply},
     {REQ_BANKTRANSFER, &CTradeSession::OnCastReply},
-    {REQ_BANKTRANSFERQUERY, &CTradeSession::OnCastReply},
+    {REQ_BANKTRANSFERQUERY, &CTradeSession::OnBankTransferQueryReply},
     {REQ_MARGINCHECKDIR, &CTradeSession::OnCastReply},
     {REQ_ACCOUNTLIMIT, &CTradeSession::OnCastReply},
     {REQ_ADMINUSERINFO, &CTradeSession::OnAdminUserInfoReply},
@@ -364,6 +364,15 @@ void CTradeSession::OnLeaveUserAccountReply(ReplyContext &reply) {
 void CTradeSession::OnCastReply(ReplyContext &reply) {
     if (reply.successful)
         SendCastToFrame(reply.request.record.type(), reply.body);
+}
+
+// The check window waits for this reply with its controls disabled: an unsuccessful one goes to
+// the main frame too, which empties the rows and so gives the window its controls back.
+void CTradeSession::OnBankTransferQueryReply(ReplyContext &reply) {
+    if (reply.successful)
+        SendCastToFrame(CAST_BANKTRANSFERQUERY, reply.body);
+    else if (Gui().hasMainFrame())
+        Gui().sendErrorCast(CAST_BANKTRANSFERQUERY, reply.body);
 }
 
 void CTradeSession::OnAdminUserInfoReply(ReplyContext &reply) {

@@ -108,6 +108,7 @@ public:
     void SetDataStore(session::ISessionStore *store);
     // Time-outs are shortenable for tests.
     void SetRequestTimeout(uint32_t ms) { requestTimeoutMs_ = ms; }
+    uint32_t RequestTimeout() const { return requestTimeoutMs_; }
     void SetPollInterval(uint32_t ms) { pollIntervalMs_ = ms; }
     // How long a login waits for the previous session's deferred close (default 15,000 ms).
     void SetCloseWaitTimeout(uint32_t ms) { closeWaitMs_ = ms; }
@@ -395,6 +396,7 @@ private:
     void OnAdminDirectoryReply(ReplyContext &reply);
     void OnAdminGroupUsersReply(ReplyContext &reply);
     void OnCastReply(ReplyContext &reply);
+    void OnBankTransferQueryReply(ReplyContext &reply);
     void OnViewUserAccountReply(ReplyContext &reply);
     void OnLeaveUserAccountReply(ReplyContext &reply);
     void OnAdminUserInfoReply(ReplyContext &reply);

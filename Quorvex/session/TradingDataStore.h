@@ -144,6 +144,8 @@ public:
     int HasRight(std::u16string_view name) const;
     int ApplyUserBanks(const void *entries, size_t size, uint32_t count);
     int ApplyBankTransferQuery(const void *body, size_t size);
+    // A query that failed: no rows, and the check window is refreshed.
+    void ClearBankTransferRows();
     void SetScrollMessage(std::u16string_view text);
     void RecalculateAccount();
     // Both start the account data loader; 0 (and string 703 shown) while a loader still runs.

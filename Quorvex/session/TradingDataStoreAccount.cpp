@@ -380,6 +380,14 @@ int CTradingDataStore::ApplyBankTransferQuery(const void *body, size_t size) {
     return 1;
 }
 
+void CTradingDataStore::ClearBankTransferRows() {
+    withLock([&](store::Outbox &out) {
+        bankTransferRows.reset();
+        bankTransferRowCount = 0;
+        out.refresh(store::Outbox::BANK_TRANSFER);
+    });
+}
+
 void CTradingDataStore::SetScrollMessage(std::u16string_view text) {
     withLock([&](store::Outbox &out) {
         out.call([](const store::StoreServices &s) {

@@ -389,6 +389,9 @@ int OnErrorCast(PushContext &ctx, uint32_t pushKind, Bytes body) {
     case PUSH_ERRORNOTICE:
         ctx.frame.ShowErrorPopup(body);
         break;
+    case CAST_BANKTRANSFERQUERY: // the query failed: the check window's rows go
+        ctx.store.ClearBankTransferRows();
+        break;
     default:
         break;
     }

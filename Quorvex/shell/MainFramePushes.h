@@ -40,6 +40,7 @@ public:
     virtual void SwitchToAccount(Bytes body) = 0;
     virtual void SwitchToOwnAccount() = 0;
     virtual void ApplyBankTransferQuery(Bytes body) = 0;
+    virtual void ClearBankTransferRows() = 0;
     virtual void ApplyUserOnlineInfo(Bytes body) = 0;
     virtual std::u16string CurrentAccount() = 0;
     virtual std::u16string OwnUserId() = 0;

@@ -76,6 +76,10 @@ void CPushStoreAdapter::ApplyBankTransferQuery(Bytes body) {
     m_store.ApplyBankTransferQuery(body.data(), body.size());
 }
 
+void CPushStoreAdapter::ClearBankTransferRows() {
+    m_store.ClearBankTransferRows();
+}
+
 std::u16string CPushStoreAdapter::CurrentAccount() {
     std::lock_guard lock(m_store.StoreLock());
     return std::u16string(platform::fieldView(m_store.currentAccount));

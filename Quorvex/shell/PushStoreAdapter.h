@@ -26,6 +26,7 @@ public:
     void SwitchToAccount(pushes::Bytes body) override;
     void SwitchToOwnAccount() override;
     void ApplyBankTransferQuery(pushes::Bytes body) override;
+    void ClearBankTransferRows() override;
     void ApplyUserOnlineInfo(pushes::Bytes body) override;
     std::u16string CurrentAccount() override;
     std::u16string OwnUserId() override;

@@ -9,6 +9,7 @@
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/windows/AccountInfoDlg.h"
 #include "Quorvex/windows/AccountInfoFrm.h"
+#include "Quorvex/windows/CheckBankTransfer.h"
 #include "Quorvex/windows/FrameTable.h"
 #include "Quorvex/windows/OrderFrm.h"
 #include "Quorvex/windows/QuickOrderFrm.h"
@@ -62,6 +63,8 @@ constexpr std::initializer_list<tagFRAMEFACTORY> kFrameFactories = {
     {WT_GRAPH, &makeFrame<CGraphFrm>},
     // The market price window.
     {WT_MARKETPRICE, &makeFrame<CMarketPriceFrm>},
+    // The bank-transfer check window.
+    {WT_CHECKBANKTRANSFER, &makeFrame<CCheckBankTransferFrm>},
 };
 
 } // namespace

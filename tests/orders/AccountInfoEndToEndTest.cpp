@@ -22,6 +22,7 @@
 #include "Quorvex/windows/AccountInfoFrm.h"
 #include "Quorvex/windows/AccountSummaryPages.h"
 #include "Quorvex/windows/AccountSummaryViews.h"
+#include "Quorvex/windows/CheckBankTransfer.h"
 #include "Quorvex/windows/ClosePositionDlg.h"
 #include "Quorvex/windows/GridCtrl.h"
 #include "Quorvex/windows/OrderFrm.h"
@@ -205,6 +206,44 @@ TEST_F(AccountInfoEndToEnd, DialogAfterLoginShowsTheHolderAndItsBoxHidesItAtTheN
          }},
         {"the login dialog opens again", [&] { return !storeLoggedIn() && login().IsOpen(); }, [&] { typeLogin(); }},
         {"logged in again without the dialog", [&] { return loggedIn(); }, [&] { EXPECT_FALSE(dialog->isVisible()); }},
+    };
+    EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
+}
+
+TEST_F(AccountInfoEndToEnd, BankTransferShowsInTheCheckWindowAndAQueryErrorGivesTheControlsBack) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram("bank-check.ini"));
+    RegisterTradingWindows(app_.m_windowManager);
+    double cashBefore = 0;
+    auto view = [&]() -> CCheckBankTransferView * {
+        CCheckBankTransferFrm *frame = lastFrame<CCheckBankTransferFrm>();
+        return frame ? frame->View() : nullptr;
+    };
+    auto enabled = [&] { return control<QPushButton>(view(), 1)->isEnabled(); };
+    auto rowCount = [&] { return view()->Grid()->GetRowCount(); };
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in", [&] { return loggedIn() && totalCash() > 0; },
+         [&] {
+             cashBefore = totalCash();
+             EXPECT_EQ(app_.m_session.BankTransfer(u"ICBX", u"demo1234", u"", 500.0), 1);
+         }},
+        {"the transfer raises the cash", [&] { return totalCash() == cashBefore + 500.0; },
+         [&] { frame_->OnCommand(ID_BANK_TRANSFER_CHECK); }},
+        {"command 40110 opens the check window", [&] { return view() != nullptr; },
+         [&] {
+             control<QPushButton>(view(), 1)->click(); // today to today
+             EXPECT_FALSE(enabled());
+         }},
+        {"today's transfer shows and the button is back", [&] { return enabled() && rowCount() == 2; },
+         [&] {
+             EXPECT_EQ(view()->Grid()->GetItemText(1, 1), QStringLiteral("ICBX"));
+             EXPECT_EQ(view()->Grid()->GetItemText(1, 5), QStringLiteral("500.000000"));
+             ASSERT_TRUE(broker_->setFault("fail-step", "0x8416"));
+             control<QPushButton>(view(), 1)->click();
+             EXPECT_FALSE(enabled());
+         }},
+        {"the failed query empties the rows and gives the controls back", [&] { return enabled() && rowCount() == 1; },
+         nullptr},
     };
     EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
 }

@@ -359,12 +359,13 @@ TEST(BookData, ShortQuoteIsDropped) {
 
 // --- Server errors. ---
 
-TEST(ErrorCast, OrderPushErrorsBecomeErrorNoticesAndErrorPushesPopups) {
+TEST(ErrorCast, OrderPushErrorsBecomeErrorNoticesErrorPushesPopupsAndAFailedBankQueryNoRows) {
     const std::pair<uint32_t, const char *> rows[] = {{3, "ShowTradeNotice2:632"},
                                                       {4, "ShowTradeNotice2:632"},
                                                       {5, "ShowTradeNotice2:632"},
                                                       {8, "ShowTradeNotice2:632"},
                                                       {27, "ShowErrorPopup:632"},
+                                                      {0x8416, "ClearBankTransferRows"},
                                                       {21, nullptr},
                                                       {1, nullptr},
                                                       {12, nullptr}};

@@ -73,6 +73,7 @@ public:
     void SwitchToAccount(Bytes b) override { note("SwitchToAccount", b); }
     void SwitchToOwnAccount() override { note("SwitchToOwnAccount"); }
     void ApplyBankTransferQuery(Bytes b) override { note("ApplyBankTransferQuery", b); }
+    void ClearBankTransferRows() override { note("ClearBankTransferRows"); }
     void ApplyUserOnlineInfo(Bytes b) override { note("ApplyUserOnlineInfo", b); }
     std::u16string CurrentAccount() override { return currentAccount; }
     std::u16string OwnUserId() override { return ownUserId; }
