@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <fstream>
 #include <future>
+#include <mutex>
 
 #include "Quorvex/windows/ClockView.h"
 #include "Quorvex/windows/ConnectionStatusView.h"
@@ -66,13 +68,18 @@ class ConnectionStatusTest : public MainFrameTest {
 protected:
     CConnectionStatusView::Services services() {
         CConnectionStatusView::Services s;
-        s.snapshot = [this] { return state; };
+        s.snapshot = [this] {
+            std::lock_guard<std::mutex> lock(stateLock);
+            return state;
+        };
         s.reconnectTrade = [this] {
             ++tradeRuns;
+            std::lock_guard<std::mutex> lock(stateLock);
             state.trade.open = true;
         };
         s.reconnectPrice = [this] {
             ++priceRuns;
+            std::lock_guard<std::mutex> lock(stateLock);
             state.price.open = true;
         };
         s.worker = &worker;
@@ -85,9 +92,12 @@ protected:
         worker.Join();
         QCoreApplication::processEvents();
     }
+    // The fake connection state: the reconnections write it on the worker while the view reads
+    // it on the GUI thread, as the session's own state is, under a lock.
+    std::mutex stateLock;
     ConnectionSnapshot state{{false, u"t", 1}, {false, u"p", 2}, {true, u"m.example", 3}};
-    int tradeRuns = 0;
-    int priceRuns = 0;
+    std::atomic<int> tradeRuns = 0;
+    std::atomic<int> priceRuns = 0;
     CReconnectWorker worker;
     platform::ui::GuiBridge bridge;
 };
@@ -115,8 +125,8 @@ TEST_F(ConnectionStatusTest, ThePriceRowReconnectsOnTheWorkerAndRefills) {
     view.Grid()->SetFocusCell(2, 0);
     view.Reconnect();
     finishWorker();
-    EXPECT_EQ(priceRuns, 1);
-    EXPECT_EQ(tradeRuns, 0);
+    EXPECT_EQ(priceRuns.load(), 1);
+    EXPECT_EQ(tradeRuns.load(), 0);
     EXPECT_EQ(view.Grid()->GetItemText(2, 1), text(6005));
     EXPECT_EQ(view.Grid()->GetItemText(2, 3), QStringLiteral("p:2"));
 }
@@ -126,13 +136,16 @@ TEST_F(ConnectionStatusTest, NothingStartsWithoutTheMainConnectionOrOnTheInforma
     view.OnInitialUpdate();
     view.Grid()->SetFocusCell(3, 0);
     view.Reconnect();
-    state.main.open = false;
+    {
+        std::lock_guard<std::mutex> lock(stateLock);
+        state.main.open = false;
+    }
     for (int row : {1, 2}) {
         view.Grid()->SetFocusCell(row, 0);
         view.Reconnect();
     }
     finishWorker();
-    EXPECT_EQ(tradeRuns + priceRuns, 0);
+    EXPECT_EQ(tradeRuns.load() + priceRuns.load(), 0);
     EXPECT_EQ(view.Grid()->GetItemText(3, 1), text(6006)); // refilled
 }
 
@@ -151,10 +164,10 @@ TEST_F(ConnectionStatusTest, ASecondReconnectionWaitsForTheFirstToEnd) {
     view.Reconnect(); // the first still runs: nothing more starts
     release.set_value();
     finishWorker();
-    EXPECT_EQ(tradeRuns, 1);
+    EXPECT_EQ(tradeRuns.load(), 1);
     view.Reconnect(); // after the end a new one may start
     finishWorker();
-    EXPECT_EQ(tradeRuns, 2);
+    EXPECT_EQ(tradeRuns.load(), 2);
 }
 
 TEST_F(ConnectionStatusTest, AViewClosedDuringAReconnectionIsNotReached) {
@@ -164,7 +177,7 @@ TEST_F(ConnectionStatusTest, AViewClosedDuringAReconnectionIsNotReached) {
     view->Reconnect();
     view.reset();
     finishWorker(); // the posted refill finds no view
-    EXPECT_EQ(priceRuns, 1);
+    EXPECT_EQ(priceRuns.load(), 1);
 }
 
 TEST(GeneralMessageView, TextsAreListedNewestFirst) {
