@@ -533,7 +533,8 @@ CSummaryOrderDlg::CSummaryOrderDlg(const SummaryPageServices &services, QWidget 
     m_stack->secondKind = SPLIT_WINDOW;
     m_stack->firstMinWidth = m_stack->firstMinHeight = kMinPaneSize;
     m_stack->secondMinWidth = m_stack->secondMinHeight = kMinPaneSize;
-    SetPaneArea(RECT{side->x, 0, side->x + side->cx, side->y + side->cy});
+    // The panes take the whole page, however it is sized later.
+    SetPaneArea(RECT{0, 0, width(), height()});
 }
 
 void CSummaryOrderDlg::SetSplitPosition(int height) {

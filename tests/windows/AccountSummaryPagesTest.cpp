@@ -315,6 +315,10 @@ TEST_F(SummaryPagesTest, OrderPageSplitMovesAndIsReadBack) {
     view.resize(600, 500);
     view.show();
     CSummaryOrderDlg &page = *view.OrderPage();
+    QCoreApplication::processEvents();
+    // The order page fills its tab, and its two panes fill the page's width.
+    EXPECT_GT(page.width(), 500);
+    EXPECT_EQ(page.Top()->width(), page.width());
     page.SetSplitPosition(150);
     EXPECT_EQ(page.SplitPosition(), 150);
     EXPECT_EQ(page.Top()->height(), 150);
