@@ -225,6 +225,38 @@ int CTechnique::ComputeWithAverage(double *value, double *average, int i, int, i
     return 1;
 }
 
+// Each bar's average is the same sum, in the same order, as ComputeWithAverage's walk back over the
+// cache, but taken from a list of line 1's values (bars without one left out) instead of a cache
+// look-up and a computing call per step.
+int CTechnique::FillWithAverage(int first, int last, int days) {
+    if (!m_pKData || first < 0 || first > last || last >= BarCount() || days <= 0)
+        return 0;
+    PassScope pass(*this);
+    const auto window = static_cast<size_t>(days);
+    std::vector<double> values;
+    // The values before `first` the first windows reach back to, oldest first.
+    for (int k = first - 1; k >= 0 && values.size() + 1 < window; --k) {
+        double x = 0;
+        if (LineValue(k, &x))
+            values.push_back(x);
+    }
+    std::reverse(values.begin(), values.end());
+    for (int i = first; i <= last; ++i) {
+        double x = 0;
+        const bool own = LineValue(i, &x) != 0;
+        if (own)
+            values.push_back(x);
+        if (days > i + 1 || values.size() < window || CachedValue(2, i, nullptr))
+            continue;
+        double sum = 0;
+        for (size_t n = values.size(); n-- > values.size() - window;)
+            sum += values[n];
+        const double average = sum / days;
+        StoreToCache(i, own ? &x : nullptr, &average);
+    }
+    return 1;
+}
+
 int CTechnique::LoadFromCache(int i, double *v1, double *v2, double *v3, double *v4, double *v5) {
     if (m_nCacheLength < 1 || m_nFirstIndex < 0)
         return 0;

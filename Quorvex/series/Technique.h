@@ -214,6 +214,9 @@ public:
     virtual int ComputeForDays(double *value, int i, int days, int usePrevious);
     // The value at i and the mean of the last `days` values up to i (bars without one skipped).
     virtual int ComputeWithAverage(double *value, double *average, int i, int usePrevious, int days);
+    // Computes lines 1..lines of first..last into the cache in one pass, as the computing operation
+    // would bar by bar; 0 when the class has no such path (the caller then computes bar by bar).
+    virtual int FillLines(int, int, int) { return 0; }
 
     // The simple average of the main price over bars i-n+1..i, as CKData::GetSimpleAverage.
     int SimpleAverage(int i, int n, double *out) {
@@ -314,6 +317,8 @@ protected:
     template <typename Fn> int Kept(int j, uint64_t key, Fn fn, double *value) {
         return m_kept.get(j, SteadyLast(), key, fn, value);
     }
+    // Lines 1 and 2 of first..last as ComputeWithAverage gives them, for a whole range at once.
+    int FillWithAverage(int first, int last, int days);
     // Line 1's value at bar k: from the cache when stored there, else through Compute1.
     int LineValue(int k, double *value) {
         const int c = k - m_nFirstIndex;

@@ -82,6 +82,7 @@ int lineRange(CTechnique *t, int lines, int first, int last, double *low, double
     if (first < 0 || last < 0 || first > last || !t)
         return 0;
     CTechnique::PassScope pass(*t);
+    t->FillLines(first, last, lines);
     RangeTracker range;
     double v[technique::kCacheLines] = {};
     for (int k = first; k <= last; ++k) {

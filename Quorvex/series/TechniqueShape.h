@@ -118,6 +118,12 @@ public:
     int ValueRange(int first, int last, double *low, double *high) override {
         return LineRange2(this, first, last, low, high);
     }
+    int FillLines(int first, int last, int lines) override {
+        if (lines != 2)
+            return 0;
+        PassScope pass(*this); // may load the defaults, so before maDays is read
+        return FillWithAverage(first, last, maDays);
+    }
 
     int maDays = 6;
 
