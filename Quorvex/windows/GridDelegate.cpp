@@ -9,7 +9,8 @@
 
 QSize CellExtent(const QString &text, const QFont &font) {
     const QFontMetrics metrics(font);
-    return QSize(metrics.horizontalAdvance(text) + 2 * kCellMarginX, metrics.height() + 2 * kCellMarginY);
+    return QSize(metrics.horizontalAdvance(text) + 2 * kCellMarginX + kGridLine,
+                 metrics.height() + 2 * kCellMarginY + kGridLine);
 }
 
 namespace {

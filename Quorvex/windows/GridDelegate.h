@@ -16,6 +16,9 @@ class QPainter;
 // Space left and right of a cell's text, and above and below it.
 inline constexpr int kCellMarginX = 3;
 inline constexpr int kCellMarginY = 2;
+// The table's grid line takes the last pixel of every column and row, so a cell draws its text in
+// one pixel less than its column's width and its row's height.
+inline constexpr int kGridLine = 1;
 
 // The size a cell needs to show its text whole.
 QSize CellExtent(const QString &text, const QFont &font);

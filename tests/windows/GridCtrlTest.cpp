@@ -174,6 +174,17 @@ TEST_F(GridTest, WithoutANotifyTargetNothingIsPosted) {
     EXPECT_EQ(grid->GetFocusCell(), (CCellID{2, 2}));
 }
 
+TEST_F(GridTest, AutoSizedCellsShowTheirTextWhole) {
+    grid->SetItem(2, 1, "SR2503 and a longer text", kListCellFormat, LOGFONTW{});
+    grid->AutoSize();
+    const GridCell &cell = grid->Model().Cell(2, 1);
+    // The table draws a cell inside its grid lines.
+    const QRect drawn = grid->visualRect(grid->model()->index(2, 1));
+    EXPECT_EQ(drawn.width(), grid->GetColumnWidth(1) - kGridLine);
+    LayOutCellText(cell, grid->Model().Font(cell.font), drawn.size());
+    EXPECT_EQ(cell.layout.text(), cell.text) << "no ellipsis";
+}
+
 TEST_F(GridTest, DoubleClickOnACaptionDividerSizesThatColumnToItsContents) {
     grid->SetItemText(2, 0, "a much longer text than the others");
     for (const Step &step : doubleClick(Place::Caption, QPoint(kColumnWidth, kRowHeight / 2)))
