@@ -100,6 +100,8 @@ public:
     void ApplyDepthBook(std::u16string_view code, const void *data, size_t size);
     void ApplyMinuteData(std::u16string_view code, const void *data, size_t size, uint32_t n);
     void AddBroadcastMessage(const void *data, size_t size);
+    // The ticker series of a product (exact code), or null; read under the store lock.
+    const tagTICKERSERIES *FindTickerSeries(std::u16string_view code) const;
 
     // Working orders and trades (GUI thread, except ApplyOrderParts: the thread that waited for
     // the list). Bodies are the 632-byte order pushes; a body that is short is dropped (0).

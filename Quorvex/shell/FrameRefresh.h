@@ -3,6 +3,7 @@
 // of the window types that the fan-out names, walking the open windows oldest first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,7 +18,13 @@ public:
     // Quotes of a product changed (market price product pane, quick order captions, bull and
     // bear prices of an order form).
     virtual void RefreshQuote(const std::u16string &code) { (void)code; }
-    virtual void RefreshLongDepth(const std::u16string &code) { (void)code; }
+    // A long-depth record of a product was pushed (`record` and its received length), or, with
+    // no record, the product's quote said the windows should repaint what they hold.
+    virtual void RefreshLongDepth(const std::u16string &code, const void *record, size_t size) {
+        (void)code;
+        (void)record;
+        (void)size;
+    }
     virtual void RefreshDepth(const std::u16string &code, const tagDEPTHBOOK &book) {
         (void)code;
         (void)book;

@@ -248,8 +248,8 @@ void CMainFramePushHost::ApplyQuickOrderColour() {
     m_app.m_windowManager.ApplyQuickOrderColour();
 }
 
-void CMainFramePushHost::RefreshLongDepthWindows(std::u16string_view code, pushes::Bytes) {
-    m_app.m_windowManager.RefreshLongDepthWindows(std::u16string(code));
+void CMainFramePushHost::RefreshLongDepthWindows(std::u16string_view code, pushes::Bytes data) {
+    m_app.m_windowManager.RefreshLongDepthWindows(std::u16string(code), data.data(), data.size());
 }
 
 std::u16string CMainFramePushHost::LoadText(uint32_t stringId) {

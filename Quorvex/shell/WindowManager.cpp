@@ -240,6 +240,7 @@ template <class F> void CWindowManager::forEach(std::initializer_list<uint32_t> 
 enum : uint32_t {
     kRefreshQuote,
     kRefreshLongDepth,
+    kRefreshLongDepthRecord,
     kRefreshDepth,
     kRefreshTicker,
     kRefreshOrderPages,
@@ -257,7 +258,17 @@ void CWindowManager::RefreshQuoteWindows(const std::u16string &code) {
 
 void CWindowManager::RefreshLongDepthWindows(const std::u16string &code) {
     m_refreshes.Request(kRefreshLongDepth, code, [this, code] {
-        forEach({WT_LONGPRICEDEPTH}, [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshLongDepth(code); });
+        forEach({WT_LONGPRICEDEPTH}, [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshLongDepth(code, nullptr, 0); });
+    });
+}
+
+void CWindowManager::RefreshLongDepthWindows(const std::u16string &code, const void *record, size_t size) {
+    // Within a batch the refresh runs later, so it keeps its own copy of the record.
+    const auto *bytes = static_cast<const uint8_t *>(record);
+    std::vector<uint8_t> copy(bytes, bytes ? bytes + size : bytes);
+    m_refreshes.Request(kRefreshLongDepthRecord, code, [this, code, copy = std::move(copy)] {
+        forEach({WT_LONGPRICEDEPTH},
+                [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshLongDepth(code, copy.data(), copy.size()); });
     });
 }
 

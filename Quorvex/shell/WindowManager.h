@@ -127,7 +127,10 @@ public:
 
     // --- fan-outs (store::IStoreWindows and the rest) ---
     void RefreshQuoteWindows(const std::u16string &code) override;
+    // The store's call after a quote without bid and ask quantities: repaint, no record.
     void RefreshLongDepthWindows(const std::u16string &code) override;
+    // A pushed long-depth record goes to every long price depth window of its product.
+    void RefreshLongDepthWindows(const std::u16string &code, const void *record, size_t size);
     void RefreshDepthWindows(const std::u16string &code, const tagDEPTHBOOK &book) override;
     void RefreshTickerWindows(const std::u16string &code) override;
     void RefreshOrderPages() override;

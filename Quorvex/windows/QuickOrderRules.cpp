@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Quorvex/session/StoreRecords.h"
+#include "Quorvex/windows/CellText.h"
 #include "Quorvex/windows/OrderChecks.h"
 
 namespace {
@@ -72,11 +73,7 @@ double QuickOrderPrice(const tagQUICKBUTTON &button, const QuickBases &bases, co
 QuickCaption QuickButtonCaption(std::u16string_view name, std::u16string_view to, double base, double price) {
     if (base == 0)
         return {std::u16string(name), true};
-    const auto number = [](double value) {
-        char text[64];
-        const int n = std::snprintf(text, sizeof text, "%0.2f", value);
-        return std::u16string(text, text + std::clamp(n, 0, static_cast<int>(sizeof text) - 1));
-    };
+    const auto number = [](double value) { return PrintfText("%0.2f", value); };
     std::u16string text(name);
     text += u' ';
     text += number(base);

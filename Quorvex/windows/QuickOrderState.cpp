@@ -1,17 +1,17 @@
 #include "Quorvex/windows/QuickOrderState.h"
 
 #include "Quorvex/shell/TagValueStore.h"
+#include "Quorvex/windows/ProductWindowState.h"
 
 bool ReadQuickOrderState(const CTagValueStore &store, QuickOrderState &out) {
-    QuickOrderState state;
-    if (!FindExact(store, WST_PRODUCT_LOCK, state.locked) ||
-        !ReadStateProductCode(store, WST_ORDER_PRODUCT_CODE, state.code))
+    ProductWindowState state;
+    if (!ReadProductWindowState(store, WST_ORDER_PRODUCT_CODE, state))
         return false;
-    out = state;
+    out.locked = state.locked;
+    out.code = state.code;
     return true;
 }
 
 void WriteQuickOrderState(CTagValueStore &store, int32_t locked, std::u16string_view code) {
-    store.Add(WST_PRODUCT_LOCK, &locked, sizeof locked);
-    WriteStateProductCode(store, WST_ORDER_PRODUCT_CODE, code);
+    WriteProductWindowState(store, WST_ORDER_PRODUCT_CODE, locked, code);
 }

@@ -22,6 +22,12 @@
 #include "Quorvex/windows/ChartFrm.h"
 // The market price window.
 #include "Quorvex/windows/MarketPriceFrm.h"
+// The market-data windows: price depth, long price depth, ticker and trade statistics.
+#include "Quorvex/windows/LongPriceDepthFrm.h"
+#include "Quorvex/windows/MarketWindowServices.h"
+#include "Quorvex/windows/PriceDepthFrm.h"
+#include "Quorvex/windows/TickerFrm.h"
+#include "Quorvex/windows/TradeStatisticsFrm.h"
 // Dialogs of main-frame commands.
 #include "Quorvex/windows/AutoEnterOrderDlg.h"
 #include "Quorvex/windows/BankTransferDlg.h"
@@ -40,6 +46,11 @@ CQuorvexApp *g_windowsApp = nullptr;
 
 CMDIChildFrame *makeQuickOrderFrame(CWindowManager &windows) {
     return g_windowsApp ? new CQuickOrderFrm(windows, AppQuickOrderContext(*g_windowsApp)) : nullptr;
+}
+
+// The market-data windows take the program's store, settings, colours and clock as services.
+template <class Frame> CMDIChildFrame *makeMarketFrame(CWindowManager &windows) {
+    return windows.Application() ? new Frame(windows, AppMarketWindowServices(*windows.Application())) : nullptr;
 }
 
 struct tagFRAMEFACTORY {
@@ -65,6 +76,11 @@ constexpr std::initializer_list<tagFRAMEFACTORY> kFrameFactories = {
     {WT_MARKETPRICE, &makeFrame<CMarketPriceFrm>},
     // The bank-transfer check window.
     {WT_CHECKBANKTRANSFER, &makeFrame<CCheckBankTransferFrm>},
+    // The market-data windows.
+    {WT_PRICEDEPTH, &makeMarketFrame<CPriceDepthFrm>},
+    {WT_LONGPRICEDEPTH, &makeMarketFrame<CLongPriceDepthFrm>},
+    {WT_TICKER, &makeMarketFrame<CTickerFrm>},
+    {WT_TRADESTATISTICS, &makeMarketFrame<CTradeStatisticsFrm>},
 };
 
 } // namespace

@@ -15,6 +15,9 @@
 #include "Quorvex/windows/ChartWindowState.h"
 #include "Quorvex/windows/MarketPriceState.h"
 #include "Quorvex/windows/QuickOrderState.h"
+// The market-data windows.
+#include "Quorvex/windows/LongDepthRecord.h"
+#include "Quorvex/windows/ProductWindowState.h"
 #include "platform/core/Utf16.h"
 
 namespace {
@@ -138,6 +141,34 @@ void checkMarketPriceTag(const CTagValueStore &store) {
         std::abort();
 }
 
+// The market-data windows' lock, code and layout: a taken state writes back to the same state.
+void checkPriceDepth(const CTagValueStore &store) {
+    PriceDepthState state;
+    if (!ReadPriceDepthState(store, state))
+        return;
+    CTagValueStore again;
+    WritePriceDepthState(again, state.product.locked, state.product.code.code, state.tall);
+    CTagValueStore reread;
+    reread.SetReadBlob(again.WriteBlob(), again.WriteSize());
+    PriceDepthState back;
+    if (!ReadPriceDepthState(reread, back) || back.tall != state.tall || back.product.locked != state.product.locked ||
+        std::u16string_view(back.product.code.code) != std::u16string_view(state.product.code.code))
+        std::abort();
+}
+
+// The same bytes as a pushed long-depth record: a taken record's levels lie inside the bytes.
+void checkLongDepth(const uint8_t *data, size_t size) {
+    LongDepthBook book;
+    if (!ReadLongDepthRecord(data, size, book))
+        return;
+    if (kLongDepthHeadSize + kLongDepthLevelSize * (book.bids.size() + book.asks.size()) > size)
+        std::abort();
+    const size_t rows = LongDepthRowCount(book);
+    for (int col = 0; col < kLongDepthColumns; ++col)
+        (void)LongDepthCellText(book, rows - 1, col);
+    (void)LongDepthClick(book, static_cast<int>(rows), 3);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -151,5 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkChartState(store);
     checkMarketPriceTag(store);
     checkMarketPriceView(data, size);
+    // The market-data windows.
+    checkPriceDepth(store);
+    checkLongDepth(data, size);
     return 0;
 }

@@ -1,0 +1,32 @@
+#include "Quorvex/windows/TradeStatisticsFrm.h"
+
+#include "Quorvex/shell/WindowType.h"
+#include "Quorvex/windows/GridCtrl.h"
+#include "Quorvex/windows/TradeStatisticsView.h"
+#include "Quorvex/windows/WindowTitle.h"
+
+CTradeStatisticsFrm::CTradeStatisticsFrm(CWindowManager &manager, MarketWindowServices services)
+    : CMDIChildFrame(manager, WT_TRADESTATISTICS), m_view(new CTradeStatisticsView(manager, std::move(services))) {
+    setWidget(m_view);
+    m_view->Grid()->SetNotifyWnd(this);
+}
+
+void CTradeStatisticsFrm::UpdateTitle() {
+    UpdateWindowTitle(*this);
+}
+
+void CTradeStatisticsFrm::ApplyDisplaySettings() {
+    m_view->SetupGrid();
+}
+
+void CTradeStatisticsFrm::RefreshPositions() {
+    m_view->FillGrid();
+}
+
+void CTradeStatisticsFrm::OnGridHit() {
+    m_view->OnGridClick(GridClick::Single);
+}
+
+void CTradeStatisticsFrm::OnGridDblHit() {
+    m_view->OnGridClick(GridClick::Double);
+}
