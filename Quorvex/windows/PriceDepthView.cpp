@@ -40,6 +40,9 @@ CGridCtrl *makeGrid(QWidget *parent, uint32_t id) {
     ResetGridSelection(grid);
     grid->SetFixedBkColor(kFixedCellColour);
     grid->SetFixedRowCount(0);
+    // The cells always fill the view exactly; there is nothing to scroll to.
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return grid;
 }
 
