@@ -117,6 +117,8 @@ enum CastKind : uint32_t {
     CAST_MARGINCHECKDIR = REQ_MARGINCHECKDIR,
     CAST_ACCOUNTLIMIT = REQ_ACCOUNTLIMIT,
     CAST_ADMINUSERONLINE = REQ_ADMINUSERONLINE,
+    // The program's own: the broker refused a ViewUserAccount or LeaveUserAccount request.
+    CAST_ACCOUNTSWITCHFAILED = 0x10000,
 };
 
 // What a book-data message carries.

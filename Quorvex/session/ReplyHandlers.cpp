@@ -354,11 +354,12 @@ void CTradeSession::OnViewUserAccountReply(ReplyContext &reply) {
     const ByteSpan request = reply.requestBody();
     if (reply.successful && request.size() >= offsetof(tagTWOID50BODY, second))
         SendCastToFrame(CAST_VIEWUSERACCOUNT, request.subspan(offsetof(tagTWOID50BODY, second)));
+    else
+        SendCastToFrame(CAST_ACCOUNTSWITCHFAILED, {}); // the switch asked for will not come
 }
 
 void CTradeSession::OnLeaveUserAccountReply(ReplyContext &reply) {
-    if (reply.successful)
-        SendCastToFrame(CAST_LEAVEUSERACCOUNT, {});
+    SendCastToFrame(reply.successful ? CAST_LEAVEUSERACCOUNT : CAST_ACCOUNTSWITCHFAILED, {});
 }
 
 void CTradeSession::OnCastReply(ReplyContext &reply) {

@@ -26,12 +26,13 @@ std::u16string SessionStoreAdapter::marginCheckGroup() {
     return lockedText(store_, store_.marginCheckGroup);
 }
 
-// The administrator's directory is not held by the store yet.
-uint32_t SessionStoreAdapter::CountUsersOfGroup(std::u16string_view) {
-    return 0;
+uint32_t SessionStoreAdapter::CountUsersOfGroup(std::u16string_view group) {
+    return store_.CountUsersOfGroup(group);
 }
-std::u16string SessionStoreAdapter::GetUserOfGroup(std::u16string_view, uint32_t) {
-    return {};
+std::u16string SessionStoreAdapter::GetUserOfGroup(std::u16string_view group, uint32_t index) {
+    std::lock_guard<std::recursive_mutex> guard(store_.StoreLock());
+    const tagADMINUSER *user = store_.GetUserOfGroup(group, index);
+    return user ? std::u16string(platform::fieldView(user->userId)) : std::u16string();
 }
 
 void SessionStoreAdapter::SetLoginNotice(std::string_view notice8) {
@@ -70,13 +71,14 @@ bool SessionStoreAdapter::ApplyAccountRefresh(session::ByteSpan body) {
     return store_.ApplyAccountRefresh(body.data(), body.size()) == 1;
 }
 
-// Administrator data: not held by the store yet, so never reported as applied.
-bool SessionStoreAdapter::ApplyAdminDirectory(std::u16string_view, uint32_t, session::ByteSpan) {
-    return false;
+bool SessionStoreAdapter::ApplyAdminDirectory(std::u16string_view group, uint32_t count, session::ByteSpan entries) {
+    return store_.ApplyAdminDirectory(group, count, entries.data(), entries.size()) == 1;
 }
-void SessionStoreAdapter::ApplyAdminGroups(std::u16string_view, std::u16string_view) {}
-bool SessionStoreAdapter::ApplyAdminUserInfo(session::ByteSpan) {
-    return false;
+void SessionStoreAdapter::ApplyAdminGroups(std::u16string_view name, std::u16string_view description) {
+    store_.ApplyAdminGroups(name, description);
+}
+bool SessionStoreAdapter::ApplyAdminUserInfo(session::ByteSpan body) {
+    return store_.ApplyAdminUserInfo(body.data(), body.size()) == 1;
 }
 
 bool SessionStoreAdapter::ApplyStatementText(session::ByteSpan record) {

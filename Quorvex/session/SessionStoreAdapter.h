@@ -1,6 +1,5 @@
 // The data store as the trading session sees it: ISessionStore calls forwarded to
-// CTradingDataStore. Administrator data is held by another part of the store and answers "not
-// applied" here until it exists.
+// CTradingDataStore.
 #pragma once
 
 #include "Quorvex/session/SessionInterfaces.h"

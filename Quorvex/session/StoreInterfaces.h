@@ -38,6 +38,9 @@ public:
     virtual void RefillAccountInfoOrderPages() = 0;
     virtual void RefreshBankTransferCheck() = 0;
     virtual void RefreshMarginCheckUsers() = 0;
+    // Colours the margin-check directory's node of that group (as a 24-byte 8-bit field named
+    // it) by the group's value.
+    virtual void MarkMarginCheckNode(const std::u16string &group, uint32_t value) = 0;
     virtual void ApplyOrderColour() = 0;
     virtual void ApplyQuickOrderColour() = 0;
     virtual void AddGeneralMessage(const std::u16string &text) = 0;

@@ -298,3 +298,54 @@ struct tagBANKTRANSFERROW {
     char16_t time[16];
     char16_t remark[128];
 };
+
+// --- The administrator's directory: groups, their users and each user's figures. ---
+
+inline constexpr size_t kAdminNameWidth = 50;
+
+// A position of an administrator's user, as the figures list it.
+struct tagADMINPOSITION {
+    char16_t code[16];
+    uint32_t quantity;
+    uint32_t isShort;
+    double openPrice;
+};
+
+struct tagADMINGROUP {
+    char16_t name[kAdminNameWidth];
+    char16_t description[kAdminNameWidth];
+    char16_t parent[kAdminNameWidth]; // empty for a top group
+    uint32_t loaded;                  // 1 once the group's own directory reply was applied
+    uint32_t value;                   // 1 while a user below it is in margin call
+};
+static_assert(std::is_trivially_copyable_v<tagADMINGROUP>);
+
+struct tagADMINUSER {
+    char16_t userId[kAdminNameWidth];
+    uint32_t isKind2;
+    char16_t group[kAdminNameWidth]; // the group it was listed in
+    char16_t currency[18];
+    double marginLevel;
+    double marginCall;
+    double buyingPower; // computed after the figures arrive
+    double initialMargin;
+    double maintenanceMargin;
+    double cash;
+    double creditLimit;
+    double netEquity; // computed after the figures arrive
+    double basePL;
+    double profitLoss; // computed
+    double fee;
+    double totalEquity;
+    double marketValue;
+    double maxMargin;
+    uint32_t count1; // shown as the number of positions
+    uint32_t count2; // kept
+    uint32_t online;
+    char16_t address[kAdminNameWidth];
+    char16_t onlineText[24]; // the user's mobile number
+    double riskLimit;
+    uint32_t marginCallFlag;
+    uint32_t positionCount;
+    std::vector<tagADMINPOSITION> positions;
+};

@@ -427,3 +427,59 @@ template <class T> bool readRecordAt(const void *data, size_t size, size_t offse
 }
 
 } // namespace store
+
+namespace store {
+
+// Push 9 and the reply to the administrator figures request: one user's figures, then
+// positionCount entries of AdminPositionWire.
+struct AdminFiguresWire {
+    uint32_t status;
+    uint32_t reserved1;
+    char userId[10];   // 8-bit
+    char currency[22]; // 8-bit
+    double marginLevel, marginCall, buyingPower, initialMargin, maintenanceMargin, cash, creditLimit, netEquity, basePL;
+    double fee, totalEquity, marketValue, maxMargin;
+    double riskLimit;
+    uint32_t marginCallFlag;
+    uint32_t count1;
+    uint32_t count2;
+    uint32_t positionCount;
+};
+static_assert(sizeof(AdminFiguresWire) == 168 && offsetof(AdminFiguresWire, userId) == 8 &&
+              offsetof(AdminFiguresWire, currency) == 18 && offsetof(AdminFiguresWire, marginLevel) == 40 &&
+              offsetof(AdminFiguresWire, basePL) == 104 && offsetof(AdminFiguresWire, fee) == 112 &&
+              offsetof(AdminFiguresWire, maxMargin) == 136 && offsetof(AdminFiguresWire, riskLimit) == 144 &&
+              offsetof(AdminFiguresWire, marginCallFlag) == 152 && offsetof(AdminFiguresWire, count1) == 156 &&
+              offsetof(AdminFiguresWire, count2) == 160 && offsetof(AdminFiguresWire, positionCount) == 164);
+struct AdminPositionWire {
+    char code[16]; // 8-bit
+    uint32_t quantity;
+    uint32_t isShort;
+    double openPrice;
+};
+static_assert(sizeof(AdminPositionWire) == 32 && offsetof(AdminPositionWire, quantity) == 16 &&
+              offsetof(AdminPositionWire, isShort) == 20 && offsetof(AdminPositionWire, openPrice) == 24);
+
+// The online reply: a count at 4, entries from 8.
+inline constexpr size_t kOnlineCountOffset = 4;
+inline constexpr size_t kOnlineEntriesOffset = 8;
+struct OnlineEntryWire {
+    char userId[50];  // 8-bit
+    char address[50]; // 8-bit
+    char phone[28];   // 8-bit, kept as the user's online text
+    double riskLimit;
+};
+static_assert(sizeof(OnlineEntryWire) == 136 && offsetof(OnlineEntryWire, address) == 50 &&
+              offsetof(OnlineEntryWire, phone) == 100 && offsetof(OnlineEntryWire, riskLimit) == 128);
+
+// Push 17: a user's login state.
+struct AdminUserPushWire {
+    uint32_t error;
+    char userId[50]; // 8-bit
+    char address[50];
+    uint32_t offline; // 0 online
+};
+static_assert(sizeof(AdminUserPushWire) == 108 && offsetof(AdminUserPushWire, userId) == 4 &&
+              offsetof(AdminUserPushWire, address) == 54 && offsetof(AdminUserPushWire, offline) == 104);
+
+} // namespace store

@@ -79,6 +79,7 @@ void CTradingDataStore::clearLocked() {
     bankTransferRows.reset();
     bankTransferRowCount = 0;
     platform::copyField(marginCheckGroup, u"");
+    clearAdminLocked();
     resetColumnsLocked();
     resetPriceListsLocked();
     statementText = kStatementTitle;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -151,13 +152,46 @@ public:
     void SetScrollMessage(std::u16string_view text);
     void RecalculateAccount();
     // Both start the account data loader; 0 (and string 703 shown) while a loader still runs.
+    // A switch asked for (accountDataDone set to 0 once the request was sent) may start.
     int SwitchToAccount(std::u16string_view accountId);
     int SwitchToOwnAccount();
+    // The broker refused a switch asked for: accountDataDone is 1 again unless a loader runs.
+    void AccountSwitchFailed();
     static unsigned LoginDataThreadProc(CTradingDataStore *store);
 
     // The joined settlement statement becomes `statementText`; 0, keeping the previous text,
     // when the record does not fit.
     int ApplyStatementText(const void *record, size_t size);
+
+    // The administrator's directory and figures (Admin.cpp). Ids and group names compare
+    // without regard to case; stored texts keep theirs. Directory and figures are applied on
+    // the dispatcher thread, the pushes and the online reply on the GUI thread.
+    int ApplyAdminDirectory(std::u16string_view group, uint32_t count, const void *entries, size_t size);
+    void ApplyAdminGroups(std::u16string_view name, std::u16string_view description);
+    uint32_t GetAdminGroupFlag(std::u16string_view name) const;
+    uint32_t CountChildGroups(std::u16string_view parent) const;
+    // The records themselves: read them while holding the store lock (null past the end).
+    const tagADMINGROUP *GetChildGroup(std::u16string_view parent, uint32_t n) const;
+    std::u16string GetChildGroupName(std::u16string_view parent, uint32_t n) const;
+    // The users listed in a group, the own user left out.
+    uint32_t CountUsersOfGroup(std::u16string_view group) const;
+    const tagADMINUSER *GetUserOfGroup(std::u16string_view group, uint32_t n) const;
+    int ApplyAdminUserInfo(const void *body, size_t size);
+    void RecomputeAdminFigures();
+    int ApplyUserOnlineInfo(const void *body, size_t size);
+    int UpdateUserFromPush(const void *body, size_t size);
+    void SetAdminUserValue(std::u16string_view userId, uint32_t value);
+    void SetAdminGroupValue(std::u16string_view group, uint32_t value);
+    void SortAdminUsers(uint32_t column, uint32_t flag);
+    void ClearAdminData();
+    // The predefined administrator messages of "UserDefMsg.ini": read from the per-user data
+    // folder, else the program folder; written to the per-user folder. The file overloads are
+    // the same with a given file. 0 when the file cannot be read or written (a missing file
+    // reads as no messages).
+    int LoadUserDefinedMessages();
+    int LoadUserDefinedMessages(const std::filesystem::path &file);
+    int SaveUserDefinedMessages();
+    int SaveUserDefinedMessages(const std::filesystem::path &file);
 
     // The chart pumps' fetch callbacks (FetchMinuteBars and FetchTicks forward here).
     int FetchMinuteBarsFrom(uint32_t have, tagDBFETCHREQUEST *request) const;
@@ -205,6 +239,9 @@ public:
     std::atomic<uint32_t> accountDataOk{1};
     std::atomic<uint32_t> accountDataDone{1};
     std::atomic<uint32_t> marginCheckReady{0};
+    std::vector<std::unique_ptr<tagADMINGROUP>> adminGroups;
+    std::vector<std::unique_ptr<tagADMINUSER>> adminUsers;
+    std::vector<std::u16string> userMessages;
     std::thread loaderThread;
     std::unique_ptr<tagBANKTRANSFERROW[]> bankTransferRows;
     uint32_t bankTransferRowCount = 0;
@@ -293,6 +330,13 @@ private:
     bool isOwnAccountLocked() const;
     void replayHeldPushes(uint64_t load);
 
+    // Administrator data.
+    void clearAdminLocked();
+    void recomputeAdminFiguresLocked();
+    tagADMINGROUP *findAdminGroupLocked(std::u16string_view name) const;
+    tagADMINUSER *findAdminUserLocked(std::u16string_view userId) const;
+    bool isOwnUserLocked(std::u16string_view userId) const;
+
     mutable std::recursive_mutex mutex_;
     store::StoreServices services_;
     std::atomic<DoUncompressProc> uncompress_{nullptr};
@@ -316,6 +360,7 @@ private:
     bool tradesByTimeDirty_ = true;
     store::IdMap<tagORDERRECORD *> orderIndex_; // working orders by id (ids are unique)
     uint64_t loadGeneration_ = 0;               // one more at every account switch
+    std::atomic<bool> loaderRunning_{false};    // from a switch's start to its loader's end
     // What the recalculation needs per position record, found once rather than per quote.
     struct PositionCalc {
         tagPOSITIONRECORD *record;
@@ -342,4 +387,17 @@ bool readQuoteData(std::u16string_view code, const void *data, size_t size, tagP
 
 // Registers the store the fetch callbacks read (null: they give 0).
 void SetChartFetchStore(const CTradingDataStore *store);
+
+// Whether a group name pushed in a 24-byte 8-bit field (push 25, the margin-check directory
+// reply) names the stored group: equal ignoring case, either whole or as the stored name's GBK
+// form cut to 23 bytes without splitting a character.
+bool AdminGroupMatches(std::u16string_view stored, std::u16string_view pushed);
+
+// "UserDefMsg.ini" as text: the messages of section "USEDEFMSG" and the text that saves them.
+// At most kUserMessagesMax messages of kUserMessageMaxChars characters are read; a line break
+// or backslash in a message is written as "\n", "\r" or "\\" so every message stays one line.
+inline constexpr uint32_t kUserMessagesMax = 1000;
+inline constexpr size_t kUserMessageMaxChars = 102400;
+bool ReadUserMessages(std::string_view text, std::vector<std::u16string> &messages);
+std::string WriteUserMessages(const std::vector<std::u16string> &messages);
 } // namespace store

@@ -238,8 +238,14 @@ int CTradingDataStore::ApplyAccountControl(const void *body, size_t size) {
         return 0;
     const std::u16string id = gbkFieldText(b.accountId);
     withLock([&](store::Outbox &out) {
-        if (id != fieldView(currentAccount))
-            return; // another user's risk limit belongs to the administrator's directory
+        if (!platform::equalsNoCase(id, fieldView(currentAccount))) {
+            // Another user's risk limit belongs to the administrator's directory.
+            if (tagADMINUSER *u = findAdminUserLocked(id)) {
+                u->riskLimit = b.riskLimit;
+                out.refresh(store::Outbox::MARGIN_CHECK_USERS);
+            }
+            return;
+        }
         account.creditLimit = b.creditLimit;
         account.maxMargin = b.maxMargin;
         account.usageLevel = b.usageLevel;
@@ -414,7 +420,7 @@ int CTradingDataStore::SwitchToOwnAccount() {
 // GUI thread. One switch at a time: the flags are set here, before the loader starts, so a
 // second switch is refused until the loader has finished, and its thread is always joined.
 int CTradingDataStore::startSwitch(std::u16string_view accountId) {
-    if (accountDataDone.load() == 0) {
+    if (loaderRunning_.load()) {
         if (services_.mainFrame)
             services_.mainFrame->ShowStringMessage(IDS_ACCOUNT_LOADING);
         return 0;
@@ -431,6 +437,7 @@ int CTradingDataStore::startSwitch(std::u16string_view accountId) {
         ordersLoaded.store(0); // pushes from now on wait for the new order list
         accountDataOk.store(0);
         accountDataDone.store(0);
+        loaderRunning_.store(true);
         out.call([account](const store::StoreServices &s) {
             if (s.session)
                 s.session->SetAccount(account);
@@ -453,5 +460,11 @@ unsigned CTradingDataStore::LoginDataThreadProc(CTradingDataStore *store) {
                     session->GetReqexParams() && session->GetOrders(own) && session->RequestRights(account);
     store->accountDataOk.store(ok ? 1 : 0);
     store->accountDataDone.store(1);
+    store->loaderRunning_.store(false);
     return 0;
+}
+
+void CTradingDataStore::AccountSwitchFailed() {
+    if (!loaderRunning_.load())
+        accountDataDone.store(1);
 }

@@ -54,6 +54,7 @@ void CTradingDataStore::ApplyQuote(const tagPRODUCTRECORD &quote) {
         }
         // A quote creates no product, yet still prices that code's positions.
         quoteTouchesAccountLocked(code, quote.last, out);
+        recomputeAdminFiguresLocked();
     });
 }
 

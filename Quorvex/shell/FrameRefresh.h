@@ -38,8 +38,8 @@ public:
     virtual void RefreshBankTransferCheck() {}
     virtual void RefreshMarginCheckUsers() {}
     virtual void RefreshMarginCheckDirectory() {}
-    virtual void MarkMarginCheckNode(const std::u16string &userId, int32_t value) {
-        (void)userId;
+    virtual void MarkMarginCheckNode(const std::u16string &group, uint32_t value) {
+        (void)group;
         (void)value;
     }
     virtual void AddGeneralMessage(const std::u16string &text) { (void)text; }

@@ -210,6 +210,10 @@ void castLeaveAccount(PushContext &ctx, uint32_t, Bytes) {
     ctx.store.SwitchToOwnAccount();
 }
 
+void castAccountSwitchFailed(PushContext &ctx, uint32_t, Bytes) {
+    ctx.store.AccountSwitchFailed();
+}
+
 void castBankTransfer(PushContext &ctx, uint32_t, Bytes body) {
     const MoneyMessage message = BankTransferMessage(ctx.frame, valueAt<uint32_t>(body, 4), valueAt<double>(body, 8));
     if (message.show)
@@ -269,6 +273,7 @@ constexpr CastEntry kCastTable[] = {
     {CAST_GETRIGHTS, 0, castRights},
     {CAST_VIEWUSERACCOUNT, 0, castViewAccount},
     {CAST_LEAVEUSERACCOUNT, 0, castLeaveAccount},
+    {CAST_ACCOUNTSWITCHFAILED, 0, castAccountSwitchFailed},
     {CAST_BANKTRANSFER, 16, castBankTransfer},
     {CAST_BANKTRANSFERQUERY, 0, castBankTransferQuery},
     {CAST_MARGINCHECKDIR, 32, castMarginCheckDir},

@@ -39,6 +39,7 @@ public:
     virtual void SetProductState(std::u16string_view code, uint32_t state) = 0;
     virtual void SwitchToAccount(Bytes body) = 0;
     virtual void SwitchToOwnAccount() = 0;
+    virtual void AccountSwitchFailed() = 0;
     virtual void ApplyBankTransferQuery(Bytes body) = 0;
     virtual void ClearBankTransferRows() = 0;
     virtual void ApplyUserOnlineInfo(Bytes body) = 0;

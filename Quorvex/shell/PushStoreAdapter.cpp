@@ -41,12 +41,21 @@ void CPushStoreAdapter::UpdateOrderFromPush(Bytes body) {
     m_store.UpdateOrderFromPush(body.data(), body.size());
 }
 
-// The administrator's user, group and online lists are not kept by the store yet; these pushes
-// reach no window until they are.
-void CPushStoreAdapter::UpdateUserFromPush(Bytes) {}
-void CPushStoreAdapter::SetAdminUserValue(std::u16string_view, uint32_t) {}
-void CPushStoreAdapter::SetAdminGroupValue(std::u16string_view, uint32_t) {}
-void CPushStoreAdapter::ApplyUserOnlineInfo(Bytes) {}
+void CPushStoreAdapter::UpdateUserFromPush(Bytes body) {
+    m_store.UpdateUserFromPush(body.data(), body.size());
+}
+
+void CPushStoreAdapter::SetAdminUserValue(std::u16string_view userId, uint32_t value) {
+    m_store.SetAdminUserValue(userId, value);
+}
+
+void CPushStoreAdapter::SetAdminGroupValue(std::u16string_view groupId, uint32_t value) {
+    m_store.SetAdminGroupValue(groupId, value);
+}
+
+void CPushStoreAdapter::ApplyUserOnlineInfo(Bytes body) {
+    m_store.ApplyUserOnlineInfo(body.data(), body.size());
+}
 
 void CPushStoreAdapter::ApplyAccountControl(Bytes body) {
     m_store.ApplyAccountControl(body.data(), body.size());
@@ -70,6 +79,10 @@ void CPushStoreAdapter::SwitchToAccount(Bytes body) {
 
 void CPushStoreAdapter::SwitchToOwnAccount() {
     m_store.SwitchToOwnAccount();
+}
+
+void CPushStoreAdapter::AccountSwitchFailed() {
+    m_store.AccountSwitchFailed();
 }
 
 void CPushStoreAdapter::ApplyBankTransferQuery(Bytes body) {

@@ -25,6 +25,7 @@ public:
     void SetProductState(std::u16string_view code, uint32_t state) override;
     void SwitchToAccount(pushes::Bytes body) override;
     void SwitchToOwnAccount() override;
+    void AccountSwitchFailed() override;
     void ApplyBankTransferQuery(pushes::Bytes body) override;
     void ClearBankTransferRows() override;
     void ApplyUserOnlineInfo(pushes::Bytes body) override;

@@ -316,9 +316,9 @@ void CWindowManager::RefreshMarginCheckDirectory() {
         refresh->RefreshMarginCheckDirectory();
 }
 
-void CWindowManager::MarkMarginCheckNode(const std::u16string &userId, int32_t value) {
+void CWindowManager::MarkMarginCheckNode(const std::u16string &group, uint32_t value) {
     if (IFrameRefresh *refresh = refreshOf(findFirst(WT_MARGINCHECK)))
-        refresh->MarkMarginCheckNode(userId, value);
+        refresh->MarkMarginCheckNode(group, value);
 }
 
 void CWindowManager::RefreshAccountWindows() {

@@ -145,7 +145,7 @@ public:
     void AddGeneralMessage(const std::u16string &text) override;
     void RestartScrollMessage() override;
     void RefreshMarginCheckDirectory();
-    void MarkMarginCheckNode(const std::u16string &userId, int32_t value);
+    void MarkMarginCheckNode(const std::u16string &group, uint32_t value) override;
     void RefreshConnectionStatus();
     void RefreshGridStyles();
     void BroadcastProduct(std::u16string_view code);

@@ -24,18 +24,18 @@ static std::string_view trimmed(std::string_view s) {
 }
 
 bool IniFile::parse(std::string_view text) {
-    if (text.size() > kMaxFileBytes)
+    if (text.size() > limits_.fileBytes)
         return false;
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    IniFile parsed;
+    IniFile parsed(limits_);
     std::string current;
     size_t keys = 0;
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (line.size() > kMaxLineBytes)
+        if (line.size() > limits_.lineBytes)
             return false;
         line = trimmed(line);
         if (line.empty() || line.front() == ';' || line.front() == '#')
@@ -51,7 +51,7 @@ bool IniFile::parse(std::string_view text) {
         size_t eq = line.find('=');
         if (eq == std::string_view::npos)
             continue;
-        if (++keys > kMaxKeys)
+        if (++keys > limits_.keys)
             return false;
         parsed.section(current)[std::string(trimmed(line.substr(0, eq)))] = std::string(trimmed(line.substr(eq + 1)));
     }
@@ -60,10 +60,15 @@ bool IniFile::parse(std::string_view text) {
 }
 
 bool IniFile::load(const std::filesystem::path &path) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > limits_.fileBytes)
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::string text(kMaxFileBytes + 1, '\0');
+    // One byte more than the file had: a file that grew meanwhile is still caught by parse.
+    std::string text(static_cast<size_t>(size) + 1, '\0');
     in.read(text.data(), std::streamsize(text.size()));
     text.resize(size_t(in.gcount()));
     return parse(text);

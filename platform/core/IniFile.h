@@ -1,6 +1,6 @@
 // A small INI reader and writer (UTF-8, "[section]" and "key=value" lines, ';' or '#'
 // comments). Bounded: a file over 1 MiB, a line over 4,096 bytes or more than 10,000 keys is
-// refused rather than half read.
+// refused rather than half read; a file of long values may be given wider bounds.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +18,13 @@ public:
     static constexpr size_t kMaxFileBytes = 1 << 20;
     static constexpr size_t kMaxLineBytes = 4096;
     static constexpr size_t kMaxKeys = 10000;
+    struct Limits {
+        size_t fileBytes = kMaxFileBytes;
+        size_t lineBytes = kMaxLineBytes;
+        size_t keys = kMaxKeys;
+    };
+    IniFile() = default;
+    explicit IniFile(const Limits &limits) : limits_(limits) {}
 
     // Parses the text; false (and nothing kept) when it breaks a bound.
     bool parse(std::string_view text);
@@ -45,6 +52,7 @@ private:
     Section &section(std::string_view name);
     std::map<std::string, Section, NoCaseLess> sections_;
     std::vector<std::string> order_;
+    Limits limits_;
 };
 
 } // namespace platform

@@ -72,6 +72,7 @@ public:
     }
     void SwitchToAccount(Bytes b) override { note("SwitchToAccount", b); }
     void SwitchToOwnAccount() override { note("SwitchToOwnAccount"); }
+    void AccountSwitchFailed() override { note("AccountSwitchFailed"); }
     void ApplyBankTransferQuery(Bytes b) override { note("ApplyBankTransferQuery", b); }
     void ClearBankTransferRows() override { note("ClearBankTransferRows"); }
     void ApplyUserOnlineInfo(Bytes b) override { note("ApplyUserOnlineInfo", b); }

@@ -89,6 +89,9 @@ public:
     void RefillAccountInfoOrderPages() override { rec.add("infopages"); }
     void RefreshBankTransferCheck() override { rec.add("banktransfer"); }
     void RefreshMarginCheckUsers() override { rec.add("margincheck"); }
+    void MarkMarginCheckNode(const std::u16string &group, uint32_t value) override {
+        rec.add("marknode " + narrow(group) + " " + std::to_string(value));
+    }
     void ApplyOrderColour() override { rec.add("ordercolour"); }
     void ApplyQuickOrderColour() override { rec.add("quickcolour"); }
     void AddGeneralMessage(const std::u16string &t) override {

@@ -126,7 +126,7 @@ const Broker::HandlerEntry Broker::kHandlers[] = {
     {REQ_ADMINDIRECTORY, ROLE_MAIN, true, true, &Broker::onAdminDirectory},
     {REQ_ADMINGROUPUSERS, ROLE_MAIN, true, true, &Broker::onAdminGroupUsers},
     {REQ_MARGINCHECKDIR, ROLE_MAIN, true, true, &Broker::onMarginCheckDir},
-    {REQ_MARGINCHECKUSERS, ROLE_MAIN, true, true, &Broker::onMarginCheck},
+    {REQ_MARGINCHECKUSERS, ROLE_MAIN, true, true, &Broker::onMarginCheckUsers},
     {REQ_MARGINCHECKSELF, ROLE_MAIN, true, false, &Broker::onMarginCheck},
     {REQ_ADMINUSERINFO, ROLE_MAIN, true, true, &Broker::onAdminUserInfo},
     {REQ_ADMINUSERONLINE, ROLE_MAIN, true, true, &Broker::onAdminUserOnline},
@@ -550,6 +550,9 @@ bool Broker::runAction(const std::string &key, const std::string &value, Outputs
             wire::append(body, c);
         wire::append(body, char16_t(0));
         kind = PUSH_SCROLLMESSAGE;
+    } else if (key == "margin-call" && colon != std::string::npos) {
+        const std::string flag = value.substr(colon + 1);
+        return (flag == "0" || flag == "1") && setMarginCall(value.substr(0, colon), flag == "1", out);
     } else if (key == "message" && colon != std::string::npos) {
         onlyUser = value.substr(0, colon);
         body = wire::bytesOf(wire::zeroed<wire::MessageBoxPush>());

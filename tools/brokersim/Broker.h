@@ -35,6 +35,8 @@ using ConnectionId = uint64_t;
 //   product-state = CODE:STATE   push 26 (7 forces the log-out); the product keeps the state
 //   scroll-message = TEXT        push 22 with the text (UTF-8)
 //   message = USER:TEXT          push 11 to that user's sessions
+//   margin-call = USER:0|1       the user's margin-call flag: push 24, and push 25 for each
+//                                group whose value changes, to the administrators
 // The reply's status is 0 when it was done, 0x8A000002 when not.
 inline constexpr uint16_t kControlRequest = 0x7F01;
 
@@ -75,6 +77,8 @@ public:
     bool established(ConnectionId id) const;
     // `steps` trades of the simulated market, with every push they cause.
     void advance(uint32_t steps, Outputs &out);
+    // Once a second (by the clock): the figures (push 9) of the users each administrator watches.
+    void tick(Outputs &out);
     // A fault switched on or off while running (the control command).
     bool setFault(const std::string &key, const std::string &value);
 
@@ -149,6 +153,12 @@ private:
     void onAdminGroupUsers(Request &r);
     void onMarginCheckDir(Request &r);
     void onMarginCheck(Request &r);
+    void onMarginCheckUsers(Request &r);
+    std::vector<uint8_t> figuresOfUser(Account &acc, const char (&userId)[10]);
+    std::vector<const GroupSpec *> childGroups(const std::string &parent) const;
+    bool groupInCall(const GroupSpec &group, int depth = 0);
+    bool setMarginCall(const std::string &user, bool inCall, Outputs &out);
+    void pushToAdministrators(uint16_t kind, const std::vector<uint8_t> &body, Outputs &out);
     void onAdminUserInfo(Request &r);
     void onAdminUserOnline(Request &r);
     void onSetAccountControl(Request &r);
@@ -190,6 +200,7 @@ private:
     MarketSimulator market_;
     uint32_t date_ = 0;
     uint64_t startTime_ = 0;
+    uint64_t lastFigures_ = 0;  // when the watched users' figures were last pushed
     uint32_t startSeconds_ = 0; // simulated seconds of the day at start
     uint64_t steps_ = 0;
     uint32_t nextSubscription_ = 1;

@@ -370,17 +370,97 @@ void Broker::announce(Session &session, bool online, Outputs &out) {
     }
 }
 
-void Broker::onAdminGroupUsers(Request &r) {
-    // The administrator's own group: its top groups.
+namespace {
+
+wire::MarginCheckDirReply groupValue(std::string_view name, bool inCall) {
+    auto body = wire::zeroed<wire::MarginCheckDirReply>();
+    wire::put8(body.groupId, name);
+    body.value = inCall ? 1 : 0;
+    return body;
+}
+
+std::vector<uint8_t> directoryList(const std::vector<tagDIRECTORYENTRY> &entries) {
     std::vector<uint8_t> body;
     wire::appendU32(body, 0);
-    wire::appendU32(body, 1);
+    wire::appendU32(body, static_cast<uint32_t>(entries.size()));
+    for (const auto &e : entries)
+        wire::append(body, e);
+    return body;
+}
+
+tagDIRECTORYENTRY directoryEntry(std::string_view name, uint32_t kind, std::u16string_view description) {
     auto e = wire::zeroed<tagDIRECTORYENTRY>();
-    wire::put16(e.name, kClientGroup);
-    e.kind = 0;
-    wire::put16(e.description, std::u16string_view(u"全部客户"));
-    wire::append(body, e);
-    reply(r, body);
+    wire::put16(e.name, name);
+    e.kind = kind;
+    wire::put16(e.description, description);
+    return e;
+}
+
+} // namespace
+
+std::vector<const GroupSpec *> Broker::childGroups(const std::string &parent) const {
+    std::vector<const GroupSpec *> children;
+    for (const auto &g : scenario_.groups)
+        if (parent.empty() ? g.parent.empty() : sameUser(g.parent, parent))
+            children.push_back(&g);
+    return children;
+}
+
+// A group is in margin call while a user in it, or in a group below it, is. The depth bound
+// keeps a scenario whose groups name each other as parents from looping.
+bool Broker::groupInCall(const GroupSpec &group, int depth) {
+    if (depth > 16)
+        return false;
+    for (const auto &user : group.users)
+        if (Account *acc = account(user); acc && acc->marginCall)
+            return true;
+    for (const GroupSpec *child : childGroups(group.name))
+        if (groupInCall(*child, depth + 1))
+            return true;
+    return false;
+}
+
+void Broker::pushToAdministrators(uint16_t kind, const std::vector<uint8_t> &body, Outputs &out) {
+    for (auto &s : sessions_) {
+        Account *acc = account(s->user);
+        if (s->loggedIn && s->keys.ready() && acc && acc->spec.administrator())
+            push(*s, ROLE_MAIN, kind, body, out);
+    }
+}
+
+// The control action: push 24 for the user, push 25 for every group whose value changed.
+bool Broker::setMarginCall(const std::string &user, bool inCall, Outputs &out) {
+    Account *acc = account(user);
+    if (!acc)
+        return false;
+    std::vector<bool> before;
+    for (const auto &g : scenario_.groups)
+        before.push_back(groupInCall(g));
+    acc->marginCall = inCall;
+    auto value = wire::zeroed<wire::AdminUserValuePush>();
+    wire::put8(value.userId, acc->spec.name);
+    value.value = inCall ? 1 : 0;
+    pushToAdministrators(PUSH_ADMINUSERVALUE, wire::bytesOf(value), out);
+    for (size_t i = 0; i < scenario_.groups.size(); ++i) {
+        const bool now = groupInCall(scenario_.groups[i]);
+        if (now == before[i])
+            continue;
+        auto push = wire::zeroed<wire::AdminGroupValuePush>();
+        wire::put8(push.groupId, scenario_.groups[i].name);
+        push.value = now ? 1 : 0;
+        pushToAdministrators(PUSH_ADMINGROUPVALUE, wire::bytesOf(push), out);
+    }
+    return true;
+}
+
+void Broker::onAdminGroupUsers(Request &r) {
+    // The administrator's own group: its top groups (all clients when the scenario has no tree).
+    std::vector<tagDIRECTORYENTRY> entries;
+    if (scenario_.groups.empty())
+        entries.push_back(directoryEntry(kClientGroup, 0, u"全部客户"));
+    for (const GroupSpec *g : childGroups({}))
+        entries.push_back(directoryEntry(g->name, 0, g->description));
+    reply(r, directoryList(entries));
 }
 
 void Broker::onAdminDirectory(Request &r) {
@@ -389,24 +469,21 @@ void Broker::onAdminDirectory(Request &r) {
         replyStatus(r, 0x8A000002);
         return;
     }
-    bool clients = platform::equalsNoCase(platform::fieldView(b.id), u"CLIENTS");
-    std::vector<uint8_t> entries;
-    uint32_t count = 0;
-    for (const auto &[name, acc] : accounts_) {
-        if (!clients || acc->spec.administrator())
-            continue;
-        auto e = wire::zeroed<tagDIRECTORYENTRY>();
-        wire::put16(e.name, name);
-        e.kind = 1;
-        wire::put16(e.description, std::u16string_view(acc->spec.fullName));
-        wire::append(entries, e);
-        ++count;
+    const std::string name = platform::toUtf8(platform::fieldView(b.id));
+    std::vector<tagDIRECTORYENTRY> entries;
+    if (scenario_.groups.empty()) {
+        if (sameUser(name, "CLIENTS"))
+            for (const auto &[user, acc] : accounts_)
+                if (!acc->spec.administrator())
+                    entries.push_back(directoryEntry(user, acc->spec.kind, acc->spec.fullName));
+    } else if (const GroupSpec *group = scenario_.findGroup(name)) {
+        for (const GroupSpec *child : childGroups(group->name))
+            entries.push_back(directoryEntry(child->name, 0, child->description));
+        for (const auto &user : group->users)
+            if (Account *acc = account(user))
+                entries.push_back(directoryEntry(acc->spec.name, acc->spec.kind, acc->spec.fullName));
     }
-    std::vector<uint8_t> body;
-    wire::appendU32(body, 0);
-    wire::appendU32(body, count);
-    wire::appendBytes(body, entries);
-    reply(r, body);
+    reply(r, directoryList(entries));
 }
 
 void Broker::onMarginCheckDir(Request &r) {
@@ -415,34 +492,44 @@ void Broker::onMarginCheckDir(Request &r) {
         replyStatus(r, 0x8A000002);
         return;
     }
-    auto body = wire::zeroed<wire::MarginCheckDirReply>();
-    std::memcpy(body.groupId, b.groupId, sizeof body.groupId);
-    body.groupId[sizeof body.groupId - 1] = 0;
-    reply(r, wire::bytesOf(body));
+    const std::string name = wire::text8(b.groupId);
+    const GroupSpec *group = scenario_.findGroup(name);
+    reply(r, wire::bytesOf(groupValue(name, group && groupInCall(*group))));
 }
 
 void Broker::onMarginCheck(Request &r) {
     replyStatus(r, 0);
 }
 
-void Broker::onAdminUserInfo(Request &r) {
-    tagID8X10BODY b{};
-    if (!r.read(b)) {
+// The users named become the ones whose figures this session gets each second.
+void Broker::onMarginCheckUsers(Request &r) {
+    tagMARGINCHECKUSERSHEAD head{};
+    if (!r.read(head)) {
         replyStatus(r, 0x8A000002);
         return;
     }
-    Account *acc = account(wire::text8(b.id));
-    if (!acc) {
-        replyStatus(r, 0x8A020002);
-        return;
+    std::vector<std::string> users;
+    platform::ByteReader reader(r.body, r.bodySize);
+    reader.seek(sizeof head);
+    for (uint32_t i = 0; i < head.count && i < 1000; ++i) {
+        tagID50BODY entry{};
+        if (!reader.record(entry))
+            break;
+        users.push_back(platform::toUtf8(platform::fieldView(entry.id)));
     }
-    AccountFigures f = figuresOf(*acc, market_);
+    if (r.conn.session)
+        r.conn.session->watched = std::move(users);
+    replyStatus(r, 0);
+}
+
+std::vector<uint8_t> Broker::figuresOfUser(Account &acc, const char (&userId)[10]) {
+    AccountFigures f = figuresOf(acc, market_);
     auto fig = wire::zeroed<wire::AdminFigures>();
-    std::memcpy(fig.userId, b.id, sizeof fig.userId);
+    std::memcpy(fig.userId, userId, sizeof fig.userId);
     fig.userId[sizeof fig.userId - 1] = 0;
     wire::put8(fig.currency, "CNY");
-    fig.cash = acc->book.cash();
-    fig.creditLimit = acc->creditLimit;
+    fig.cash = acc.book.cash();
+    fig.creditLimit = acc.creditLimit;
     fig.initialMargin = f.margin;
     fig.maintenanceMargin = f.margin * 0.75;
     fig.fee = f.fees;
@@ -450,10 +537,11 @@ void Broker::onAdminUserInfo(Request &r) {
     fig.buyingPower = fig.creditLimit + fig.cash + f.positionProfit - f.margin - f.fees;
     fig.marginLevel = f.margin > 0 ? fig.netEquity / f.margin : 0.0;
     fig.totalEquity = fig.netEquity;
-    fig.maxMargin = acc->maxMargin;
-    fig.riskLimit = acc->riskLimit;
+    fig.maxMargin = acc.maxMargin;
+    fig.riskLimit = acc.riskLimit;
+    fig.marginCallFlag = acc.marginCall ? 1 : 0;
     std::vector<uint8_t> positions;
-    for (const auto &p : acc->book.positions()) {
+    for (const auto &p : acc.book.positions()) {
         if (p.net() == 0)
             continue;
         auto e = wire::zeroed<wire::AdminPosition>();
@@ -467,7 +555,41 @@ void Broker::onAdminUserInfo(Request &r) {
     fig.count1 = fig.positionCount;
     std::vector<uint8_t> body = wire::bytesOf(fig);
     wire::appendBytes(body, positions);
-    reply(r, body);
+    return body;
+}
+
+void Broker::onAdminUserInfo(Request &r) {
+    tagID8X10BODY b{};
+    if (!r.read(b)) {
+        replyStatus(r, 0x8A000002);
+        return;
+    }
+    Account *acc = account(wire::text8(b.id));
+    if (!acc) {
+        replyStatus(r, 0x8A020002);
+        return;
+    }
+    reply(r, figuresOfUser(*acc, b.id));
+}
+
+void Broker::tick(Outputs &out) {
+    std::lock_guard guard(lock_);
+    const uint64_t now = options_.clock();
+    if (now - lastFigures_ < 10000000) // one second in 100-ns units
+        return;
+    lastFigures_ = now;
+    for (auto &s : sessions_) {
+        if (!s->loggedIn || !s->keys.ready() || s->watched.empty())
+            continue;
+        for (const std::string &user : s->watched) {
+            Account *acc = account(user);
+            if (!acc)
+                continue;
+            char id[10] = {};
+            wire::put8(id, user);
+            push(*s, ROLE_MAIN, PUSH_ADMINFIGURES, figuresOfUser(*acc, id), out);
+        }
+    }
 }
 
 void Broker::onAdminUserOnline(Request &r) {
@@ -481,7 +603,7 @@ void Broker::onAdminUserOnline(Request &r) {
         if (Session *s = sessionOfUser(name))
             if (Connection *c = roleConnection(*s, ROLE_MAIN))
                 wire::put8(e.address, std::u16string_view(c->peer));
-        wire::put8(e.phone, "13800000000");
+        wire::put8(e.phone, acc->spec.mobile);
         e.riskLimit = acc->riskLimit;
         wire::append(entries, e);
         ++count;

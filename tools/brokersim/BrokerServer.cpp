@@ -139,15 +139,15 @@ void BrokerServer::marketLoop(double stepsPerSecond) {
         if (marketStop_)
             break;
         uint64_t due = uint64_t(double(platform::monotonicMs() - start) * stepsPerSecond / 1000.0);
-        if (due <= done)
-            continue;
-        uint32_t steps = uint32_t(std::min<uint64_t>(due - done, 1000000));
-        done = due;
+        uint32_t steps = due > done ? uint32_t(std::min<uint64_t>(due - done, 1000000)) : 0;
+        done = std::max(done, due);
         lock.unlock();
         {
             std::lock_guard serial(serial_);
             Outputs out;
-            broker_.advance(steps, out);
+            if (steps)
+                broker_.advance(steps, out);
+            broker_.tick(out); // the administrators' figures, once a second
             deliver(out);
         }
         lock.lock();

@@ -37,6 +37,7 @@ struct Broker::Session {
     bool loggedIn = false;
     std::string viewing; // the account an administrator is looking at (empty: the own one)
     ConnectionId main = 0, trade = 0, price = 0;
+    std::vector<std::string> watched; // the users of the last MarginCheckUsers: figures each second
 };
 
 struct Broker::Connection {
@@ -65,10 +66,11 @@ struct Broker::Account {
     double riskLimit = 0.0;
     uint32_t usageLevel = 0;
     double depositsToday = 0.0;
+    bool marginCall = false;
     std::vector<BankTransferRecord> transfers;
     Account(const UserSpec &user, uint32_t orderNoBase)
         : spec(user), book(user.name, user.cash, orderNoBase), creditLimit(user.creditLimit), maxMargin(user.maxMargin),
-          riskLimit(user.riskLimit), usageLevel(user.usageLevel) {}
+          riskLimit(user.riskLimit), usageLevel(user.usageLevel), marginCall(user.marginCall) {}
 };
 
 struct Request {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Quorvex/session/StatementRecords.h"
+#include "Quorvex/session/StoreWire.h"
 
 namespace brokersim::wire {
 
@@ -73,16 +74,6 @@ struct CashFigurePush {
 static_assert(sizeof(CashFigurePush) == 104 && offsetof(CashFigurePush, account) == 8 &&
               offsetof(CashFigurePush, selector) == 80 && offsetof(CashFigurePush, value) == 96);
 
-// Push 17: a user's login state.
-struct AdminUserPush {
-    uint32_t error;
-    char userId[50]; // 8-bit
-    char address[50];
-    uint32_t offline; // 0 online
-};
-static_assert(sizeof(AdminUserPush) == 108 && offsetof(AdminUserPush, address) == 54 &&
-              offsetof(AdminUserPush, offline) == 104);
-
 // Push 23: the outcome of a bank transfer.
 struct FundTransferPush {
     uint32_t error;
@@ -144,44 +135,12 @@ struct AccountLimitReply {
 };
 static_assert(sizeof(AccountLimitReply) == 16 && offsetof(AccountLimitReply, limitStatus) == 8);
 
-// Push 9 and the reply to the administrator figures request: one user's figures, then
-// positionCount entries.
-struct AdminFigures {
-    uint32_t status;
-    uint32_t reserved1;
-    char userId[10];   // 8-bit
-    char currency[22]; // 8-bit
-    double marginLevel, marginCall, buyingPower, initialMargin, maintenanceMargin, cash, creditLimit, netEquity, basePL;
-    double fee, totalEquity, marketValue, maxMargin;
-    double riskLimit;
-    uint32_t marginCallFlag;
-    uint32_t count1;
-    uint32_t count2;
-    uint32_t positionCount;
-};
-static_assert(sizeof(AdminFigures) == 168 && offsetof(AdminFigures, userId) == 8 &&
-              offsetof(AdminFigures, currency) == 18 && offsetof(AdminFigures, marginLevel) == 40 &&
-              offsetof(AdminFigures, basePL) == 104 && offsetof(AdminFigures, fee) == 112 &&
-              offsetof(AdminFigures, maxMargin) == 136 && offsetof(AdminFigures, riskLimit) == 144 &&
-              offsetof(AdminFigures, marginCallFlag) == 152 && offsetof(AdminFigures, count1) == 156 &&
-              offsetof(AdminFigures, positionCount) == 164);
-struct AdminPosition {
-    char code[16]; // 8-bit
-    uint32_t quantity;
-    uint32_t isShort;
-    double openPrice;
-};
-static_assert(sizeof(AdminPosition) == 32 && offsetof(AdminPosition, openPrice) == 24);
-
-// One entry of the online reply (status, count, then these).
-struct OnlineEntry {
-    char userId[50];  // 8-bit
-    char address[50]; // 8-bit
-    char phone[28];   // 8-bit
-    double riskLimit;
-};
-static_assert(sizeof(OnlineEntry) == 136 && offsetof(OnlineEntry, address) == 50 &&
-              offsetof(OnlineEntry, phone) == 100 && offsetof(OnlineEntry, riskLimit) == 128);
+// The administrator's figures (push 9 and its reply), the online reply's entries and push 17:
+// the client's own records.
+using AdminFigures = store::AdminFiguresWire;
+using AdminPosition = store::AdminPositionWire;
+using OnlineEntry = store::OnlineEntryWire;
+using AdminUserPush = store::AdminUserPushWire;
 
 // The settlement statement as its parts join (push 30): the client's own records.
 using StatementHead = tagSTATEMENTHEAD;

@@ -261,6 +261,12 @@ bool readUser(const std::string &name, const std::vector<std::pair<std::string, 
             ok = r.number(key, value, u.riskLimit);
         else if (key == "usage-level")
             ok = r.number(key, value, u.usageLevel);
+        else if (key == "kind")
+            ok = r.number(key, value, u.kind) && (u.kind == 1 || u.kind == 2);
+        else if (key == "mobile")
+            u.mobile = value;
+        else if (key == "margin-call")
+            u.marginCall = value == "1";
         else if (key.rfind("position.", 0) == 0) {
             PositionSpec pos;
             ok = readPosition(key.substr(9), value, pos, r);
@@ -282,6 +288,24 @@ bool readUser(const std::string &name, const std::vector<std::pair<std::string, 
     return true;
 }
 
+bool readGroup(const std::string &name, const std::vector<std::pair<std::string, std::string>> &entries, GroupSpec &g,
+               KeyReader &r) {
+    g.name = name;
+    for (const auto &[key, value] : entries) {
+        if (key == "parent")
+            g.parent = value;
+        else if (key == "description")
+            g.description = fromUtf8(value);
+        else if (key == "users")
+            g.users = splitList(value, ',');
+        else {
+            r.error = "[" + r.section + "] unknown key " + key;
+            return false;
+        }
+    }
+    return true;
+}
+
 void addGeneratedProducts(Scenario &s) {
     for (uint32_t i = 1; i <= s.generatedProducts; ++i) {
         ProductSpec p;
@@ -297,6 +321,13 @@ void addGeneratedProducts(Scenario &s) {
 }
 
 } // namespace
+
+const GroupSpec *Scenario::findGroup(std::string_view name) const {
+    for (const auto &g : groups)
+        if (sameUser(g.name, name))
+            return &g;
+    return nullptr;
+}
 
 std::vector<std::string> Scenario::markets() const {
     std::vector<std::string> list;
@@ -358,6 +389,15 @@ bool parseScenario(std::string_view text, Scenario &out, std::string &error) {
             }
             if (ok)
                 s.products.push_back(std::move(p));
+        } else if (section.rfind("group:", 0) == 0) {
+            GroupSpec g;
+            ok = readGroup(section.substr(6), entries, g, r);
+            if (ok && s.findGroup(g.name)) {
+                error = "[" + section + "] appears twice";
+                ok = false;
+            }
+            if (ok)
+                s.groups.push_back(std::move(g));
         } else if (section.rfind("user:", 0) == 0) {
             UserSpec u;
             ok = readUser(section.substr(5), entries, u, r);

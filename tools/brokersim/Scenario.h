@@ -64,7 +64,20 @@ struct UserSpec {
     uint32_t usageLevel = 0;
     std::vector<PositionSpec> positions;
     std::vector<BankSpec> banks;
+    // The administrator's directory: the kind of its entry (1, or 2 for the second kind), the
+    // mobile number the online reply gives and whether it starts in margin call.
+    uint32_t kind = 1;
+    std::string mobile = "13800000000";
+    bool marginCall = false;
     bool administrator() const;
+};
+
+// A group of the administrator's directory: a top group has no parent.
+struct GroupSpec {
+    std::string name;
+    std::string parent;
+    std::u16string description;
+    std::vector<std::string> users;
 };
 
 struct Scenario {
@@ -88,11 +101,14 @@ struct Scenario {
     uint32_t generatedProducts = 0;
     std::vector<ProductSpec> products;
     std::vector<UserSpec> users;
+    std::vector<GroupSpec> groups;
     // Fault injection: name -> value, e.g. "fail-step" = "9" (see FaultPlan).
     std::map<std::string, std::string> faults;
 
     const UserSpec *findUser(std::string_view name) const;
     const ProductSpec *findProduct(std::string_view code) const;
+    // Groups compare without regard to ASCII case, as user names do.
+    const GroupSpec *findGroup(std::string_view name) const;
     // Market names in first-seen order, and the groups of a market in first-seen order.
     std::vector<std::string> markets() const;
     std::vector<std::string> groupsOf(std::string_view market) const;
