@@ -147,6 +147,7 @@ int CQuorvexApp::ExitInstance() {
         m_bridge->close();
     }
     m_session.CloseSessionNow();
+    m_workers.JoinAll();
     m_windowManager.CloseAllWindows();
     store::SetChartFetchStore(nullptr);
     m_mainFrame.reset();

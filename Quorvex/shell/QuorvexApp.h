@@ -25,6 +25,7 @@
 #include "Quorvex/shell/StoreMainFrameLink.h"
 #include "Quorvex/shell/StoreSessionLink.h"
 #include "Quorvex/shell/WindowManager.h"
+#include "Quorvex/shell/WorkerThreads.h"
 
 class CStock;
 class QApplication;
@@ -107,6 +108,8 @@ public:
     int32_t m_autoRelogin = 0;
     // The open notice popups; a popup leaves the list when it is destroyed.
     std::vector<QPointer<QWidget>> m_popups;
+    // Workers that windows start and nothing waits for; joined at shutdown, before the session goes.
+    CWorkerThreads m_workers;
 
 private:
     void SetDisplayDefaults();

@@ -28,6 +28,8 @@
 #include "Quorvex/windows/PriceDepthFrm.h"
 #include "Quorvex/windows/TickerFrm.h"
 #include "Quorvex/windows/TradeStatisticsFrm.h"
+// The margin-check window.
+#include "Quorvex/windows/MarginCheckFrm.h"
 // Dialogs of main-frame commands.
 #include "Quorvex/windows/AutoEnterOrderDlg.h"
 #include "Quorvex/windows/BankTransferDlg.h"
@@ -81,6 +83,8 @@ constexpr std::initializer_list<tagFRAMEFACTORY> kFrameFactories = {
     {WT_LONGPRICEDEPTH, &makeMarketFrame<CLongPriceDepthFrm>},
     {WT_TICKER, &makeMarketFrame<CTickerFrm>},
     {WT_TRADESTATISTICS, &makeMarketFrame<CTradeStatisticsFrm>},
+    // The margin-check window.
+    {WT_MARGINCHECK, &makeFrame<CMarginCheckFrm>},
 };
 
 } // namespace
