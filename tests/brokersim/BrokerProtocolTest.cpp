@@ -574,6 +574,73 @@ TEST_F(BrokerProtocol, AdministratorSeesClientsAndTheirFigures) {
     EXPECT_EQ(p.quantity, 2u);
 }
 
+TEST_F(BrokerProtocol, GroupTreeValuesFiguresEachSecondAndTheMarginCallAction) {
+    Scenario scenario = testScenario();
+    scenario.groups = {{"TOP", "", u"all", {}}, {"EAST", "TOP", u"east", {"trader"}}};
+    start(std::move(scenario), true);
+    loggedIn(u"admin", u"secret2");
+    tagID50BODY own{};
+    setText(own.id, u"admin");
+    auto top = client->waitReply(client->request(MAIN, REQ_ADMINGROUPUSERS, own, FRAME_SESSIONKEY));
+    ASSERT_TRUE(top);
+    ASSERT_EQ(top->u32(4), 1u);
+    EXPECT_EQ(platform::fieldView(top->as<tagDIRECTORYENTRY>(8).description), u"all");
+    tagID50BODY group{};
+    setText(group.id, u"top");
+    auto sub = client->waitReply(client->request(MAIN, REQ_ADMINDIRECTORY, group, FRAME_SESSIONKEY));
+    ASSERT_TRUE(sub);
+    ASSERT_EQ(sub->u32(4), 1u);
+    EXPECT_EQ(platform::fieldView(sub->as<tagDIRECTORYENTRY>(8).name), u"EAST");
+    setText(group.id, u"EAST");
+    auto users = client->waitReply(client->request(MAIN, REQ_ADMINDIRECTORY, group, FRAME_SESSIONKEY));
+    ASSERT_TRUE(users);
+    ASSERT_EQ(users->u32(4), 1u);
+    EXPECT_EQ(users->as<tagDIRECTORYENTRY>(8).kind, 1u);
+
+    // The administrator watches the trader: its figures come each second.
+    std::vector<uint8_t> watch(sizeof(tagMARGINCHECKUSERSHEAD) + kMarginCheckUserEntrySize, 0);
+    tagMARGINCHECKUSERSHEAD head{};
+    setText(head.ownUserId, u"admin");
+    head.count = 1;
+    std::memcpy(watch.data(), &head, sizeof head);
+    tagID50BODY entry{};
+    setText(entry.id, u"trader");
+    std::memcpy(watch.data() + sizeof head, &entry, sizeof entry);
+    ASSERT_TRUE(
+        client->waitReply(client->request(MAIN, REQ_MARGINCHECKUSERS, watch.data(), watch.size(), FRAME_SESSIONKEY)));
+    clock.now += 20000000;
+    transport->tick();
+    auto figures = client->waitPush(MAIN, PUSH_ADMINFIGURES);
+    ASSERT_TRUE(figures);
+    EXPECT_EQ(text8(*figures, 8, 10), "trader");
+    EXPECT_EQ(figures->u32(152), 0u);
+
+    DirectTransport controlTransport(*broker, 500);
+    MiniClient control(controlTransport);
+    control.patience = std::chrono::milliseconds(0);
+    ASSERT_TRUE(controlTransport.connect(DIRECTORY, u"", 9916));
+    const std::string action = "margin-call=trader:1";
+    auto done = control.waitReply(control.request(DIRECTORY, kControlRequest, action.c_str(), action.size() + 1, 0));
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->u32(0), 0u);
+    auto value = client->waitPush(MAIN, PUSH_ADMINUSERVALUE);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(text8(*value, 8, 12), "trader");
+    EXPECT_EQ(value->u32(20), 1u);
+    // Both groups turn: the trader's and the one above it.
+    auto first = client->waitPush(MAIN, PUSH_ADMINGROUPVALUE);
+    auto second = client->waitPush(MAIN, PUSH_ADMINGROUPVALUE, 1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(text8(*first, 8, 24), "TOP");
+    EXPECT_EQ(text8(*second, 8, 24), "EAST");
+    EXPECT_EQ(second->u32(32), 1u);
+    tagMARGINCHECKDIRBODY dir{};
+    std::memcpy(dir.groupId, "east", 4);
+    auto marked = client->waitReply(client->request(MAIN, REQ_MARGINCHECKDIR, dir, FRAME_SESSIONKEY));
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->u32(28), 1u);
+}
+
 TEST_F(BrokerProtocol, AdministratorsAreToldOfLoginsAndLogouts) {
     loggedIn(u"admin", u"secret2");
     DirectTransport traderTransport(*broker, 100);

@@ -157,6 +157,12 @@ void DirectTransport::advance(uint32_t steps) {
     route(out);
 }
 
+void DirectTransport::tick() {
+    Outputs out;
+    broker_.tick(out);
+    route(out);
+}
+
 ConnectionId DirectTransport::id(int role) const {
     auto it = ids_.find(role);
     return it == ids_.end() ? 0 : it->second;

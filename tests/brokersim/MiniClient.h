@@ -87,6 +87,8 @@ public:
     void close(int role) override;
     // The market's steps, their pushes delivered.
     void advance(uint32_t steps);
+    // The broker's once-a-second work, its pushes delivered.
+    void tick();
     brokersim::ConnectionId id(int role) const;
 
 private:

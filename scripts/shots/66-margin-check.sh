@@ -1,0 +1,14 @@
+# The margin-check window as an administrator opens it from 系统管理 > 保证金查核: the groups
+# opened down to 华东客户 (red: a client in it is in margin call) and that group's clients with
+# their figures, the client in margin call in red.
+shot() {
+    qx_login ADMIN admin1234
+    qx_wait_window ' - \[ADMIN\] ' >/dev/null
+    qx_menu n c
+    qx_settle 1
+    xdotool mousemove 60 140 click 1 # the top group's node: its sub-groups are fetched
+    qx_settle 1
+    qx_keys Down Down Up # onto 华东客户: its clients are fetched
+    qx_settle 2.5        # the figures arrive and the one-second refresh shows them
+    qx_grab_screen margin-check
+}
