@@ -14,6 +14,7 @@ bool QuoteSubscriptionTable::add(uint32_t kind, std::u16string_view code, uint32
             return false;
         if (entry.kind == kind && platform::fieldView(entry.code) == code) {
             entry.id = id;
+            reindex(); // rare: the ids handed out again after a reconnection
             return true;
         }
     }
@@ -23,18 +24,25 @@ bool QuoteSubscriptionTable::add(uint32_t kind, std::u16string_view code, uint32
     entry.id = id;
     entry.kind = kind;
     platform::copyField(entry.code, code);
+    if (kind != 0)
+        byId_.try_emplace(id, count_);
     ++count_;
     return true;
 }
 
+void QuoteSubscriptionTable::reindex() {
+    byId_.clear();
+    for (uint32_t i = 0; i < count_; ++i)
+        if (table_[i].kind != 0)
+            byId_.try_emplace(table_[i].id, i);
+}
+
 std::optional<std::u16string> QuoteSubscriptionTable::find(uint32_t id) const {
     std::lock_guard lock(mutex_);
-    for (uint32_t i = 0; i < count_; ++i) {
-        const tagQUOTESUBSCRIPTION &entry = table_[i];
-        if (entry.id == id && entry.kind != 0)
-            return std::u16string(platform::fieldView(entry.code));
-    }
-    return std::nullopt;
+    const auto it = byId_.find(id);
+    if (it == byId_.end())
+        return std::nullopt;
+    return std::u16string(platform::fieldView(table_[it->second].code));
 }
 
 std::vector<tagQUOTESUBSCRIPTION> QuoteSubscriptionTable::entries() const {
@@ -51,6 +59,7 @@ void QuoteSubscriptionTable::clear() {
     std::lock_guard lock(mutex_);
     table_ = {};
     count_ = 0;
+    byId_.clear();
 }
 
 } // namespace session

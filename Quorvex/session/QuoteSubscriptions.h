@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct tagQUOTESUBSCRIPTION {
@@ -37,9 +38,13 @@ public:
     void clear();
 
 private:
+    void reindex();
+
     mutable std::mutex mutex_;
     std::array<tagQUOTESUBSCRIPTION, kCapacity> table_{};
     uint32_t count_ = 0;
+    // Each id's first entry: every quote looks its product up here, a thousand entries deep.
+    std::unordered_map<uint32_t, uint32_t> byId_;
 };
 
 } // namespace session

@@ -79,10 +79,13 @@ void CTradingDataStore::addTickerEntryLocked(const tagPRODUCTRECORD &p, store::O
         tickerIndex_.emplace(std::u16string(code), series);
     }
     if (series->count == series->capacity) {
-        auto grown = std::make_unique<tagTICKERENTRY[]>(series->capacity + kTickerBlock);
+        // Doubling keeps a busy day's ticker linear: growing by a block would copy the whole
+        // series again every block.
+        const uint32_t capacity = series->capacity + std::max(kTickerBlock, series->capacity);
+        auto grown = std::make_unique<tagTICKERENTRY[]>(capacity);
         std::copy(series->entries.get(), series->entries.get() + series->count, grown.get());
         series->entries = std::move(grown);
-        series->capacity += kTickerBlock;
+        series->capacity = capacity;
     }
     tagTICKERENTRY entry = {};
     entry.quantity = p.lastQty;

@@ -2,10 +2,10 @@
 
 #include "platform/core/Utf16.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
-#include <algorithm>
 
 namespace platform {
 
@@ -15,23 +15,23 @@ namespace {
 // these fields travel with).
 class Iconv {
 public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Iconv(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
     ~Iconv() {
         if (valid())
             iconv_close(cd_);
     }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
+    Iconv(const Iconv &) = delete;
+    Iconv &operator=(const Iconv &) = delete;
     bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
     // Converts as much as it can; returns false at an invalid or incomplete sequence, with `in`
     // left at it.
-    bool convert(const char*& in, size_t& inLeft, std::string& out) {
+    bool convert(const char *&in, size_t &inLeft, std::string &out) {
         char buffer[256];
         while (inLeft > 0) {
-            char* dst = buffer;
+            char *dst = buffer;
             size_t dstLeft = sizeof buffer;
-            char* src = const_cast<char*>(in);
+            char *src = const_cast<char *>(in);
             size_t rc = iconv(cd_, &src, &inLeft, &dst, &dstLeft);
             in = src;
             out.append(buffer, sizeof buffer - dstLeft);
@@ -52,7 +52,7 @@ std::string toGbk(std::u16string_view text) {
     Iconv cd("GBK", "UTF-16LE");
     if (!cd.valid())
         return out;
-    const char* in = reinterpret_cast<const char*>(text.data());
+    const char *in = reinterpret_cast<const char *>(text.data());
     size_t left = text.size() * sizeof(char16_t);
     while (!cd.convert(in, left, out)) {
         out.push_back('?'); // a unit GBK cannot hold (or half a surrogate pair)
@@ -64,11 +64,14 @@ std::string toGbk(std::u16string_view text) {
 }
 
 std::u16string fromGbk(std::string_view bytes) {
+    // Plain ASCII (codes, times, most pushed texts) reads the same in GBK: no converter needed.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(bytes.begin(), bytes.end());
     std::string utf16;
     Iconv cd("UTF-16LE", "GBK");
     if (!cd.valid())
         return {};
-    const char* in = bytes.data();
+    const char *in = bytes.data();
     size_t left = bytes.size();
     const char replacement[2] = {char(0xFD), char(0xFF)};
     while (!cd.convert(in, left, utf16)) {
@@ -92,7 +95,7 @@ size_t gbkCutLength(std::string_view gbk, size_t limit) {
     return i;
 }
 
-void copyGbkField(char* field, size_t width, std::u16string_view text) {
+void copyGbkField(char *field, size_t width, std::u16string_view text) {
     if (width == 0)
         return;
     std::string gbk = toGbk(text);
@@ -101,6 +104,8 @@ void copyGbkField(char* field, size_t width, std::u16string_view text) {
     std::memset(field + n, 0, width - n);
 }
 
-std::u16string gbkFieldText(const char* field, size_t width) { return fromGbk(fieldView8(field, width)); }
+std::u16string gbkFieldText(const char *field, size_t width) {
+    return fromGbk(fieldView8(field, width));
+}
 
 } // namespace platform

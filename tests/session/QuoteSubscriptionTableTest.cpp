@@ -36,6 +36,17 @@ TEST(QuoteSubscriptionTable, TakesTheNewIdOfAKnownKindAndCode) {
     EXPECT_EQ(entries[0].kind, 1u);
 }
 
+TEST(QuoteSubscriptionTable, AnIdHeldTwiceFindsTheFirstEntry) {
+    QuoteSubscriptionTable table;
+    table.add(1, u"IF2501", 7);
+    table.add(1, u"IF2502", 8);
+    EXPECT_TRUE(table.add(1, u"IF2501", 8)); // the server reused an id another entry still holds
+    EXPECT_EQ(table.find(8), u"IF2501");
+    EXPECT_FALSE(table.find(7).has_value());
+    table.clear();
+    EXPECT_FALSE(table.find(8).has_value());
+}
+
 TEST(QuoteSubscriptionTable, StopsRecordingAtOneThousandTwentyFourEntries) {
     QuoteSubscriptionTable table;
     for (uint32_t i = 0; i < QuoteSubscriptionTable::kCapacity; ++i)
