@@ -1,7 +1,7 @@
 // The simulated broker's quote stream to one client on loopback: the broker steps its market at
 // the configured rate (each step one quote push to the subscriber of that product), the client
-// receives and deciphers every frame through the socket engine. Reports the pushes received a
-// second; at 50,000 configured the received rate should keep up.
+// receives and deciphers every frame through the socket engine. Reports the rate asked for and
+// the pushes that arrived at the client a second (counted there, after deciphering).
 #include "tests/brokersim/MiniClient.h"
 
 #include "Quorvex/session/RequestRecords.h"
@@ -67,11 +67,20 @@ void QuotePushesToOneClient(benchmark::State &state) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
     size_t pushes = client.received() - before;
     server.stop();
-    state.counters["pushes_per_second"] = benchmark::Counter(double(pushes), benchmark::Counter::kIsRate);
+    const double seconds = double(state.iterations());
+    state.counters["asked_per_second"] = double(state.range(0));
+    state.counters["arrived_per_second"] = double(pushes) / seconds;
+    state.counters["arrived_share"] = double(pushes) / seconds / double(state.range(0));
     state.counters["undecodable"] = double(client.undecodable());
 }
 
-BENCHMARK(QuotePushesToOneClient)->Arg(50000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(QuotePushesToOneClient)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Arg(400000)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -19,6 +19,7 @@
 
 #include "Quorvex/session/Frame.h"
 #include "Quorvex/session/LoginStrings.h"
+#include "platform/core/Gbk.h"
 #include "platform/core/Utf16.h"
 
 namespace login_test {
@@ -411,6 +412,19 @@ size_t threadCount() {
 
 std::u16string failureText(uint32_t stepTextId) {
     return u"520:" + platform::fromUtf8(std::to_string(stepTextId));
+}
+
+tagORDERREQUEST limitBuyOrder(std::u16string_view code, double price) {
+    tagORDERREQUEST order{};
+    platform::copyField(order.account, u"trader");
+    platform::copyField(order.ownUserId, u"trader");
+    platform::copyGbkField(order.code, code);
+    order.quantity = 1;
+    order.openClose = 1;
+    order.price = price;
+    order.active = 1;
+    order.side = 1;
+    return order;
 }
 
 } // namespace login_test

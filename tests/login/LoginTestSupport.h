@@ -156,4 +156,7 @@ size_t threadCount();
 
 std::u16string failureText(uint32_t stepTextId);
 
+// A working limit order of the demo's trader: buy one of `code` at `price` to open.
+tagORDERREQUEST limitBuyOrder(std::u16string_view code, double price);
+
 } // namespace login_test

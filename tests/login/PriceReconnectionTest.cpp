@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "platform/core/Gbk.h"
 #include "platform/core/Utf16.h"
 
 namespace login_test {
@@ -104,15 +103,7 @@ TEST_F(PriceReconnection, AFailedReconnectionLeavesTheTradeConnectionUsable) {
     EXPECT_TRUE(rig.session.Established());
 
     // An order still goes out on the trade connection and its answer comes back.
-    tagORDERREQUEST order{};
-    platform::copyField(order.account, u"trader");
-    platform::copyField(order.ownUserId, u"trader");
-    platform::copyGbkField(order.code, u"CU2503");
-    order.quantity = 1;
-    order.openClose = 1;
-    order.price = 60000;
-    order.active = 1;
-    order.side = 1;
+    const tagORDERREQUEST order = limitBuyOrder(u"CU2503", 60000);
     const uint32_t casts = rig.gui.castsReceived.load();
     ASSERT_EQ(rig.session.SendNewOrder(order), 1);
     EXPECT_TRUE(eventually([&] { return rig.gui.castsReceived.load() > casts; }));

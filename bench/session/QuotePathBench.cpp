@@ -1,0 +1,349 @@
+// The quote path as the program runs it, without windows: a feeder writes quote pushes (plain
+// frames, as the price server sends them) into a loopback socket; the socket engine's client role
+// reads them and hands each to the session, whose dispatcher decodes it and batches it for the
+// main frame; the GUI bridge runs the batch on this (the GUI) thread, where the push handler
+// builds the quote record and applies it to the real data store holding 1,000 products.
+//
+// Latency runs from the engine's receipt of a frame (its NM_RECV callback) to the store having
+// applied the quote (the store's quote-window refresh, which follows the write). Quotes are
+// applied in arrival order, so the k-th refresh belongs to the k-th frame received.
+//
+// BM_QuotePathThroughput: bursts written as fast as the socket takes them, quotes applied a second.
+// BM_QuotePathAtRate: the feeder paces the quotes at the rate asked for (one second each run);
+// median, p99 and the largest latency over every run.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "Quorvex/session/Frame.h"
+#include "Quorvex/session/ReplyRecords.h"
+#include "Quorvex/session/StoreWire.h"
+#include "Quorvex/session/TradeSession.h"
+#include "Quorvex/session/TradingDataStore.h"
+#include "Quorvex/shell/MainFramePushes.h"
+#include "Quorvex/shell/PushStoreAdapter.h"
+#include "Quorvex/shell/SessionGuiBridge.h"
+#include "Sorvane/NetIoInterface.h"
+#include "bench/support/PushServices.h"
+#include "platform/core/Utf16.h"
+#include "platform/ui/GuiBridge.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using platform::ui::RegisteredMessage;
+
+constexpr int kProducts = 1000;
+constexpr size_t kMaxQuotesPerRun = size_t{1} << 20;
+
+int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+std::u16string codeOf(int i) {
+    return platform::fromUtf8("P" + std::to_string(10000 + i));
+}
+
+// A plain frame holding push 1 (book data, a quote) for subscription `id`.
+std::vector<uint8_t> quoteFrame(uint32_t id, double last) {
+    store::QuoteData quote{};
+    quote.last = last;
+    quote.referencePrice = quote.previousClose = 100.0;
+    quote.high = last + 1;
+    quote.low = last - 1;
+    quote.bid = last - 0.5;
+    quote.ask = last + 0.5;
+    quote.bidQty = quote.askQty = 5;
+    quote.lastQty = 1;
+    quote.volume = 1000;
+    quote.flag = 1;
+    std::memcpy(quote.tradeTimeText, "09:30:00", 8);
+    const tagBOOKDATAHEAD head{id, BOOKDATA_QUOTE, 0, 1};
+    const uint32_t bodySize = sizeof head + sizeof quote;
+    const uint32_t recordSize = sizeof(tagMESSAGEHEADER) + bodySize;
+    std::vector<uint8_t> frame(kFrameHeaderSize + recordSize, 0);
+    const tagFRAMEHEADER frameHead{static_cast<uint32_t>(frame.size() - 4), recordSize + 8, FRAME_PLAIN};
+    tagMESSAGEHEADER message{};
+    message.type = PUSH_BOOKDATA;
+    message.length = bodySize;
+    uint8_t *at = frame.data();
+    std::memcpy(at, &frameHead, sizeof frameHead);
+    std::memcpy(at += sizeof frameHead, &message, sizeof message);
+    std::memcpy(at += sizeof message, &head, sizeof head);
+    std::memcpy(at += sizeof head, &quote, sizeof quote);
+    return frame;
+}
+
+// The price server's side: one loopback connection, frames written by the bench's own thread.
+class Feeder {
+public:
+    Feeder() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(listener_, 1);
+        socklen_t size = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        for (int i = 0; i < kProducts; ++i) {
+            const std::vector<uint8_t> frame = quoteFrame(static_cast<uint32_t>(i + 1), 100.0 + i % 7);
+            frames_.insert(frames_.end(), frame.begin(), frame.end());
+            frameSize_ = frame.size();
+        }
+    }
+    ~Feeder() {
+        ::close(peer_);
+        ::close(listener_);
+    }
+    uint16_t port() const { return port_; }
+    void accept() {
+        peer_ = ::accept(listener_, nullptr, nullptr);
+        const int on = 1;
+        ::setsockopt(peer_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    // `count` quotes as fast as the socket takes them, in writes of up to 64 KiB.
+    void burst(size_t count) {
+        const size_t perWrite = 65536 / frameSize_;
+        for (size_t sent = 0; sent < count;) {
+            const size_t n = std::min({perWrite, count - sent, size_t{kProducts} - next_});
+            write(n);
+            sent += n;
+        }
+    }
+    // `count` quotes at `rate` a second: each write sends the quotes whose time has come.
+    void paced(size_t count, double rate) {
+        const Clock::time_point start = Clock::now();
+        for (size_t sent = 0; sent < count;) {
+            const auto due = static_cast<size_t>(std::chrono::duration<double>(Clock::now() - start).count() * rate);
+            if (due <= sent) {
+                const auto next = start + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>((sent + 1) / rate));
+                std::this_thread::sleep_until(next);
+                continue;
+            }
+            const size_t n = std::min({due - sent, count - sent, size_t{kProducts} - next_});
+            write(n);
+            sent += n;
+        }
+    }
+
+private:
+    // The next `n` frames of the cycle over every product.
+    void write(size_t n) {
+        const uint8_t *at = frames_.data() + next_ * frameSize_;
+        size_t left = n * frameSize_;
+        while (left > 0) {
+            const ssize_t done = ::send(peer_, at, left, MSG_NOSIGNAL);
+            if (done <= 0)
+                return;
+            at += done;
+            left -= static_cast<size_t>(done);
+        }
+        next_ = (next_ + n) % kProducts;
+    }
+
+    int listener_ = -1;
+    int peer_ = -1;
+    uint16_t port_ = 0;
+    std::vector<uint8_t> frames_;
+    size_t frameSize_ = 0;
+    size_t next_ = 0;
+};
+
+// The store's window refreshes: a quote-window refresh marks its quote applied.
+class AppliedClock final : public store::IStoreWindows {
+public:
+    std::vector<int64_t> applied;
+    void RefreshQuoteWindows(const std::u16string &) override { applied.push_back(nowNs()); }
+    void RefreshLongDepthWindows(const std::u16string &) override {}
+    void RefreshDepthWindows(const std::u16string &, const tagDEPTHBOOK &) override {}
+    void RefreshTickerWindows(const std::u16string &) override {}
+    void RefreshOrderPages() override {}
+    void RefreshBalanceWindows() override {}
+    void RefreshPositionWindows() override {}
+    void RefreshAccountWindows() override {}
+    void RefillAccountInfoOrderPages() override {}
+    void RefreshBankTransferCheck() override {}
+    void RefreshMarginCheckUsers() override {}
+    void ApplyOrderColour() override {}
+    void ApplyQuickOrderColour() override {}
+    void AddGeneralMessage(const std::u16string &) override {}
+    void RestartScrollMessage() override {}
+};
+
+// The main frame's named messages to the push handlers, as the program's push host routes them.
+class HandlerFrame final : public platform::ui::IMessageTarget {
+public:
+    explicit HandlerFrame(pushes::PushContext &c) : ctx(c) {}
+    intptr_t onRegisteredMessage(RegisteredMessage message, uintptr_t wParam, intptr_t lParam) override {
+        const auto *span = reinterpret_cast<const session::ByteSpan *>(lParam);
+        const pushes::Bytes data = span ? pushes::Bytes(span->data(), span->size()) : pushes::Bytes();
+        if (message == RegisteredMessage::Cast)
+            return pushes::OnCast(ctx, static_cast<uint32_t>(wParam), data);
+        if (message == RegisteredMessage::RecvBookData)
+            return pushes::OnRecvBookData(ctx, reinterpret_cast<const tagBOOKDATAKEY *>(wParam), &data);
+        if (message == RegisteredMessage::ErrorCast)
+            return pushes::OnErrorCast(ctx, static_cast<uint32_t>(wParam), data);
+        return 0;
+    }
+    pushes::PushContext &ctx;
+};
+
+struct QuotePath;
+std::atomic<QuotePath *> g_path{nullptr};
+void onNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
+
+struct QuotePath {
+    CTradingDataStore store;
+    AppliedClock windows;
+    CPushStoreAdapter storeAdapter{store};
+    CTradeSession session;
+    bench_support::PushServices services{session};
+    pushes::PushContext ctx{storeAdapter, services, services};
+    HandlerFrame handler{ctx};
+    QObject frameObject;
+    platform::ui::GuiBridge bridge;
+    CSessionGuiBridge gui{bridge};
+    Feeder feeder;
+    NetErrorRecord error;
+    NetIoInterface *engine = nullptr;
+    NetHandle connection = nullptr;
+    std::vector<int64_t> arrivals = std::vector<int64_t>(kMaxQuotesPerRun); // the engine's thread
+    std::atomic<size_t> received{0};
+
+    QuotePath() {
+        for (int i = 0; i < kProducts; ++i) {
+            store.AddProduct(codeOf(i));
+            session.AddQuoteSubscription(SUBSCRIBE_QUOTE, codeOf(i), static_cast<uint32_t>(i + 1));
+        }
+        store.Attach({&windows, nullptr, nullptr, nullptr});
+        bridge.setMainFrame(&handler, &frameObject);
+        session.SetGui(&gui);
+        g_path = this;
+        NetInterfaceParams params{onNetNotify, &error.info};
+        engine = QueryInterface(NETIO_INTERFACE_ID, &params);
+        session.AttachNetEngine(engine);
+        engine->StartClient(engine, nullptr);
+        const NetEndpoint endpoint{u"127.0.0.1", 6, feeder.port(), 2, 1};
+        connection = engine->Connect(engine, &endpoint, nullptr);
+        feeder.accept();
+        session.SetConnection(session::Connection::Price, connection);
+    }
+    ~QuotePath() {
+        session.CloseSessionNow();
+        engine->StopClient(engine);
+        ReleaseInterface(NETIO_INTERFACE_ID, engine);
+        g_path = nullptr;
+        bridge.clearMainFrame();
+    }
+    bool ready() const { return engine != nullptr && connection != nullptr; }
+
+    void startRun() {
+        received = 0;
+        windows.applied.clear();
+    }
+    // This is the GUI thread: it runs the batches until `count` quotes are applied.
+    void waitApplied(size_t count) {
+        while (windows.applied.size() < count)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    void addLatencies(std::vector<int64_t> &into) const {
+        for (size_t k = 0; k < windows.applied.size(); ++k)
+            into.push_back(windows.applied[k] - arrivals[k]);
+    }
+};
+
+void onNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
+    QuotePath *path = g_path.load();
+    if (!path)
+        return;
+    if (code == NM_RECV && result && result->ok) {
+        const size_t k = path->received.fetch_add(1, std::memory_order_relaxed);
+        if (k < kMaxQuotesPerRun)
+            path->arrivals[k] = nowNs();
+    }
+    path->session.HandleNetNotify(handle, code, result, buffer);
+}
+
+void reportLatency(benchmark::State &state, std::vector<int64_t> &latencies) {
+    if (latencies.empty())
+        return;
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["median_us"] = latencies[latencies.size() / 2] / 1000.0;
+    state.counters["p99_us"] = latencies[latencies.size() * 99 / 100] / 1000.0;
+    state.counters["max_us"] = latencies.back() / 1000.0;
+}
+
+void BM_QuotePathThroughput(benchmark::State &state) {
+    QuotePath path;
+    if (!path.ready()) {
+        state.SkipWithError("the engine did not connect");
+        return;
+    }
+    const auto count = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        path.startRun();
+        std::thread writer([&] { path.feeder.burst(count); });
+        path.waitApplied(count);
+        writer.join();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_QuotePathThroughput)->Arg(200000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_QuotePathAtRate(benchmark::State &state) {
+    QuotePath path;
+    if (!path.ready()) {
+        state.SkipWithError("the engine did not connect");
+        return;
+    }
+    const auto rate = static_cast<size_t>(state.range(0));
+    std::vector<int64_t> latencies;
+    for (auto _ : state) {
+        path.startRun();
+        std::thread writer([&] { path.feeder.paced(rate, double(rate)); });
+        path.waitApplied(rate);
+        writer.join();
+        path.addLatencies(latencies);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * rate));
+    reportLatency(state, latencies);
+}
+BENCHMARK(BM_QuotePathAtRate)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    // Wakes the GUI thread's wait now and then, so a lost frame shows as a stall, not a hang.
+    QTimer tick;
+    tick.start(100);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
