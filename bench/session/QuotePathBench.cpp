@@ -183,6 +183,7 @@ public:
     void RefillAccountInfoOrderPages() override {}
     void RefreshBankTransferCheck() override {}
     void RefreshMarginCheckUsers() override {}
+    void MarkMarginCheckNode(const std::u16string &, uint32_t) override {}
     void ApplyOrderColour() override {}
     void ApplyQuickOrderColour() override {}
     void AddGeneralMessage(const std::u16string &) override {}
