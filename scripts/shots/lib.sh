@@ -169,6 +169,22 @@ qx_login() {
 
 # qx_menu KEY...: a menu command from the keyboard, Alt and the menu's mnemonic, then the
 # item's mnemonic (or arrow keys).
+# qx_open_chart KEY: TRADER logs in, opens the chart of 成交 > KEY, gives it CU2503 through its
+# product button, waits for its first fetch and maximises it.
+qx_open_chart() {
+    qx_login TRADER demo1234
+    qx_wait_window ' - \[TRADER\] ' >/dev/null
+    qx_menu t "$1"
+    qx_settle 1
+    xdotool mousemove 636 109 click 1 # caption button: the product box
+    qx_wait_window '^输入产品$' >/dev/null
+    qx_type CU2503
+    qx_keys Return
+    qx_settle 3
+    xdotool mousemove 697 109 click 1 # caption button: maximise
+    qx_settle 1
+}
+
 qx_menu() {
     qx_keys "alt+$1"
     shift
