@@ -546,6 +546,62 @@ TEST_F(BrokerProtocol, JournalHasALinePerAcceptedRequestAndNoPassword) {
     EXPECT_EQ(lines, expected);
 }
 
+// A user's own withdrawal or deposit needs no right; limits and other accounts do, and the
+// outcome is in the reply's body.
+TEST_F(BrokerProtocol, AccountLimitsTakeTheSignedCashAmountAndNeedTheRightForTheRest) {
+    loggedIn();
+    const auto limit = [&](const char *account, uint32_t kind, double amount) {
+        tagACCOUNTLIMITBODY b{};
+        setText(b.account, account);
+        setText(b.ownUserId, "trader");
+        setText(b.currency, u"RMB");
+        b.limitKind = kind;
+        b.amount = amount;
+        auto reply = client->waitReply(client->request(MAIN, REQ_ACCOUNTLIMIT, b, FRAME_SESSIONKEY));
+        return reply ? reply->u32(8) : 0u;
+    };
+    const struct {
+        const char *account;
+        uint32_t kind;
+        double amount;
+        uint32_t status;
+        double cash; // the total cash pushed after a done request
+    } cases[] = {
+        {"trader", 2, -2500.0, 0x3200, 97500.0},                                   // a withdrawal
+        {"trader", 2, 500.0, 0x3200, 98000.0},                                     // a deposit
+        {"trader", 2, -98000.01, 0x3202, 0},                                       // more than the cash
+        {"trader", 2, 0.0, 0x3203, 0},           {"trader", 0, 1000.0, 0x3204, 0}, // limits need the right
+        {"trader", 1, 1000.0, 0x3204, 0},        {"admin", 2, 100.0, 0x3204, 0},   // so does another account
+    };
+    size_t done = 0;
+    for (const auto &c : cases) {
+        EXPECT_EQ(limit(c.account, c.kind, c.amount), c.status) << c.account << " " << c.amount;
+        if (c.status != 0x3200)
+            continue;
+        auto pushed = client->waitPush(MAIN, PUSH_CASHFIGURE, done++);
+        ASSERT_TRUE(pushed);
+        EXPECT_EQ(pushed->u32(80), 2u);
+        EXPECT_DOUBLE_EQ(pushed->as<double>(96), c.cash);
+    }
+}
+
+TEST_F(BrokerProtocol, AnAdministratorSetsAClientsLimitsAndCash) {
+    loggedIn(u"admin", u"secret2");
+    const auto limit = [&](uint32_t kind, double amount) {
+        tagACCOUNTLIMITBODY b{};
+        setText(b.account, "trader");
+        setText(b.ownUserId, "admin");
+        b.limitKind = kind;
+        b.amount = amount;
+        auto reply = client->waitReply(client->request(MAIN, REQ_ACCOUNTLIMIT, b, FRAME_SESSIONKEY));
+        return reply ? reply->u32(8) : 0u;
+    };
+    EXPECT_EQ(limit(0, 30000.0), 0x3200u);
+    EXPECT_EQ(limit(1, 70000.0), 0x3200u);
+    EXPECT_EQ(limit(0, -1.0), 0x3203u);
+    EXPECT_EQ(limit(2, -100.0), 0x3200u);
+}
+
 TEST(RequestJournal, ValuesKeepTheirTextButNotTheSeparators) {
     EXPECT_EQ(RequestJournal::line("AdminMessage", "ad min", {{"to", "trader"}, {"text", "保证金 不足=50%\n"}}),
               "AdminMessage user=ad%20min to=trader text=保证金%20不足%3D50%25%0A");

@@ -131,7 +131,8 @@ const Broker::HandlerEntry Broker::kHandlers[] = {
     {REQ_ADMINUSERINFO, ROLE_MAIN, true, true, &Broker::onAdminUserInfo},
     {REQ_ADMINUSERONLINE, ROLE_MAIN, true, true, &Broker::onAdminUserOnline},
     {REQ_SETACCOUNTCONTROL, ROLE_MAIN, true, true, &Broker::onSetAccountControl},
-    {REQ_ACCOUNTLIMIT, ROLE_MAIN, true, true, &Broker::onAccountLimit},
+    // A user's own withdrawal needs no right: the handler checks.
+    {REQ_ACCOUNTLIMIT, ROLE_MAIN, true, false, &Broker::onAccountLimit},
     {REQ_KICKUSER, ROLE_MAIN, true, true, &Broker::onKickUser},
     {REQ_ADMINMESSAGE, ROLE_MAIN, true, true, &Broker::onAdminMessage},
     {REQ_NEWORDER, ROLE_TRADE, true, false, &Broker::onNewOrder},

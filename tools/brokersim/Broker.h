@@ -24,6 +24,7 @@
 
 struct tagMESSAGEHEADER;
 struct tagORDERPUSH;
+struct tagACCOUNTLIMITBODY;
 
 namespace brokersim {
 
@@ -163,6 +164,7 @@ private:
     void onAdminUserOnline(Request &r);
     void onSetAccountControl(Request &r);
     void onAccountLimit(Request &r);
+    uint32_t accountLimitStatus(const Request &r, const tagACCOUNTLIMITBODY &b, const std::string &id);
     void onKickUser(Request &r);
     void onAdminMessage(Request &r);
     void onControl(Request &r);

@@ -644,6 +644,24 @@ void Broker::onSetAccountControl(Request &r) {
             push(*s, ROLE_MAIN, PUSH_ACCOUNTCONTROL, wire::bytesOf(body), r.out);
 }
 
+// An account limit's outcome: a user may ask for its own withdrawal or deposit (kind 2, the
+// amount signed: negative withdraws); limits and other accounts need "Account Control".
+uint32_t Broker::accountLimitStatus(const Request &r, const tagACCOUNTLIMITBODY &b, const std::string &id) {
+    const std::string &user = r.conn.session->user;
+    Account *requester = account(user);
+    const bool own = sameUser(id, user) && b.limitKind == 2;
+    if (!own && !(requester && requester->spec.administrator()))
+        return 0x3204; // no right
+    Account *acc = account(id);
+    if (!acc || b.limitKind > 2 || !std::isfinite(b.amount))
+        return 0x3203;
+    if (b.limitKind == 2 ? b.amount == 0.0 : b.amount < 0.0)
+        return 0x3203;
+    if (b.limitKind == 2 && -b.amount > acc->book.cash())
+        return 0x3202; // not enough cash
+    return kDone;
+}
+
 void Broker::onAccountLimit(Request &r) {
     tagACCOUNTLIMITBODY b{};
     if (!r.read(b)) {
@@ -651,24 +669,20 @@ void Broker::onAccountLimit(Request &r) {
         return;
     }
     std::string id = wire::text8(b.account);
-    Account *acc = account(id);
-    wire::AccountLimitReply result{0, 0, kDone, b.limitKind};
-    if (!acc || b.limitKind > 2 || !std::isfinite(b.amount) || b.amount < 0.0)
-        result.limitStatus = 0x3203;
-    else if (b.limitKind == 2 && b.amount > acc->book.cash())
-        result.limitStatus = 0x3202;
+    wire::AccountLimitReply result{0, 0, accountLimitStatus(r, b, id), b.limitKind};
     reply(r, wire::bytesOf(result));
     if (result.limitStatus != kDone)
         return;
     journal("AccountLimit", r, {{"account", id}, {"kind", J::number(b.limitKind)}, {"amount", J::amount(b.amount)}});
+    Account *acc = account(id);
     double value = 0.0;
     if (b.limitKind == 0)
         value = acc->creditLimit = b.amount;
     else if (b.limitKind == 1)
         value = acc->maxMargin = b.amount;
     else {
-        acc->book.adjustCash(-b.amount);
-        acc->depositsToday -= b.amount;
+        acc->book.adjustCash(b.amount);
+        acc->depositsToday += b.amount;
         value = acc->book.cash();
     }
     auto body = wire::zeroed<wire::CashFigurePush>();
