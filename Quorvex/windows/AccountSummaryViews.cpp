@@ -7,6 +7,11 @@
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/windows/AccountRules.h"
+// The administration dialogs of balance rows 8-11.
+#include "Quorvex/windows/AccountControlDlg.h"
+#include "Quorvex/windows/ChangeCreditLimitDlg.h"
+#include "Quorvex/windows/ChangeMaxMarginDlg.h"
+#include "Quorvex/windows/ClientWithdrawalRequestDlg.h"
 #include "Quorvex/windows/GridCtrl.h"
 #include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
@@ -43,6 +48,15 @@ QString summaryCell(const tagPOSITIONSUMMARYROW &row, int col) {
     }
 }
 
+// Rows 8-11: total cash, credit limit, maximum margin and control level.
+using AdminDialogRunner = void (*)(CQuorvexApp &, QWidget *);
+constexpr AdminDialogRunner kAdminRowDialogs[kLastAdminRow - kFirstAdminRow + 1] = {
+    &RunAccountDialog<CClientWithdrawalRequestDlg>,
+    &RunAccountDialog<CChangeCreditLimitDlg>,
+    &RunAccountDialog<CChangeMaxMarginDlg>,
+    &RunAccountDialog<CAccountControlDlg>,
+};
+
 } // namespace
 
 CAccountBalanceSummaryView::Services CAccountBalanceSummaryView::AppServices(CQuorvexApp &app) {
@@ -58,6 +72,10 @@ CAccountBalanceSummaryView::Services CAccountBalanceSummaryView::AppServices(CQu
         std::lock_guard<std::recursive_mutex> guard(store->StoreLock());
         return platform::fieldView(store->currentAccount) != platform::fieldView(store->ownUserId) &&
                store->HasRight(u"Account Control") != 0;
+    };
+    services.openAdminDialog = [&app](int row) {
+        if (row >= kFirstAdminRow && row <= kLastAdminRow)
+            kAdminRowDialogs[row - kFirstAdminRow](app, app.MainFrame());
     };
     return services;
 }

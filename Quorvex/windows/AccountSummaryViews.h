@@ -24,7 +24,7 @@ public:
         std::function<void()> requestUserInfo; // not waited for
         // Whether the user holds "Account Control" and views another account.
         std::function<bool()> administersViewedAccount;
-        // Opens the administration dialog of balance row 8-11; the dialogs come later.
+        // Runs the administration dialog of balance row 8-11 modally.
         std::function<void(int row)> openAdminDialog;
     };
     static Services AppServices(CQuorvexApp &app);

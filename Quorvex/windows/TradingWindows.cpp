@@ -33,6 +33,9 @@
 // Dialogs of main-frame commands.
 #include "Quorvex/windows/AutoEnterOrderDlg.h"
 #include "Quorvex/windows/BankTransferDlg.h"
+// The withdrawal request and the broker information (commands 32786 and 40112).
+#include "Quorvex/windows/AEInfoDlg.h"
+#include "Quorvex/windows/ClientWithdrawalRequestDlg.h"
 
 namespace {
 
@@ -116,6 +119,10 @@ void InstallWindowDialogs(MainFrameDialogs &dialogs, CQuorvexApp &app, QWidget *
         CAutoEnterOrderDlg dialog(CAutoEnterOrderDlg::AppServices(app), app.MainFrame());
         dialog.exec();
     };
+    // The cash withdrawal request (command 32786) and the broker information (40112) on the
+    // current account; neither reloads the figures afterwards.
+    dialogs.withdrawal = [&app] { RunAccountDialog<CClientWithdrawalRequestDlg>(app, app.MainFrame()); };
+    dialogs.brokerInfo = [&app] { RunAccountDialog<CAEInfoDlg>(app, app.MainFrame()); };
     // The account-information dialog after each login: made once by the window manager.
     QWidget *parent = owner ? owner : app.MainFrame();
     app.m_windowManager.SetAccountInfoMaker(

@@ -1,0 +1,43 @@
+#include "Quorvex/windows/ClientWithdrawalRequestDlg.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/windows/AccountAdminRules.h"
+#include "Quorvex/windows/OrderChecks.h"
+#include "platform/ui/MessageBoxes.h"
+
+CClientWithdrawalRequestDlg::CClientWithdrawalRequestDlg(AccountDialogServices services, QWidget *parent)
+    : CAccountDialog(TEMPLATE, std::move(services), parent) {
+    if (auto *currency = item<QComboBox>(IDC_CURRENCY)) {
+        currency->addItem(QString::fromStdU16String(std::u16string(kAccountCurrency)));
+        currency->setCurrentIndex(0);
+        currency->setEnabled(false);
+    }
+    setItemText(IDC_REMAINING, QString::fromStdU16String(RemainingCashText(m_services.figures)));
+}
+
+void CClientWithdrawalRequestDlg::accept() {
+    const std::u16string withdrawal = itemText(IDC_WITHDRAWAL).toStdU16String();
+    const std::u16string deposit = itemText(IDC_DEPOSIT).toStdU16String();
+    const AccountLimitRequest request = CheckWithdrawal(withdrawal, deposit);
+    // With one amount typed, what is not a decimal text is emptied, as the request read it.
+    if (withdrawal.empty() || deposit.empty())
+        for (uint32_t id : {IDC_WITHDRAWAL, IDC_DEPOSIT})
+            if (!IsDecimalText(itemText(id).toStdU16String()))
+                setItemText(id, QString());
+    if (request.refusal == IDS_AMOUNT_ABOVE) {
+        platform::ui::messageBox(this, QString::fromStdU16String(WithdrawalLimitText(LoadResString(IDS_AMOUNT_ABOVE))));
+        return;
+    }
+    if (!passes(request.refusal))
+        return;
+    auto *currency = item<QComboBox>(IDC_CURRENCY);
+    const std::u16string currencyText =
+        currency ? currency->currentText().toStdU16String() : std::u16string(kAccountCurrency);
+    if (m_services.setAccountLimit)
+        m_services.setAccountLimit(itemText(IDC_DESCRIPTION).toStdU16String(), currencyText, LIMIT_CASH,
+                                   request.amount);
+    QDialog::accept();
+}
