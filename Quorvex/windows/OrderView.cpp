@@ -37,6 +37,9 @@ constexpr uint32_t kTemplate = 132;
 constexpr uint32_t kMenu = 178;
 constexpr uint32_t kDepthToggleCommand = 32837;
 constexpr uint32_t kConditionTextBase = 10200;
+// The price and quantity spins are drawn this many pixels wider and taller than their template
+// places them, so their arrows are easier to hit.
+constexpr int kMainSpinGrowth = 5;
 
 enum OrderControl : uint32_t {
     IDC_ACCOUNT = 1065,
@@ -300,6 +303,9 @@ void COrderView::OnInitialUpdate() {
     }
     if (settings.defaultQuantity != 0)
         m_form.quantity = static_cast<uint32_t>(settings.defaultQuantity);
+    for (uint32_t id : {IDC_PRICE_SPIN, IDC_QUANTITY_SPIN})
+        if (QWidget *spin = platform::ui::findControl(this, id))
+            spin->resize(spin->width() + kMainSpinGrowth, spin->height() + kMainSpinGrowth);
     PushForm();
     ApplyColours();
     UpdateOrderPanels();

@@ -1,12 +1,13 @@
 // The order entry form under the offscreen platform with a store of its own and a recording
-// session: the checks in their order, the hot keys, the product and price hand-over, a loaded
-// order's modification.
+// session: the checks in their order, the hot keys, the product and price hand-over, the spins, a
+// loaded order's modification.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -49,7 +50,12 @@ public:
         settings_.defaultQuantity = 0;
         settings_.resetAfterSend = 0;
         settings_.tradeHotKeys = 1;
+        openView();
+    }
+    void TearDown() override { setMessageBoxes(nullptr); }
 
+    // A new form on CU2505.
+    void openView() {
         COrderView::Services services;
         services.store = &store_;
         services.settings = &settings_;
@@ -64,7 +70,6 @@ public:
         view_->show();
         view_->SetProductCode(u"CU2505");
     }
-    void TearDown() override { setMessageBoxes(nullptr); }
 
     QLineEdit *edit(uint32_t id) { return control<QLineEdit>(view_.get(), id); }
     QString shown() const { return boxes_.shown.empty() ? QString() : boxes_.shown.back().text; }
@@ -239,4 +244,89 @@ TEST_F(OrderViewTest, EnhancedStopSideSetsThePrice) {
     QTest::keyClick(edit(1066), Qt::Key_Escape);
     EXPECT_FALSE(control<QRadioButton>(view_.get(), 1143)->isChecked()) << "Escape gives both buttons back";
     EXPECT_TRUE(platform::ui::findControl(view_.get(), 1042)->isVisible());
+}
+
+// Each spin steps its own edit as the user sees it, stays within its bound and, for the Enhanced
+// Stop and OCO panels, moves the price that stop ± chase gives.
+TEST_F(OrderViewTest, SpinsStepTheirEditsWithinTheirBounds) {
+    struct Case {
+        const char *name;
+        int32_t condition;
+        std::function<void(OrderViewTest &)> arrange;
+        uint32_t spin, edit;
+        const char *before;
+        bool up;
+        const char *after;
+        uint32_t alsoId = 0; // another control the step changes (or must leave)
+        const char *also = nullptr;
+    };
+    auto none = [](OrderViewTest &) {};
+    auto trigger = [](OrderViewTest &t) { control<QAbstractButton>(t.view_.get(), 1169)->click(); };
+    auto trailing = [](OrderViewTest &t) { control<QAbstractButton>(t.view_.get(), 1149)->click(); };
+    auto esBuy = [](OrderViewTest &t) {
+        t.edit(1147)->setText("100");
+        t.edit(1148)->setText("5");
+        t.view_->OnPanelSide(COND_ENHANCED_STOP, PanelSide::Buy);
+    };
+    auto ocoSell = [](OrderViewTest &t) {
+        t.edit(1158)->setText("100");
+        t.edit(1050)->setText("2");
+        t.view_->OnPanelSide(COND_OCO, PanelSide::Sell);
+    };
+    auto bull = [](OrderViewTest &t) { t.view_->OnPanelSide(COND_BULL_BEAR, PanelSide::Buy); };
+    auto maxTen = [](OrderViewTest &t) { t.settings_.maxQuantity = 10; };
+    const Case cases[] = {
+        {"price up 0.2", COND_NORMAL, none, 1069, 1067, "68500.29", true, "68500.49"},
+        {"price down stops at 1", COND_NORMAL, none, 1069, 1067, "1.1", false, "1"},
+        {"price below 1 becomes 1", COND_NORMAL, none, 1069, 1067, "0.5", true, "1"},
+        {"quantity up", COND_NORMAL, none, 1070, 1068, "5", true, "6"},
+        {"quantity never below 1", COND_NORMAL, none, 1070, 1068, "1", false, "1"},
+        {"quantity 0 becomes 1", COND_NORMAL, none, 1070, 1068, "0", false, "1"},
+        {"quantity held at the maximum", COND_NORMAL, maxTen, 1070, 1068, "10", true, "10"},
+        {"trigger price up from 0", COND_NORMAL, trigger, 1071, 1076, "0", true, "1"},
+        {"trigger price down 0.2", COND_NORMAL, trigger, 1071, 1076, "3", false, "2.8"},
+        {"stop up 1 moves the price", COND_ENHANCED_STOP, esBuy, 1053, 1147, "100", true, "101", 1067, "106"},
+        {"stop down stops at 1", COND_ENHANCED_STOP, none, 1053, 1147, "1.5", false, "1"},
+        {"chase up moves the price", COND_ENHANCED_STOP, esBuy, 1152, 1148, "5", true, "6", 1067, "106"},
+        {"chase never below 0", COND_ENHANCED_STOP, none, 1152, 1148, "0", false, "0"},
+        {"step up", COND_ENHANCED_STOP, trailing, 1153, 1151, "1", true, "2"},
+        {"step never below 1", COND_ENHANCED_STOP, trailing, 1153, 1151, "1", false, "1"},
+        {"OCO stop up moves the limit", COND_OCO, ocoSell, 1055, 1158, "100", true, "101", 1194, "99.00"},
+        {"OCO chase up moves the limit", COND_OCO, ocoSell, 1054, 1050, "2", true, "3", 1194, "97.00"},
+        {"OCO chase never below 0", COND_OCO, none, 1054, 1050, "0", false, "0"},
+        {"take profit never below 1", COND_BULL_BEAR, bull, 1139, 1166, "1", false, "1", 1191, ""},
+        {"stop loss up", COND_BULL_BEAR, bull, 1140, 1167, "1", true, "2", 1192, ""},
+        {"stop chase never below 0", COND_BULL_BEAR, bull, 1141, 1168, "0", false, "0", 1193, ""},
+        {"stop chase up", COND_BULL_BEAR, bull, 1141, 1168, "0", true, "1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings_.maxQuantity = 0;
+        openView();
+        auto *list = control<QComboBox>(view_.get(), 1074);
+        list->setCurrentIndex(list->findData(int(c.condition)));
+        view_->OnConditionChosen();
+        c.arrange(*this);
+        auto *spin = control<QSpinBox>(view_.get(), c.spin);
+        ASSERT_NE(spin, nullptr);
+        ASSERT_TRUE(spin->isVisible() && spin->isEnabled()) << "the user can reach the spin";
+        edit(c.edit)->setText(c.before);
+        c.up ? spin->stepUp() : spin->stepDown();
+        EXPECT_EQ(edit(c.edit)->text(), c.after);
+        if (c.also) {
+            EXPECT_EQ(control<QWidget>(view_.get(), c.alsoId)->property("text").toString(), c.also);
+        }
+    }
+}
+
+// The price and quantity spins are 5 pixels wider and taller than the template places them, at
+// the template's place.
+TEST_F(OrderViewTest, PriceAndQuantitySpinsAreEnlarged) {
+    COrderView bare(COrderView::Services{});
+    for (uint32_t id : {1069u, 1070u}) {
+        const QRect placed = findControl(&bare, id)->geometry();
+        const QRect shown = findControl(view_.get(), id)->geometry();
+        EXPECT_EQ(shown.topLeft(), placed.topLeft()) << id;
+        EXPECT_EQ(shown.size(), placed.size() + QSize(5, 5)) << id;
+    }
 }
