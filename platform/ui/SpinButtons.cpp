@@ -1,5 +1,6 @@
 #include "platform/ui/SpinButtons.h"
 
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -16,6 +17,9 @@ bool onSpinStep(QWidget *host, uint32_t id, std::function<void(int direction)> s
     spin->setValue(0);
     spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     spin->setFocusPolicy(Qt::NoFocus);
+    // An up-down control is its arrows: the resting 0 is no value of the owner's and stays unseen.
+    if (auto *rest = spin->findChild<QLineEdit *>())
+        rest->hide();
     QObject::connect(spin, &QSpinBox::valueChanged, spin, [spin, step = std::move(step)](int value) {
         if (value == 0)
             return;
