@@ -1,11 +1,7 @@
 # The bank-transfer check from the account menu's last command (户口 > 银行出入金查询), after a
 # transfer of 50,000 from the demo bank made in 户口 > 银期转帐: today's query lists it.
 shot() {
-    qx_login TRADER demo1234
-    qx_wait_window ' - \[TRADER\] ' >/dev/null
-    qx_wait_window '^登入资讯$' >/dev/null
-    qx_keys Return # the account-information dialog's OK
-    qx_wait_gone '^登入资讯$'
+    qx_trader_desktop
     qx_menu a Up Up Return # 银期转帐, the last but one command
     qx_wait_window '^银期转帐$' >/dev/null
     qx_settle 1

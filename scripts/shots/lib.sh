@@ -167,8 +167,27 @@ qx_login() {
     qx_wait_gone "$QX_LOGIN_TITLE"
 }
 
-# qx_menu KEY...: a menu command from the keyboard, Alt and the menu's mnemonic, then the
-# item's mnemonic (or arrow keys).
+# qx_trader_desktop: TRADER logs in and closes the account-information dialog that greets him
+# with its OK, leaving the empty desktop.
+qx_trader_desktop() {
+    qx_login TRADER demo1234
+    qx_wait_window ' - \[TRADER\] ' >/dev/null
+    qx_focus '^登入资讯$' >/dev/null
+    qx_keys Return
+    qx_wait_gone '^登入资讯$'
+}
+
+# qx_order_entry CODE: on the empty desktop, opens 交易指示 > 输入交易指示 and types CODE into
+# its code box; the form then shows the product's last price.
+qx_order_entry() {
+    qx_menu o e
+    qx_settle 1
+    xdotool mousemove 222 169 click 1 # into the code box
+    qx_type "$1"
+    qx_keys Tab
+    qx_settle 0.5
+}
+
 # qx_open_chart KEY: TRADER logs in, opens the chart of 成交 > KEY, gives it CU2503 through its
 # product button, waits for its first fetch and maximises it.
 qx_open_chart() {
@@ -185,6 +204,8 @@ qx_open_chart() {
     qx_settle 1
 }
 
+# qx_menu KEY...: a menu command from the keyboard, Alt and the menu's mnemonic, then the
+# item's mnemonic (or arrow keys).
 qx_menu() {
     qx_keys "alt+$1"
     shift
