@@ -156,6 +156,22 @@ void checkPriceDepth(const CTagValueStore &store) {
         std::abort();
 }
 
+// The long depth (tag 100) and ticker (tag 300) windows' lock and code: a taken state writes back
+// to the same state.
+void checkProductWindow(const CTagValueStore &store, uint32_t codeTag) {
+    ProductWindowState state;
+    if (!ReadProductWindowState(store, codeTag, state))
+        return;
+    CTagValueStore again;
+    WriteProductWindowState(again, codeTag, state.locked, state.code.code);
+    CTagValueStore reread;
+    reread.SetReadBlob(again.WriteBlob(), again.WriteSize());
+    ProductWindowState back;
+    if (!ReadProductWindowState(reread, codeTag, back) || back.locked != state.locked ||
+        std::u16string_view(back.code.code) != std::u16string_view(state.code.code))
+        std::abort();
+}
+
 // The same bytes as a pushed long-depth record: a taken record's levels lie inside the bytes.
 void checkLongDepth(const uint8_t *data, size_t size) {
     LongDepthBook book;
@@ -184,6 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkMarketPriceView(data, size);
     // The market-data windows.
     checkPriceDepth(store);
+    for (uint32_t tag : {WST_PRODUCT_CODE, WST_TICKER_PRODUCT_CODE})
+        checkProductWindow(store, tag);
     checkLongDepth(data, size);
     return 0;
 }
