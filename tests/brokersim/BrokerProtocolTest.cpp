@@ -862,6 +862,21 @@ TEST_F(BrokerProtocol, ControlActionsPushToTheLoggedInSessions) {
     ASSERT_TRUE(box);
     EXPECT_EQ(box->as<char16_t>(58), u'h');
     EXPECT_EQ(say("product-state=ZZ:1"), 0x8A000002u);
+
+    // A broadcast reaches the market's subscribers on the main connection, in GBK.
+    tagSUBSCRIBEBODY sub{};
+    setText(sub.code, "MKT");
+    sub.kind = SUBSCRIBE_MAIN;
+    ASSERT_TRUE(client->waitReply(client->request(MAIN, REQ_MAINSUBSCRIBE, sub, FRAME_PLAIN)));
+    EXPECT_EQ(say("broadcast=MKT:通知 A"), 0u);
+    auto text = client->waitPush(MAIN, PUSH_BOOKDATA);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->body[4], BOOKDATA_BROADCAST);
+    const std::string gbk = "\xCD\xA8\xD6\xAA A"; // 通知 A
+    EXPECT_EQ(text->as<uint16_t>(8), gbk.size());
+    EXPECT_EQ(text8(*text, 10, 64), gbk);
+    for (const char *refused : {"broadcast=NOMARKET:text", "broadcast=MKT:", "broadcast=MKT"})
+        EXPECT_EQ(say(refused), 0x8A000002u) << refused;
 }
 
 TEST(FaultPlan, RefusesWhatItDoesNotKnow) {

@@ -543,6 +543,8 @@ bool Broker::runAction(const std::string &key, const std::string &value, Outputs
         push.state = uint32_t(state);
         body = wire::bytesOf(push);
         kind = PUSH_PRODUCTSTATE;
+    } else if (key == "broadcast" && colon != std::string::npos) {
+        return broadcastTo(value.substr(0, colon), value.substr(colon + 1), out);
     } else if (key == "last-price" && colon != std::string::npos) {
         return tradeAt(value.substr(0, colon), value.substr(colon + 1), out);
     } else if (key == "scroll-message") {

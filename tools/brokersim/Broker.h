@@ -38,6 +38,8 @@ using ConnectionId = uint64_t;
 //   message = USER:TEXT          push 11 to that user's sessions
 //   margin-call = USER:0|1       the user's margin-call flag: push 24, and push 25 for each
 //                                group whose value changes, to the administrators
+//   broadcast = MARKET:TEXT      book data kind 5 with the text (UTF-8, sent in GBK) to the
+//                                market's subscribers on main connections
 // The reply's status is 0 when it was done, 0x8A000002 when not.
 inline constexpr uint16_t kControlRequest = 0x7F01;
 
@@ -186,6 +188,9 @@ private:
     void feedProduct(size_t product, Outputs &out);
     void feedMinuteData(Connection &conn, uint32_t id, size_t product, size_t firstTick, Outputs &out);
     void broadcast(Outputs &out);
+    // The control request's broadcast: the text to every main-connection subscription of the
+    // market; false for a market no product belongs to or an empty or overlong text.
+    bool broadcastTo(const std::string &market, const std::string &text, Outputs &out);
     std::vector<uint8_t> quoteData(size_t product) const;
     std::vector<uint8_t> depthData(size_t product) const;
     std::vector<uint8_t> longDepthData(size_t product) const;

@@ -22,12 +22,23 @@ namespace {
 
 // Points in one minute-data push: their compressed form stays well inside one frame.
 constexpr size_t kMinutePointsPerPush = 2000;
+// A broadcast text the control request asks for: well inside one frame and its 16-bit length.
+constexpr size_t kMaxBroadcastBytes = 4000;
 
 std::vector<uint8_t> bookData(uint32_t id, uint8_t kind, uint16_t count, const std::vector<uint8_t> &data) {
     tagBOOKDATAHEAD head{id, kind, 0, count};
     std::vector<uint8_t> body = wire::bytesOf(head);
     wire::appendBytes(body, data);
     return body;
+}
+
+// Book data of kind 5: the text's length, then the text in GBK with its zero.
+std::vector<uint8_t> broadcastData(uint32_t id, const std::string &utf8) {
+    const std::string gbk = platform::toGbk(platform::fromUtf8(utf8));
+    std::vector<uint8_t> data;
+    wire::append(data, uint16_t(gbk.size()));
+    wire::appendBytes(data, reinterpret_cast<const uint8_t *>(gbk.c_str()), gbk.size() + 1);
+    return bookData(id, BOOKDATA_BROADCAST, 1, data);
 }
 
 } // namespace
@@ -222,12 +233,20 @@ void Broker::broadcast(Outputs &out) {
             text += price;
             break;
         }
-        std::string gbk = platform::toGbk(platform::fromUtf8(text));
-        std::vector<uint8_t> data;
-        wire::append(data, uint16_t(gbk.size()));
-        wire::appendBytes(data, reinterpret_cast<const uint8_t *>(gbk.c_str()), gbk.size() + 1); // with its zero
-        pushTo(*conn, FRAME_SESSIONKEY, PUSH_BOOKDATA, bookData(f.id, BOOKDATA_BROADCAST, 1, data), out);
+        pushTo(*conn, FRAME_SESSIONKEY, PUSH_BOOKDATA, broadcastData(f.id, text), out);
     }
+}
+
+bool Broker::broadcastTo(const std::string &market, const std::string &text, Outputs &out) {
+    bool known = false;
+    for (size_t i = 0; i < market_.size() && !known; ++i)
+        known = market_.spec(i).market == market;
+    if (!known || text.empty() || text.size() > kMaxBroadcastBytes)
+        return false;
+    for (const MarketFeed &f : marketFeeds_)
+        if (Connection *conn = f.market == market ? connection(f.connection) : nullptr)
+            pushTo(*conn, FRAME_SESSIONKEY, PUSH_BOOKDATA, broadcastData(f.id, text), out);
+    return true;
 }
 
 void Broker::advance(uint32_t steps, Outputs &out) {
