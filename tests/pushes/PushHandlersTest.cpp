@@ -5,6 +5,9 @@
 #include <functional>
 
 #include "PushRecorders.h"
+#include "Quorvex/session/ErrorTable.h"
+#include "platform/core/Paths.h"
+#include "platform/ui/ResourceModule.h"
 
 using namespace pushtest;
 
@@ -174,6 +177,23 @@ TEST(FundTransfer, AdministratorViewingAnAccountGetsTheCashButNoBox) {
     pushes::OnCast(rig.ctx, 23, fundTransfer("C001", 0x3200, 500, 8800).span());
     EXPECT_EQ(rig.store.totalCash, 8800);
     EXPECT_EQ(rig.log, (Strings{"SetTotalCash", "RecalculateAccount", "RefreshBalanceWindows"}));
+}
+
+// The failure texts of the money results say what the broker's code means: the account-limit
+// result counts from 0x3200, the bank-transfer result and the fund-transfer notice from 0x3201.
+TEST(FundTransfer, FailureTextsNameTheBrokersReason) {
+    const auto module = platform::ui::ResourceModule::load(platform::programFile("libQuorvexRes2052.so"));
+    ASSERT_TRUE(module);
+    for (uint32_t code = 0x3201; code <= 0x3204; ++code) {
+        const char16_t *reason = FindErrorText(1, code);
+        ASSERT_NE(reason, nullptr) << std::hex << code;
+        for (uint32_t id : {649 + code - 0x3200, 658 + code - 0x3201, 678 + code - 0x3201}) {
+            const char16_t *text = platform::ui::findString(module->table(), id);
+            ASSERT_NE(text, nullptr) << id;
+            EXPECT_NE(std::u16string_view(text).find(reason), std::u16string_view::npos)
+                << "string " << id << " for code " << std::hex << code;
+        }
+    }
 }
 
 TEST(FundTransfer, ShortBodyIsDropped) {
