@@ -92,14 +92,6 @@ protected:
         return !order || order->status == 3;
     }
     // The broker's price and time of the product's last trade, as its quote gives them.
-    double lastPrice(std::u16string_view code) {
-        return withStore([&](CTradingDataStore &s) {
-            for (const auto &p : s.products)
-                if (std::u16string_view(p->code) == code)
-                    return p->last;
-            return 0.0;
-        });
-    }
     QTime lastTradeTime(std::u16string_view code) {
         return withStore([&](CTradingDataStore &s) {
             for (const auto &p : s.products)

@@ -13,10 +13,12 @@
 #include <QPushButton>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Quorvex/shell/LoginDlg.h"
 #include "Quorvex/shell/MainFrame.h"
@@ -44,6 +46,7 @@ protected:
         std::filesystem::remove_all(folder / "Quorvex");
         std::filesystem::create_directories(folder / "Quorvex");
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        journal_ = journal;
         broker_ = std::make_unique<login_test::BrokerProcess>(
             login_test::writeScenario(scenarioFile, login_test::scenarioText(brokerKeys)), rate, journal);
         ASSERT_TRUE(broker_->started()) << broker_->output();
@@ -67,6 +70,15 @@ protected:
     }
 
     CLoginDlg &login() { return host_->LoginDialog(); }
+    // The lines of brokersim's request journal for one kind of request.
+    std::vector<std::string> journal(const std::string &name) const {
+        std::ifstream in(journal_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with(name + " "))
+                lines.push_back(line);
+        return lines;
+    }
     // Fills the login dialog with the broker's address and a user, as a user would, and logs in.
     void typeLogin(const QString &user = QStringLiteral("TRADER"), const QString &password = QStringLiteral("demo1234"),
                    bool autoRelogin = false) {
@@ -96,14 +108,17 @@ protected:
         std::lock_guard<std::recursive_mutex> lock(app_.m_store.StoreLock());
         return read(app_.m_store);
     }
-    double ask(std::u16string_view code) {
+    // A price of a product's quote in the store (0 when the product is not there).
+    double quotePrice(std::u16string_view code, double tagPRODUCTRECORD::*price) {
         return withStore([&](CTradingDataStore &s) {
             for (const auto &p : s.products)
                 if (std::u16string_view(p->code) == code)
-                    return p->ask;
+                    return (*p).*price;
             return 0.0;
         });
     }
+    double ask(std::u16string_view code) { return quotePrice(code, &tagPRODUCTRECORD::ask); }
+    double lastPrice(std::u16string_view code) { return quotePrice(code, &tagPRODUCTRECORD::last); }
     // The net quantity of a product's positions, both sides.
     int32_t netPosition(std::u16string_view code) {
         return withStore([&](CTradingDataStore &s) {
@@ -136,6 +151,7 @@ protected:
     platform::ui::RecordingMessageBoxes boxes_;
     CQuorvexApp app_;
     std::unique_ptr<login_test::BrokerProcess> broker_;
+    std::filesystem::path journal_;
     CMainFrame *frame_ = nullptr;
     CMainFramePushHost *host_ = nullptr;
 };

@@ -44,27 +44,18 @@ class StatementEndToEnd : public script_test::ProgramEndToEnd {
 protected:
     void SetUp() override {
         const auto folder = login_test::dataFolder();
-        journal_ = folder / "statement-journal.txt";
+        const fs::path journal = folder / "statement-journal.txt";
         saved_ = folder / "saved-statement.txt";
-        fs::remove(journal_);
+        fs::remove(journal);
         fs::remove(saved_);
-        ASSERT_NO_FATAL_FAILURE(StartProgram("statement.ini", {{"statement-at-login", "1"}}, journal_));
+        ASSERT_NO_FATAL_FAILURE(StartProgram("statement.ini", {{"statement-at-login", "1"}}, journal));
     }
 
     // The statement dialog when it is the modal window in front.
     D *statement() { return dynamic_cast<D *>(QApplication::activeModalWidget()); }
     template <class T> T *control(uint32_t id) { return platform::ui::control<T>(statement(), id); }
     bool enabled(uint32_t id) { return platform::ui::findControl(statement(), id)->isEnabled(); }
-    std::vector<std::string> journal(const std::string &name) {
-        std::ifstream in(journal_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            if (line.starts_with(name + " "))
-                lines.push_back(line);
-        return lines;
-    }
 
-    fs::path journal_;
     fs::path saved_;
 };
 
