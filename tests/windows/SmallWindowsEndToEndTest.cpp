@@ -16,6 +16,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "Quorvex/session/SessionStrings.h"
 #include "Quorvex/shell/LoginDlg.h"
 #include "Quorvex/shell/MainFrameIds.h"
 #include "Quorvex/windows/ClockFrm.h"
@@ -42,8 +43,15 @@ using script_test::Step;
 
 class SmallWindowsEndToEnd : public script_test::ProgramEndToEnd {
 protected:
-    void start() {
-        ASSERT_NO_FATAL_FAILURE(StartProgram("small-windows.ini"));
+    // brokersim at `rate` market steps a second (0: a still market whose prices move only when a
+    // test trades), with its request journal when asked for.
+    void start(uint32_t rate = 200, bool withJournal = false) {
+        std::filesystem::path journal;
+        if (withJournal) {
+            journal = login_test::dataFolder() / "small-windows-journal.txt";
+            std::filesystem::remove(journal);
+        }
+        ASSERT_NO_FATAL_FAILURE(StartProgram("small-windows.ini", {}, journal, rate));
         RegisterTradingWindows(app_.m_windowManager);
         InstallWindowDialogs(frame_->Dialogs(), app_);
         app_.m_generalSettings.maxPriceDeviation = 0;
@@ -71,6 +79,40 @@ protected:
                     break;
                 }
     }
+    // The text of the shown message box that begins with this string of the current language, or
+    // an empty text.
+    QString boxBeginningWith(uint32_t stringId) {
+        const QString start = QString::fromUtf16(platform::ui::resources().string(stringId));
+        for (const auto &box : boxes_.shown)
+            if (box.text.startsWith(start))
+                return box.text;
+        return {};
+    }
+    // The state text of a connection-status row: connected (6005) or not (6006).
+    static QString connectionText(uint32_t id) {
+        std::u16string text;
+        LoadCurrentMessageText(id, text);
+        return QString::fromStdU16String(text);
+    }
+    static QStringList listTexts(QListWidget *list) {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    }
+    // TRADER logs in and runs command 40111 (`before` takes the cash at that moment), then `then`.
+    std::vector<Step> loginAndOpenTransfer(double &before, std::vector<Step> then) {
+        std::vector<Step> steps = {
+            {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+            {"logged in", [&] { return loggedIn() && cash() > 0; },
+             [&] {
+                 before = cash();
+                 later([&] { frame_->OnCommand(ID_BANK_TRANSFER); });
+             }},
+        };
+        steps.insert(steps.end(), then.begin(), then.end());
+        return steps;
+    }
     std::string run(std::vector<Step> steps) { return runScript(std::move(steps), abandonModals); }
     // A command that runs a modal dialog goes through the event loop, so the script keeps polling
     // while the dialog is open.
@@ -82,13 +124,7 @@ protected:
 TEST_F(SmallWindowsEndToEnd, ATransferTypedWithTheKeyboardRaisesTheCash) {
     start();
     double before = 0;
-    std::vector<Step> steps = {
-        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
-        {"logged in", [&] { return loggedIn() && cash() > 0; },
-         [&] {
-             before = cash();
-             later([&] { frame_->OnCommand(ID_BANK_TRANSFER); });
-         }},
+    std::vector<Step> then = {
         {"command 40111 opens the transfer dialog", [&] { return modal(190) != nullptr; },
          [&] {
              QWidget *dialog = modal(190);
@@ -109,7 +145,31 @@ TEST_F(SmallWindowsEndToEnd, ATransferTypedWithTheKeyboardRaisesTheCash) {
          }},
         {"the cash rises by 500", [&] { return modal(190) == nullptr && cash() == before + 500; }, [] {}},
     };
-    EXPECT_EQ(run(std::move(steps)), "");
+    EXPECT_EQ(run(loginAndOpenTransfer(before, std::move(then))), "");
+}
+
+// brokersim refuses a wrong fund password with status 0x3204 inside its reply.
+TEST_F(SmallWindowsEndToEnd, AWrongFundPasswordShowsTheRefusalAndBooksNothing) {
+    start(200, true);
+    double before = 0;
+    std::vector<Step> then = {
+        {"command 40111 opens the transfer dialog", [&] { return modal(190) != nullptr; },
+         [&] {
+             QWidget *dialog = modal(190);
+             const std::pair<uint32_t, const char *> fields[] = {
+                 {1216, "wrongpass"}, {1048, "bankpass"}, {1049, "500"}};
+             for (const auto &[id, text] : fields)
+                 control<QLineEdit>(dialog, id)->setText(QString::fromUtf8(text));
+             control<QPushButton>(dialog, 1)->click();
+         }},
+        {"the refusal is shown", [&] { return modal(190) == nullptr && !boxBeginningWith(661).isEmpty(); },
+         [&] {
+             EXPECT_TRUE(journal("BankTransfer").empty()) << "booked at the broker";
+             EXPECT_EQ(cash(), before);
+             EXPECT_EQ(boxBeginningWith(661), QStringLiteral("转帐失败：没有权限金额: 500.00"));
+         }},
+    };
+    EXPECT_EQ(run(loginAndOpenTransfer(before, std::move(then))), "");
 }
 
 TEST_F(SmallWindowsEndToEnd, TheGeneratorInCountModePlacesFiveOrders) {
@@ -192,16 +252,91 @@ TEST_F(SmallWindowsEndToEnd, TheClockAndTheConnectionStatusOpenFromTheirCommands
              EXPECT_TRUE(frames<CClockFrm>().back()->View()->Tick().isActive());
              CConnectionStatusFrm *status = frames<CConnectionStatusFrm>().back();
              CGridCtrl *grid = status->View()->Grid();
-             std::u16string connected;
-             LoadCurrentMessageText(6005, connected);
              for (int row = 1; row <= 3; ++row) {
-                 EXPECT_EQ(grid->GetItemText(row, 1), QString::fromStdU16String(connected)) << row;
+                 EXPECT_EQ(grid->GetItemText(row, 1), connectionText(6005)) << row;
                  EXPECT_TRUE(grid->GetItemText(row, 3).contains(u':')) << row;
              }
              // An open connection is not reconnected: the button only refills.
              grid->SetFocusCell(2, 0);
              status->OnHitCaptionButton(2, 0);
              EXPECT_FALSE(CReconnectWorker::Program().Running());
+         }},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+}
+
+// The price connection drops while logged in: the status window shows it, its reconnect button
+// on the price row brings it back, and quotes reach the store again.
+TEST_F(SmallWindowsEndToEnd, ThePriceConnectionReconnectsFromTheStatusWindow) {
+    start(0);
+    CConnectionStatusFrm *status = nullptr;
+    double base = 0;
+    auto priceRow = [&] { return status->View()->Grid()->GetItemText(2, 1); };
+    auto trade = [&](double price) { EXPECT_TRUE(broker_->setFault("last-price", "CU2505:" + std::to_string(price))); };
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in with a quote", [&] { return loggedIn() && lastPrice(u"CU2505") > 0; },
+         [&] {
+             base = lastPrice(u"CU2505");
+             frame_->OnCommand(ID_CONNECTION_STATUS);
+         }},
+        {"command 32789 opens the status window", [&] { return !frames<CConnectionStatusFrm>().isEmpty(); },
+         [&] {
+             status = frames<CConnectionStatusFrm>().back();
+             EXPECT_EQ(priceRow(), connectionText(6005));
+             // The next push on the price connection is its last.
+             EXPECT_TRUE(broker_->setFault("drop-after-pushes", "price:1"));
+             trade(base + 100);
+         }},
+        {"the status window and a notice show the price connection lost",
+         [&] { return priceRow() == connectionText(6006) && boxShown(IDS_PRICE_CONNECTION_LOST); },
+         [&] {
+             CGridCtrl *grid = status->View()->Grid();
+             EXPECT_EQ(grid->GetItemText(2, 3), QString()) << "no server while closed";
+             EXPECT_EQ(grid->GetItemText(3, 1), connectionText(6005)) << "the main connection stands";
+             EXPECT_TRUE(broker_->setFault("drop-after-pushes", ""));
+             grid->SetFocusCell(2, 0);
+             status->OnHitCaptionButton(2, 0);
+         }},
+        {"the price row reconnects",
+         [&] { return !CReconnectWorker::Program().Running() && priceRow() == connectionText(6005); },
+         [&] {
+             EXPECT_TRUE(status->View()->Grid()->GetItemText(2, 3).contains(u':'));
+             trade(base + 200);
+         }},
+        {"quotes reach the store again", [&] { return lastPrice(u"CU2505") == base + 200; }, [] {}},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+}
+
+// brokersim's broadcast texts: those before the window opens are listed newest first, a later one
+// goes on top.
+TEST_F(SmallWindowsEndToEnd, BroadcastsFillTheGeneralMessageWindow) {
+    start(0);
+    const QString texts[] = {QStringLiteral("金属市场通知：一"), QStringLiteral("金属市场通知：二"),
+                             QStringLiteral("金属市场通知：三")};
+    auto broadcast = [&](const QString &text) {
+        EXPECT_TRUE(broker_->setFault("broadcast", "Metals:" + text.toStdString()));
+    };
+    auto received = [&] { return withStore([](CTradingDataStore &s) { return s.broadcastMessages.size(); }); };
+    QListWidget *list = nullptr;
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in", [&] { return loggedIn(); },
+         [&] {
+             broadcast(texts[0]);
+             broadcast(texts[1]);
+         }},
+        {"two broadcasts arrive", [&] { return received() == 2; }, [&] { frame_->OnCommand(ID_GENERAL_MESSAGE); }},
+        {"command 32777 lists them newest first", [&] { return !frames<CGeneralMessageFrm>().isEmpty(); },
+         [&] {
+             list = frames<CGeneralMessageFrm>().back()->View()->List();
+             EXPECT_EQ(listTexts(list), (QStringList{texts[1], texts[0]}));
+             broadcast(texts[2]);
+         }},
+        {"a later broadcast goes on top", [&] { return list->count() == 3; },
+         [&] {
+             EXPECT_EQ(listTexts(list), (QStringList{texts[2], texts[1], texts[0]}));
          }},
     };
     EXPECT_EQ(run(std::move(steps)), "");
