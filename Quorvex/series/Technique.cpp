@@ -257,18 +257,12 @@ int CTechnique::FillWithAverage(int first, int last, int days) {
     return 1;
 }
 
-int CTechnique::LoadFromCache(int i, double *v1, double *v2, double *v3, double *v4, double *v5) {
+int CTechnique::LoadLinesFromCache(int i, double *v1, double *v2, double *v3, double *v4, double *v5) {
     if (m_nCacheLength < 1 || m_nFirstIndex < 0)
         return 0;
     const int k = i - m_nFirstIndex;
     if (k < 0 || k >= m_nCacheLength)
         return 0;
-    if (v1 && !v2 && !v3 && !v4 && !v5) { // the common request: line 1 alone
-        if (m_values[0].empty() || m_flags[0].empty() || m_flags[0][static_cast<size_t>(k)] == 0)
-            return 0;
-        *v1 = m_values[0][static_cast<size_t>(k)];
-        return 1;
-    }
     double *outs[technique::kCacheLines] = {v1, v2, v3, v4, v5};
     for (int n = 0; n < technique::kCacheLines; ++n) {
         if (!outs[n])
@@ -282,8 +276,8 @@ int CTechnique::LoadFromCache(int i, double *v1, double *v2, double *v3, double 
     return 1;
 }
 
-int CTechnique::StoreToCache(int i, const double *v1, const double *v2, const double *v3, const double *v4,
-                             const double *v5) {
+int CTechnique::StoreLinesToCache(int i, const double *v1, const double *v2, const double *v3, const double *v4,
+                                  const double *v5) {
     if (!m_pKData || i < 0 || i >= m_pKData->GetSize())
         return 0;
     if (m_nPassDepth == 0 && !ParamsInRange())

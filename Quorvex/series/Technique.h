@@ -238,9 +238,24 @@ public:
 
     // Copies the requested lines (non-null outputs) only when every one of them is valid at i.
     int LoadFromCache(int i, double *v1, double *v2 = nullptr, double *v3 = nullptr, double *v4 = nullptr,
-                      double *v5 = nullptr);
+                      double *v5 = nullptr) {
+        if (v1 && !v2 && !v3 && !v4 && !v5) // the common request: line 1 alone
+            return CachedValue(1, i, v1);
+        return LoadLinesFromCache(i, v1, v2, v3, v4, v5);
+    }
     int StoreToCache(int i, const double *v1, const double *v2 = nullptr, const double *v3 = nullptr,
-                     const double *v4 = nullptr, const double *v5 = nullptr);
+                     const double *v4 = nullptr, const double *v5 = nullptr) {
+        // Inside a pass (parameters checked) a store of line 1 alone into a line that exists
+        // needs none of the first store's set-up.
+        const int k = i - m_nFirstIndex;
+        if (m_nPassDepth > 0 && v1 && !v2 && !v3 && !v4 && !v5 && m_nFirstIndex >= 0 && k >= 0 && k < m_nCacheLength &&
+            i < BarCount() && !m_values[0].empty() && !m_flags[0].empty()) {
+            m_values[0][static_cast<size_t>(k)] = *v1;
+            m_flags[0][static_cast<size_t>(k)] = 1;
+            return 1;
+        }
+        return StoreLinesToCache(i, v1, v2, v3, v4, v5);
+    }
 
     // Cache inspection for the cross, extreme and divergence tests (lines 1..5).
     int CacheLength() const { return m_nCacheLength; }
@@ -336,6 +351,9 @@ protected:
     CKData *m_pKData = nullptr;
 
 private:
+    int LoadLinesFromCache(int i, double *v1, double *v2, double *v3, double *v4, double *v5);
+    int StoreLinesToCache(int i, const double *v1, const double *v2, const double *v3, const double *v4,
+                          const double *v5);
     std::vector<double> m_values[technique::kCacheLines];
     std::vector<int32_t> m_flags[technique::kCacheLines];
     int m_nCacheLength = 0;
