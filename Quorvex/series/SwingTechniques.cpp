@@ -23,6 +23,11 @@ double mainPrice(const CKData &kdata, int k) {
     return kdata.GetMainPrice(k);
 }
 
+void mainPrices(const CKData &kdata, int first, int last, double *out) {
+    for (int k = first; k <= last; ++k)
+        *out++ = kdata.GetMainPrice(k);
+}
+
 // OSC of bar i over n bars: the price over its simple average.
 int oscillator(CTechnique &t, int i, int n, double *value) {
     double s = 0;
@@ -72,59 +77,110 @@ int CMACD::ParamsInRange() {
            intensitiesValid(strongBuyIntensity, strongSellIntensity) && SignalPairTechnique::ParamsInRange();
 }
 
-int CMACD::computeMacd(Input x, double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious) {
-    if (!BeginCompute(i) || shortDays > i + 1 || longDays > i + 1 || deaDays > i + 1)
+CMACD::Lines CMACD::fresh(int i) {
+    // The inputs are read in one go, so the steps run as one chain of arithmetic.
+    const int k = std::max(i - (freshSteps() - 1), 0);
+    m_inputs.resize(static_cast<size_t>(i - k) + 1);
+    input()(*m_pKData, k, i, m_inputs.data());
+    Lines m;
+    m.emaShort = m.emaLong = m_inputs[0];
+    for (size_t n = 1; n < m_inputs.size(); ++n)
+        step(m, m_inputs[n]);
+    return m;
+}
+
+bool CMACD::hasValue(int i) const {
+    return shortDays <= i + 1 && longDays <= i + 1 && deaDays <= i + 1;
+}
+
+int CMACD::Compute4(double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious) {
+    if (!BeginCompute(i) || !hasValue(i))
         return 0;
     double l1 = 0, l2 = 0, l3 = 0, l4 = 0;
     double *p1 = emaShort ? emaShort : &l1, *p2 = emaLong ? emaLong : &l2, *p3 = dif ? dif : &l3, *p4 = dea ? dea : &l4;
     if (LoadFromCache(i, p1, p2, p3, p4))
         return 1;
-    const double s = shortDays, l = longDays, d = deaDays;
-    double es = 0, el = 0, df = 0, de = 0;
-    auto step = [&](int k) {
-        const double input = x(*m_pKData, k);
-        es = ((s - 1) * es + 2 * input) / (s + 1);
-        el = ((l - 1) * el + 2 * input) / (l + 1);
-        df = es - el;
-        de = ((d - 1) * de + 2 * df) / (d + 1);
-    };
+    Lines m;
     if (usePrevious && emaShort && emaLong && dea) {
-        es = *emaShort;
-        el = *emaLong;
-        de = *dea;
-        step(i);
+        m = {*emaShort, *emaLong, 0, *dea};
+        double x = 0;
+        input()(*m_pKData, i, i, &x);
+        step(m, x);
     } else {
-        const double rs = (s - 1) / (s + 1), rl = (l - 1) / (l + 1);
-        double ws = 1, wl = 1;
-        int k = i;
-        while (k > 0) {
-            ws *= rs;
-            wl *= rl;
-            if (ws < 0.001 && wl < 0.001)
-                break;
-            --k;
-        }
-        es = el = x(*m_pKData, k);
-        df = de = 0;
-        for (int j = k + 1; j <= i; ++j)
-            step(j);
+        m = fresh(i);
     }
-    *p1 = es;
-    *p2 = el;
-    *p3 = df;
-    *p4 = de;
+    *p1 = m.emaShort;
+    *p2 = m.emaLong;
+    *p3 = m.dif;
+    *p4 = m.dea;
     StoreToCache(i, p1, p2, p3, p4);
     return 1;
 }
 
-int CMACD::Compute4(double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious) {
-    return computeMacd(mainPrice, emaShort, emaLong, dif, dea, i, usePrevious);
+// What the line-range pass computes bar by bar: the first bar with a value fresh, each one after
+// it a step on from the bar before, stored or computed.
+int CMACD::FillLines(int first, int last, int lines) {
+    PassScope pass(*this);
+    LineFill fill;
+    if (lines != 4 || !OpenLines(4, first, last, &fill) || fill.first != first)
+        return 0;
+    constexpr int kBlock = 256; // inputs read a block at a time
+    double inputs[kBlock];
+    Lines m;
+    bool found = false;
+    for (int i = fill.first; i <= fill.last; ++i) {
+        const int n = (i - fill.first) % kBlock;
+        if (n == 0)
+            input()(*m_pKData, i, std::min(i + kBlock - 1, fill.last), inputs);
+        if (fill.stored(1, i) && fill.stored(2, i) && fill.stored(3, i) && fill.stored(4, i)) {
+            m = {fill.value(1, i), fill.value(2, i), fill.value(3, i), fill.value(4, i)};
+        } else if (!hasValue(i)) {
+            continue;
+        } else if (found) {
+            step(m, inputs[n]);
+        } else {
+            m = fresh(i);
+        }
+        found = true;
+        fill.store(1, i, m.emaShort);
+        fill.store(2, i, m.emaLong);
+        fill.store(3, i, m.dif);
+        fill.store(4, i, m.dea);
+    }
+    return 1;
+}
+
+// How many bars back a fresh computation seeds its averages: the first step at which both seed
+// weights fall below 0.001. It depends on the two day counts alone, so it is kept for them.
+int CMACD::freshSteps() {
+    if (m_freshShort == shortDays && m_freshLong == longDays)
+        return m_freshSteps;
+    const double s = shortDays, l = longDays;
+    const double rs = (s - 1) / (s + 1), rl = (l - 1) / (l + 1);
+    double ws = 1, wl = 1;
+    int m = 1;
+    for (;; ++m) {
+        ws *= rs;
+        wl *= rl;
+        if (ws < 0.001 && wl < 0.001)
+            break;
+    }
+    m_freshShort = shortDays;
+    m_freshLong = longDays;
+    m_freshSteps = m;
+    return m;
+}
+
+CMACD::Input CMACD::input() const {
+    return mainPrices;
 }
 
 int CMACD::ValueRange(int first, int last, double *low, double *high) {
     const int count = BarCount();
     if (first < 0 || first >= count || last < 0 || last >= count)
         return 0;
+    PassScope pass(*this);
+    FillLines(first, last, 4); // the walk below then reads every bar from the cache
     double lo = 0, hi = 0, v[4] = {};
     bool found = false;
     for (int k = first; k <= last; ++k) {
@@ -175,13 +231,38 @@ SignalIntensity CMACD::SignalAt(int i, int *reason) {
 
 // ---- CPSY ---------------------------------------------------------------------------------------
 
-int CPSY::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < days)
+int CPSY::barValue(int i, double &out) {
+    if (i < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const CKData &k = *m_pKData;
-        auto rose = [&k](int j) { return k.GetMainPrice(j) > k.GetMainPrice(j - 1) ? 1.0 : 0.0; };
-        const int rising = static_cast<int>(WindowSum(1, i - days + 1, i, rose));
+    const CKData &k = *m_pKData;
+    auto rose = [&k](int j) { return k.GetMainPrice(j) > k.GetMainPrice(j - 1) ? 1.0 : 0.0; };
+    const int rising = static_cast<int>(WindowSum(1, i - days + 1, i, rose));
+    out = 100.0 * rising / days;
+    return 1;
+}
+
+int CPSY::Compute1(double *value, int i, int) {
+    return BeginCompute(i) && cachedLine(*this, value, i, [&](double &out) { return barValue(i, out); });
+}
+
+// The rising bars of the window counted as the pass moves: the same whole number the window's sum
+// of ones and zeros gives.
+int CPSY::FillValueLine(int first, int last) {
+    const CKData &k = *m_pKData;
+    auto rose = [&k](int j) { return k.GetMainPrice(j) > k.GetMainPrice(j - 1) ? 1 : 0; };
+    int counted = -1, rising = 0; // rising bars of counted - days + 1..counted
+    return FillLine(first, last, [&](int i, double &out) {
+        if (i < days)
+            return 0;
+        if (counted != i - 1) {
+            rising = 0;
+            for (int j = i - days + 1; j < i; ++j)
+                rising += rose(j);
+        } else {
+            rising -= rose(i - days);
+        }
+        rising += rose(i);
+        counted = i;
         out = 100.0 * rising / days;
         return 1;
     });

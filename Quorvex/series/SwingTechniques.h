@@ -2,12 +2,14 @@
 // Note the names: CCR is the CR indicator (id 36); CR is Williams %R (id 27).
 #pragma once
 
+#include <vector>
+
 #include "Quorvex/series/SPDWordArray.h"
 #include "Quorvex/series/Technique.h"
 #include "Quorvex/series/TechniqueShape.h"
 
 // Short and long exponential averages, their difference DIF and its average DEA (id 8).
-// CVMACD replaces the price the averages are taken of by overriding Compute4.
+// CVMACD replaces the price the averages are taken of by overriding input().
 class CMACD : public technique::SignalPairTechnique {
 public:
     using SignalPairTechnique::SignalPairTechnique;
@@ -16,6 +18,7 @@ public:
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute4(double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious) override;
+    int FillLines(int first, int last, int lines) override;
 
     int shortDays = 12;
     int longDays = 26;
@@ -24,10 +27,29 @@ public:
     int strongSellIntensity = technique::kDefaultStrongSell;
 
 protected:
-    // The MACD lines over any per-bar input x(k): the step form from the previous bar's values
-    // when asked, else a full pass from the bar where the seed's weight falls below 0.001.
-    using Input = double (*)(const CKData &kdata, int k);
-    int computeMacd(Input x, double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious);
+    // Writes the inputs of bars first..last (the main price here) to out[0..last - first].
+    using Input = void (*)(const CKData &kdata, int first, int last, double *out);
+    virtual Input input() const;
+
+private:
+    struct Lines {
+        double emaShort = 0, emaLong = 0, dif = 0, dea = 0;
+    };
+    // The step form: the lines one bar on from the bar before (inline: a fresh form is a chain of
+    // about 90 of them).
+    void step(Lines &m, double input) const {
+        const double s = shortDays, l = longDays, d = deaDays;
+        m.emaShort = ((s - 1) * m.emaShort + 2 * input) / (s + 1);
+        m.emaLong = ((l - 1) * m.emaLong + 2 * input) / (l + 1);
+        m.dif = m.emaShort - m.emaLong;
+        m.dea = ((d - 1) * m.dea + 2 * m.dif) / (d + 1);
+    }
+    // The full form: seeded where the seed's weight falls below 0.001 and stepped up to bar i.
+    Lines fresh(int i);
+    bool hasValue(int i) const;
+    int freshSteps();
+    int m_freshShort = 0, m_freshLong = 0, m_freshSteps = 0;
+    std::vector<double> m_inputs; // a fresh computation's inputs, kept to spare an allocation each time
 };
 
 // Mike's support and resistance (id 9): parameters only; the pane draws nothing for it.
@@ -43,6 +65,10 @@ public:
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
+    int FillValueLine(int first, int last) override;
+
+private:
+    int barValue(int i, double &out);
 };
 
 // CR energy: buying against selling pressure around the previous bar's mean price (id 36).

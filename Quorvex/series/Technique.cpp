@@ -88,9 +88,10 @@ void CTechnique::ResetState() {
 }
 
 void CTechnique::ClearCache() {
+    // The lines keep their memory: the next pass fills them again without fresh pages.
     for (int n = 0; n < technique::kCacheLines; ++n) {
-        m_values[n] = {};
-        m_flags[n] = {};
+        m_values[n].clear();
+        m_flags[n].clear();
     }
     m_nCacheLength = 0;
     m_nFirstIndex = -1;
@@ -282,23 +283,12 @@ int CTechnique::StoreLinesToCache(int i, const double *v1, const double *v2, con
         return 0;
     if (m_nPassDepth == 0 && !ParamsInRange())
         LoadDefaultParams();
-    if (m_nCacheLength < 1 || m_nFirstIndex < 0) {
-        m_nCacheLength = m_pKData->GetSize();
-        if (m_nCacheLength > 0)
-            m_nFirstIndex = 0;
-    }
-    if (m_nCacheLength < 1 || m_nFirstIndex < 0)
+    if (!PrepareCache())
         return 0;
     const double *ins[technique::kCacheLines] = {v1, v2, v3, v4, v5};
-    const size_t length = static_cast<size_t>(m_nCacheLength);
-    for (int n = 0; n < technique::kCacheLines; ++n) {
-        if (!ins[n])
-            continue;
-        if (m_values[n].empty())
-            m_values[n].assign(length, 0.0);
-        if (m_flags[n].empty())
-            m_flags[n].assign(length, 0);
-    }
+    for (int n = 0; n < technique::kCacheLines; ++n)
+        if (ins[n])
+            PrepareLine(n);
     const int k = i - m_nFirstIndex;
     if (k < 0 || k >= m_nCacheLength)
         return 0;
@@ -309,6 +299,40 @@ int CTechnique::StoreLinesToCache(int i, const double *v1, const double *v2, con
         m_flags[n][static_cast<size_t>(k)] = 1;
     }
     return 1;
+}
+
+bool CTechnique::OpenLines(int lines, int first, int last, LineFill *fill) {
+    if (!m_pKData || lines < 1 || lines > technique::kCacheLines || first < 0 || first > last || last >= BarCount())
+        return false;
+    for (int n = 0; n < lines; ++n)
+        if (!PrepareLine(n))
+            return false;
+    fill->first = std::max(first, m_nFirstIndex);
+    fill->last = std::min(last, m_nFirstIndex + m_nCacheLength - 1);
+    fill->offset = m_nFirstIndex;
+    for (int n = 0; n < lines; ++n) {
+        fill->values[n] = m_values[n].data();
+        fill->flags[n] = m_flags[n].data();
+    }
+    return fill->first <= fill->last;
+}
+
+bool CTechnique::SizeCache() {
+    if (!m_pKData)
+        return false;
+    m_nCacheLength = m_pKData->GetSize();
+    if (m_nCacheLength > 0)
+        m_nFirstIndex = 0;
+    return m_nCacheLength >= 1 && m_nFirstIndex >= 0;
+}
+
+bool CTechnique::AllocateLine(int n) {
+    const size_t length = static_cast<size_t>(m_nCacheLength);
+    if (m_values[n].empty())
+        m_values[n].assign(length, 0.0);
+    if (m_flags[n].empty())
+        m_flags[n].assign(length, 0);
+    return true;
 }
 
 bool CTechnique::HasCacheLine(int line) const {

@@ -3,6 +3,7 @@
 // turns values into buy/sell signals with an intensity that decays from bar to bar.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -216,7 +217,9 @@ public:
     virtual int ComputeWithAverage(double *value, double *average, int i, int usePrevious, int days);
     // Computes lines 1..lines of first..last into the cache in one pass, as the computing operation
     // would bar by bar; 0 when the class has no such path (the caller then computes bar by bar).
-    virtual int FillLines(int, int, int) { return 0; }
+    virtual int FillLines(int first, int last, int lines) { return lines == 1 ? FillValueLine(first, last) : 0; }
+    // Computes line 1 (Compute1's value) of first..last into the cache in one loop; 0 without one.
+    virtual int FillValueLine(int, int) { return 0; }
 
     // The simple average of the main price over bars i-n+1..i, as CKData::GetSimpleAverage.
     int SimpleAverage(int i, int n, double *out) {
@@ -274,6 +277,14 @@ public:
         return 1;
     }
     bool HasCacheLine(int line) const;
+    // Line `line`'s values and flags for the CacheLength() bars from CacheFirstIndex() on, valid
+    // until the cache is next stored into or cleared; null when the line holds nothing.
+    const double *CachedLineValues(int line, const int32_t **flags) const {
+        if (!HasCacheLine(line))
+            return nullptr;
+        *flags = m_flags[line - 1].data();
+        return m_values[line - 1].data();
+    }
     SignalIntensity LastIntensity() const { return m_nLastIntensity; }
     int LastReason() const { return m_nLastReason; }
 
@@ -332,6 +343,41 @@ protected:
     template <typename Fn> int Kept(int j, uint64_t key, Fn fn, double *value) {
         return m_kept.get(j, SteadyLast(), key, fn, value);
     }
+    // Lines 1..lines of the cache opened for a pass that fills a range of bars itself, in one loop
+    // without a call or a cache look-up per bar. Bars first..last are those of the range that lie
+    // inside the cache; the caller computes any beyond it as before.
+    class LineFill {
+    public:
+        int first = 0, last = -1;
+        bool stored(int line, int i) const { return flags[line - 1][i - offset] != 0; }
+        double value(int line, int i) const { return values[line - 1][i - offset]; }
+        void store(int line, int i, double v) {
+            values[line - 1][i - offset] = v;
+            flags[line - 1][i - offset] = 1;
+        }
+
+    private:
+        friend class CTechnique;
+        int offset = 0;
+        double *values[technique::kCacheLines] = {};
+        int32_t *flags[technique::kCacheLines] = {};
+    };
+    // False when there is nothing to fill; the caller then computes bar by bar.
+    bool OpenLines(int lines, int first, int last, LineFill *fill);
+    // Line 1 of first..last as a call of the computing operation per bar stores it: body(i, value)
+    // gives 1 with bar i's value or 0 without one. Bars already stored are left alone.
+    template <typename Body> int FillLine(int first, int last, Body body) {
+        PassScope pass(*this); // may load the defaults, so before the body reads a parameter
+        LineFill fill;
+        if (!OpenLines(1, first, last, &fill))
+            return 0;
+        for (int i = fill.first; i <= fill.last; ++i) {
+            double v = 0;
+            if (!fill.stored(1, i) && body(i, v))
+                fill.store(1, i, v);
+        }
+        return 1;
+    }
     // Lines 1 and 2 of first..last as ComputeWithAverage gives them, for a whole range at once.
     int FillWithAverage(int first, int last, int days);
     // Line 1's value at bar k: from the cache when stored there, else through Compute1.
@@ -345,12 +391,20 @@ protected:
         return Compute1(value, k, 0);
     }
     int BarCount() const { return m_pKData ? m_pKData->GetSize() : 0; }
-    // Frees the cached lines only; the remembered intensity stays.
+    // Empties the cached lines only; the remembered intensity stays.
     void ClearCache();
 
     CKData *m_pKData = nullptr;
 
 private:
+    // Sizes the cache on its first store (to the series' bars then); false when it cannot be.
+    bool PrepareCache() { return (m_nCacheLength >= 1 && m_nFirstIndex >= 0) || SizeCache(); }
+    bool SizeCache();
+    // The cache sized and line n (0-based) allocated.
+    bool PrepareLine(int n) {
+        return PrepareCache() && ((!m_values[n].empty() && !m_flags[n].empty()) || AllocateLine(n));
+    }
+    bool AllocateLine(int n);
     int LoadLinesFromCache(int i, double *v1, double *v2, double *v3, double *v4, double *v5);
     int StoreLinesToCache(int i, const double *v1, const double *v2, const double *v3, const double *v4,
                           const double *v5);

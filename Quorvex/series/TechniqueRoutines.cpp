@@ -67,16 +67,45 @@ int computeLines(CTechnique *t, int lines, double *v, int k, int usePrevious) {
     }
 }
 
-// The lines of bar k straight from the cache when every one of them is stored there (which is
-// what the computing operation would answer); `v` is left alone otherwise.
-bool cachedLines(const CTechnique *t, int lines, double *v, int k) {
-    double read[technique::kCacheLines] = {};
-    for (int n = 0; n < lines; ++n)
-        if (!t->CachedValue(n + 1, k, &read[n]))
+// The first `lines` lines of the cache, read without a look-up per bar.
+class CachedLines {
+public:
+    CachedLines(const CTechnique &t, int lines) : m_lines(lines) { reread(t); }
+    // After a computing call: the call may have made the cache or a line of it.
+    void refresh(const CTechnique &t) {
+        if (!m_all || t.CacheFirstIndex() != m_first || t.CacheLength() != m_length)
+            reread(t);
+    }
+    void reread(const CTechnique &t) {
+        m_first = t.CacheFirstIndex();
+        m_length = t.CacheLength();
+        m_all = m_first >= 0;
+        for (int n = 0; n < m_lines; ++n) {
+            m_values[n] = t.CachedLineValues(n + 1, &m_flags[n]);
+            m_all = m_all && m_values[n];
+        }
+    }
+    // The lines of bar k when every one of them is stored there (which is what the computing
+    // operation would answer); `v` is left alone otherwise.
+    bool get(int k, double *v) const {
+        const int c = k - m_first;
+        if (!m_all || c < 0 || c >= m_length)
             return false;
-    std::copy(read, read + lines, v);
-    return true;
-}
+        for (int n = 0; n < m_lines; ++n)
+            if (m_flags[n][c] == 0)
+                return false;
+        for (int n = 0; n < m_lines; ++n)
+            v[n] = m_values[n][c];
+        return true;
+    }
+
+private:
+    int m_lines;
+    int m_first = -1, m_length = 0;
+    bool m_all = false;
+    const double *m_values[technique::kCacheLines] = {};
+    const int32_t *m_flags[technique::kCacheLines] = {};
+};
 
 int lineRange(CTechnique *t, int lines, int first, int last, double *low, double *high) {
     if (first < 0 || last < 0 || first > last || !t)
@@ -84,10 +113,15 @@ int lineRange(CTechnique *t, int lines, int first, int last, double *low, double
     CTechnique::PassScope pass(*t);
     t->FillLines(first, last, lines);
     RangeTracker range;
+    CachedLines cache(*t, lines);
     double v[technique::kCacheLines] = {};
     for (int k = first; k <= last; ++k) {
-        if (!cachedLines(t, lines, v, k) && !computeLines(t, lines, v, k, range.found ? 1 : 0))
-            continue;
+        if (!cache.get(k, v)) {
+            const int found = computeLines(t, lines, v, k, range.found ? 1 : 0);
+            cache.refresh(*t);
+            if (!found)
+                continue;
+        }
         range.add(v, lines);
     }
     return range.finish(low, high);

@@ -122,6 +122,7 @@ public:
         if (lines != 2)
             return 0;
         PassScope pass(*this); // may load the defaults, so before maDays is read
+        FillValueLine(first, last);
         return FillWithAverage(first, last, maDays);
     }
 

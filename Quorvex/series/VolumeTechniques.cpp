@@ -25,8 +25,9 @@ double volumeOf(const CKData &k, int j) {
 double priceOf(const CKData &k, int j) {
     return k.GetMainPrice(j);
 }
-double volumeInput(const CKData &k, int j) {
-    return volumeOf(k, j);
+void volumes(const CKData &k, int first, int last, double *out) {
+    for (int j = first; j <= last; ++j)
+        *out++ = volumeOf(k, j);
 }
 
 } // namespace
@@ -366,8 +367,8 @@ SignalIntensity CMFI::SignalAt(int i, int *reason) {
 
 // ---- CVMACD -------------------------------------------------------------------------------------
 
-int CVMACD::Compute4(double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious) {
-    return computeMacd(volumeInput, emaShort, emaLong, dif, dea, i, usePrevious);
+CMACD::Input CVMACD::input() const {
+    return volumes;
 }
 
 // ---- CWVAD --------------------------------------------------------------------------------------
@@ -522,17 +523,21 @@ int CAD::ValueRange(int first, int last, double *low, double *high) {
     return LineRange1(this, first, last, low, high);
 }
 
-int CCI::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i))
+int CCI::barValue(int i, double &out) const {
+    const tagKLINEDATA &b = m_pKData->ElementAt(i);
+    const double range = static_cast<double>(b.high) - b.low;
+    if (range < kTiny)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const tagKLINEDATA &b = m_pKData->ElementAt(i);
-        const double range = static_cast<double>(b.high) - b.low;
-        if (range < kTiny)
-            return 0;
-        out = (static_cast<double>(b.close) - b.open) / range * b.volume;
-        return 1;
-    });
+    out = (static_cast<double>(b.close) - b.open) / range * b.volume;
+    return 1;
+}
+
+int CCI::Compute1(double *value, int i, int) {
+    return BeginCompute(i) && cachedLine(*this, value, i, [&](double &out) { return barValue(i, out); });
+}
+
+int CCI::FillValueLine(int first, int last) {
+    return FillLine(first, last, [this](int i, double &out) { return barValue(i, out); });
 }
 
 int CCI::ValueRange(int first, int last, double *low, double *high) {

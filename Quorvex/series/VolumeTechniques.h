@@ -117,7 +117,9 @@ class CVMACD : public CMACD {
 public:
     CVMACD() = default;
     explicit CVMACD(CKData *kdata) : CMACD(kdata) {}
-    int Compute4(double *emaShort, double *emaLong, double *dif, double *dea, int i, int usePrevious) override;
+
+protected:
+    Input input() const override;
 };
 
 // Williams' variable accumulation and distribution (id 20).
@@ -175,4 +177,8 @@ public:
     int ParamsInRange() override { return 1; }
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
+    int FillValueLine(int first, int last) override;
+
+private:
+    int barValue(int i, double &out) const;
 };

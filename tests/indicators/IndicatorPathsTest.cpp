@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -293,6 +294,69 @@ TEST(IndicatorPaths, AParameterChangedWithoutAResetNeverMeetsStateKeptForTheOld)
             ASSERT_EQ(expected[n].has_value(), got[n].has_value()) << c.name;
             if (expected[n]) {
                 EXPECT_EQ(*expected[n], *got[n]) << c.name << " line " << n + 1;
+            }
+        }
+    }
+}
+
+// The line-range pass a pane makes, through the classes' whole-line fills, stores exactly (to the
+// bit) what computing every bar of the range in turn stores, each bar one step from the one
+// before: over the whole series, over a range starting in its middle, and over a range
+// overlapping bars already stored.
+TEST(IndicatorPaths, AWholeLinePassStoresWhatABarByBarPassStores) {
+    using Range = int (*)(CTechnique *, int, int, double *, double *);
+    constexpr Range kRanges[] = {nullptr, LineRange1, LineRange2, LineRange3, LineRange4, LineRange5};
+    auto barByBar = [](CTechnique &t, int lines, int first, int last) {
+        CTechnique::PassScope pass(t);
+        double v[5] = {};
+        bool found = false;
+        for (int k = first; k <= last; ++k) {
+            bool stored = true;
+            for (int n = 0; n < lines && stored; ++n)
+                stored = t.CachedValue(n + 1, k, nullptr) != 0;
+            if (stored) {
+                for (int n = 0; n < lines; ++n)
+                    t.CachedValue(n + 1, k, &v[n]);
+                found = true;
+                continue;
+            }
+            const int use = found ? 1 : 0;
+            const int ok = lines == 5   ? t.Compute5(&v[0], &v[1], &v[2], &v[3], &v[4], k, use)
+                           : lines == 4 ? t.Compute4(&v[0], &v[1], &v[2], &v[3], k, use)
+                           : lines == 3 ? t.Compute3(&v[0], &v[1], &v[2], k, use)
+                           : lines == 2 ? t.Compute2(&v[0], &v[1], k, use)
+                                        : t.Compute1(&v[0], k, use);
+            found = found || ok;
+        }
+    };
+    const struct {
+        int first1, last1, first2, last2; // a second range of -1 is none
+    } cases[] = {{0, kBars - 1, -1, -1}, {700, kBars - 1, -1, -1}, {0, 600, 400, kBars - 1}};
+    CKData series = tickGridSeries();
+    for (int id = technique::kFirstId; id <= technique::kLastId; ++id) {
+        const auto lines = static_cast<int>(paths().pass[static_cast<size_t>(id)][kBars - 1].size());
+        if (lines == 0 || id == TECH_MA || id == TECH_VOLUME || id == TECH_RSI)
+            continue; // no values, or days-list lines computed one days entry at a time
+        for (const auto &c : cases) {
+            CTechniqueParamSet filled, walked;
+            filled.SetKData(&series);
+            walked.SetKData(&series);
+            CTechnique &f = *filled.GetTechnique(id), &w = *walked.GetTechnique(id);
+            kRanges[lines](&f, c.first1, c.last1, nullptr, nullptr);
+            barByBar(w, lines, c.first1, c.last1);
+            if (c.first2 >= 0) {
+                kRanges[lines](&f, c.first2, c.last2, nullptr, nullptr);
+                barByBar(w, lines, c.first2, c.last2);
+            }
+            for (int line = 1; line <= technique::kCacheLines; ++line) {
+                for (int i = 0; i < kBars; ++i) {
+                    double a = 0, b = 0;
+                    const int hasA = f.CachedValue(line, i, &a), hasB = w.CachedValue(line, i, &b);
+                    ASSERT_EQ(hasA, hasB) << "id " << id << " line " << line << " at " << i << " from " << c.first1;
+                    if (hasA)
+                        ASSERT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b))
+                            << "id " << id << " line " << line << " at " << i << " from " << c.first1;
+                }
             }
         }
     }
