@@ -5,16 +5,17 @@
 // - plain: the plain loop (PlainLoops.cpp) over arrays of the same bars, per bar;
 // - new bar: every line of one bar appended at 100,000, which lies beyond the cache;
 // - signal: SignalAt for each of the last 1,000 bars of the drawn series, per signal.
-// Each figure is the fastest of several runs (the machine is shared). The series walks on a tick
+// Each figure is the fastest of several runs, in the thread's processor time (the machine is
+// shared, and time spent waiting for a core is not the indicator's). The series walks on a tick
 // grid, so equal closes occur, and one day in twenty has no volume. Run by hand from the release
 // build; it prints a Markdown table.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include "PlainLoops.h"
@@ -118,12 +119,19 @@ void computingPass(CTechniqueParamSet &set, int id) {
         LineRange1(t, 0, last, nullptr, nullptr);
 }
 
+// The thread's own processor time: on a shared machine the time it waits for a core is left out.
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 template <typename Work> double fastest(int runs, Work work) {
     double best = 1e30;
     for (int r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuSeconds();
         work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, cpuSeconds() - start);
     }
     return best;
 }
