@@ -1,5 +1,6 @@
 #include "Quorvex/windows/ClockView.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTime>
 
@@ -15,20 +16,39 @@ void CClockView::OnInitialUpdate() {
     m_timer.start();
 }
 
-// A new font only when the height changed: widening the window keeps the digits as they are.
+namespace {
+// Digits share one width in the clock's faces.
+const QString kWidestTime = QStringLiteral("00:00:00");
+} // namespace
+
+// A new font only when the height changed: widening a window whose digits fit keeps them as they
+// are. A window too narrow for the height's digits gets smaller ones rather than a time cut off
+// at both sides.
 void CClockView::fitFont() {
     const int height = rect().height();
-    if (height == m_fontBasis)
+    if (height != m_fontBasis) {
+        m_fontBasis = height;
+        m_font.reset();
+        const int points = ClockDigitPoints(height);
+        if (points == 0)
+            return;
+        QFont font(QStringLiteral("SimSun"));
+        font.setWeight(QFont::Normal);
+        m_heightPixels = points * logicalDpiY() / 72;
+        font.setPixelSize(m_heightPixels);
+        m_textWidth = QFontMetrics(font, this).horizontalAdvance(kWidestTime);
+        m_font = font;
+    }
+    if (!m_font)
         return;
-    m_fontBasis = height;
-    m_font.reset();
-    const int points = ClockDigitPoints(height);
-    if (points == 0)
+    const int width = rect().width();
+    int pixels = ClockFitPixels(m_heightPixels, m_textWidth, width);
+    if (pixels <= 0 || pixels == m_font->pixelSize())
         return;
-    QFont font(QStringLiteral("SimSun"));
-    font.setWeight(QFont::Normal);
-    font.setPixelSize(points * logicalDpiY() / 72);
-    m_font = font;
+    m_font->setPixelSize(pixels);
+    // Glyph advances are rounded at each size: step down until the time really fits.
+    while (pixels < m_heightPixels && pixels > 1 && QFontMetrics(*m_font, this).horizontalAdvance(kWidestTime) > width)
+        m_font->setPixelSize(--pixels);
 }
 
 void CClockView::DrawClock(QPainter &painter) {

@@ -14,6 +14,13 @@ TEST(ClockFace, DigitsFollowTheHeightAndNothingFitsInTenPixels) {
     for (const auto &c : cases)
         EXPECT_EQ(ClockDigitPoints(c.height), c.points) << c.height;
     EXPECT_EQ(ClockText(7, 5, 9), u"07:05:09");
+    // The height's size while the time fits the width, else scaled to the width.
+    const struct {
+        int heightPixels, textWidth, clientWidth, pixels;
+    } widths[] = {{120, 480, 480, 120}, {120, 480, 900, 120}, {120, 480, 240, 60},
+                  {120, 480, 479, 119}, {120, 480, 0, 0},     {120, 0, 100, 120}};
+    for (const auto &w : widths)
+        EXPECT_EQ(ClockFitPixels(w.heightPixels, w.textWidth, w.clientWidth), w.pixels) << w.clientWidth;
     EXPECT_EQ(ClockText(23, 59, 0), u"23:59:00");
 }
 

@@ -1,6 +1,7 @@
 // The clock, connection-status, general-message and help views under offscreen: the clock's
-// font follows only the height, the status grid by connection state and its reconnection on
-// the worker, messages newest first, and help pages kept to their folder.
+// font follows the height (narrowed only to fit the width), the status grid by connection state
+// and its reconnection on the worker, messages newest first, and help pages kept to their folder.
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -39,21 +40,41 @@ void paintOnce(CClockView &view) {
 
 TEST(ClockView, AVerticalResizeMakesANewFontAHorizontalOneDoesNot) {
     CClockView view;
-    view.resize(350, 100);
+    view.resize(900, 100);
     paintOnce(view);
     ASSERT_TRUE(view.DigitFont().has_value());
     const int pixels = view.DigitFont()->pixelSize();
     EXPECT_EQ(view.FontBasis(), 100);
-    view.resize(500, 100);
+    view.resize(1200, 100);
     paintOnce(view);
     EXPECT_EQ(view.DigitFont()->pixelSize(), pixels);
-    view.resize(500, 60);
+    view.resize(1200, 60);
     paintOnce(view);
     EXPECT_EQ(view.FontBasis(), 60);
     EXPECT_LT(view.DigitFont()->pixelSize(), pixels);
-    view.resize(500, 10);
+    view.resize(1200, 10);
     paintOnce(view);
     EXPECT_FALSE(view.DigitFont().has_value()); // nothing is drawn
+}
+
+// A window too narrow for the height's digits shows the whole time in smaller ones, and gets
+// the height's digits back when widened.
+TEST(ClockView, ANarrowWindowShowsTheWholeTime) {
+    CClockView view;
+    view.resize(900, 100);
+    paintOnce(view);
+    ASSERT_TRUE(view.DigitFont().has_value());
+    const int full = view.DigitFont()->pixelSize();
+    for (int width : {300, 120}) {
+        view.resize(width, 100);
+        paintOnce(view);
+        ASSERT_TRUE(view.DigitFont().has_value()) << width;
+        EXPECT_LT(view.DigitFont()->pixelSize(), full) << width;
+        EXPECT_LE(QFontMetrics(*view.DigitFont()).horizontalAdvance(QStringLiteral("12:34:56")), width) << width;
+    }
+    view.resize(900, 100);
+    paintOnce(view);
+    EXPECT_EQ(view.DigitFont()->pixelSize(), full);
 }
 
 TEST(ClockView, TheTickRunsEachSecondFromTheFirstShow) {
