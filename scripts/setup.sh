@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libasio-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-utils
-    xdotool jwm scrot
+    xdotool jwm scrot gdb
     qt6-translations-l10n
     fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei
 )

@@ -9,6 +9,7 @@ QX_TMP=""
 QX_XVFB_PID=""
 QX_WM_PID=""
 QX_PROGRAM_PID=""
+QX_GDB_PID=""
 QX_ADDRESS=""
 # The template font's dialog base units (the Song face the setup script installs: 6 x 12).
 QX_BASE_X=6
@@ -17,6 +18,7 @@ QX_BASE_Y=12
 QX_LOGIN_TITLE='^(登陆|Login|登陸)$'
 
 qx_cleanup() {
+    [ -n "$QX_GDB_PID" ] && kill "$QX_GDB_PID" 2>/dev/null && wait "$QX_GDB_PID" 2>/dev/null
     qx_stop_program
     qx_stop_broker
     [ -n "$QX_WM_PID" ] && kill "$QX_WM_PID" 2>/dev/null && wait "$QX_WM_PID" 2>/dev/null
@@ -210,6 +212,27 @@ qx_menu() {
     qx_keys "alt+$1"
     shift
     [ $# -eq 0 ] || qx_keys "$@"
+}
+
+# qx_command ID: the main frame runs command ID as its menu items do, for a command that no menu
+# carries (the README names them). The program has no other way in, so gdb attaches to the
+# running program and calls CMainFrame::OnCommand on the main frame, found as Qt's active window;
+# only symbol names are used, so it works without debug information. A command that opens a
+# modal dialog returns when the dialog closes: close it, then qx_command_done. Needs a kernel that
+# lets a process trace a sibling of the same user (Yama's ptrace_scope 0, or none).
+qx_command() {
+    qx_focus ' - \[[A-Z]+\] ' >/dev/null # the main frame is the active window
+    gdb -p "$QX_PROGRAM_PID" -batch -nx -ex 'set confirm off' -ex 'set unwindonsignal on' \
+        -ex "call ((bool (*)(void *, unsigned))'CMainFrame::OnCommand(unsigned int)')(((void *(*)())'QApplication::activeWindow()')(), $1)" \
+        >"$QX_TMP/gdb.log" 2>&1 &
+    QX_GDB_PID=$!
+}
+
+# qx_command_done: waits for the command of qx_command to return (its dialog closed).
+qx_command_done() {
+    [ -n "$QX_GDB_PID" ] || return 0
+    wait "$QX_GDB_PID" || { cat "$QX_TMP/gdb.log" >&2; QX_GDB_PID=""; return 1; }
+    QX_GDB_PID=""
 }
 
 # Pictures: the whole screen, or the window in front with its frame.
