@@ -1,7 +1,6 @@
-# The market menu of a logged-in trader: commands whose window is not built yet are disabled.
+# The market menu of a logged-in trader, opened from the keyboard.
 shot() {
-    qx_login TRADER demo1234
-    qx_wait_window ' - \[TRADER\] ' >/dev/null
+    qx_desktop TRADER demo1234
     qx_menu m # "市场资讯(&M)"
     qx_grab_screen market-menu
     qx_keys Escape

@@ -1,7 +1,7 @@
 # The order entry window as a trader opens it from the order menu: a product typed into the code
 # box, the Enhanced Stop condition chosen and its sell side taken, which locks the form to Sell.
 shot() {
-    qx_trader_desktop
+    qx_desktop TRADER demo1234
     qx_order_entry CU2505
     xdotool mousemove 417 134 click 1 # the condition list
     qx_settle 0.5

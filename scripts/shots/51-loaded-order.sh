@@ -3,7 +3,7 @@
 # notice closed with its OK), the form closed, then the order's row double-clicked on the order
 # page of 户口 > 户口资料. The form shows the order with Modify (修改买入) and Delete (直接删除).
 shot() {
-    qx_trader_desktop
+    qx_desktop TRADER demo1234
     qx_order_entry CU2505
     xdotool mousemove 234 192 click 1 # the price
     qx_keys ctrl+a

@@ -2,8 +2,7 @@
 # the tree into the first list, the quotes filling its rows, the column editor that a double
 # click on the captions opens, and the window maximised with a group of the tree unfolded.
 shot() {
-    qx_login TRADER demo1234
-    qx_wait_window ' - \[TRADER\] ' >/dev/null
+    qx_desktop TRADER demo1234
     qx_menu m p # "价格资讯(&P)"
     qx_settle 2
     # The group "Agriculture-SR" dragged from the tree over the grid.

@@ -2,8 +2,7 @@
 # opened down to 华东客户 (red: a client in it is in margin call) and that group's clients with
 # their figures, the client in margin call in red; the window maximised.
 shot() {
-    qx_login ADMIN admin1234
-    qx_wait_window ' - \[ADMIN\] ' >/dev/null
+    qx_desktop ADMIN admin1234
     qx_menu n c
     qx_settle 1
     xdotool mousemove 183 129 click 1 # the top group's node: its sub-groups are fetched

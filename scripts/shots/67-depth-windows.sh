@@ -11,7 +11,7 @@ qx_product_button() { # qx_product_button X Y: the caption button at (X, Y) gets
     qx_wait_gone '^输入产品$'
 }
 shot() {
-    qx_trader_desktop
+    qx_desktop TRADER demo1234
     qx_menu m d
     qx_settle 1
     qx_product_button 936 109

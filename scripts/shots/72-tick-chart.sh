@@ -2,8 +2,7 @@
 # product through its product button, at its own size, a click into it and End: the crosshair on
 # the newest tick with its time, price and volume.
 shot() {
-    qx_login TRADER demo1234
-    qx_wait_window ' - \[TRADER\] ' >/dev/null
+    qx_desktop TRADER demo1234
     qx_menu t c
     qx_settle 1
     xdotool mousemove 636 109 click 1 # caption button 2: the product box

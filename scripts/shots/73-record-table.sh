@@ -1,8 +1,7 @@
 # The professional chart's record table: the chart of a demo product maximised, then its record
 # tab at the bottom clicked.
 shot() {
-    qx_login TRADER demo1234
-    qx_wait_window ' - \[TRADER\] ' >/dev/null
+    qx_desktop TRADER demo1234
     qx_menu t p
     qx_settle 1
     xdotool mousemove 636 109 click 1 # caption button 2: the product box

@@ -1,7 +1,6 @@
 # The intraday chart of a demo product with its legend box, which the chart's context menu shows.
 shot() {
-    qx_login TRADER demo1234
-    qx_wait_window ' - \[TRADER\] ' >/dev/null
+    qx_desktop TRADER demo1234
     qx_menu t i
     qx_settle 1
     xdotool mousemove 636 109 click 1 # caption button 2: the product box

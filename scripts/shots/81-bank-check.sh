@@ -1,7 +1,7 @@
 # The bank-transfer check from the account menu's last command (户口 > 银行出入金查询), after a
 # transfer of 50,000 from the demo bank made in 户口 > 银期转帐: today's query lists it.
 shot() {
-    qx_trader_desktop
+    qx_desktop TRADER demo1234
     qx_menu a Up Up Return # 银期转帐, the last but one command
     qx_wait_window '^银期转帐$' >/dev/null
     qx_settle 1

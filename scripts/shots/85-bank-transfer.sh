@@ -3,7 +3,7 @@
 # its captions shuffled, and six of its keys type into the fund password.
 shot() {
     local x y
-    qx_trader_desktop
+    qx_desktop TRADER demo1234
     qx_menu a Up Up Return # 银期转帐, the last but one command
     qx_wait_window '^银期转帐$' >/dev/null
     qx_settle 1

@@ -8,7 +8,7 @@ qx_field() { # qx_field X Y TEXT: the generator's edit at (X, Y) takes TEXT
     qx_type "$3"
 }
 shot() {
-    qx_trader_desktop
+    qx_desktop TRADER demo1234
     qx_command 40121
     qx_wait_window '^自动下单' >/dev/null
     qx_settle 1

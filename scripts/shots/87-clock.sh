@@ -1,7 +1,7 @@
 # The clock from 工具 > 本机时钟, made larger by its lower right corner: the digits follow the
 # window's height.
 shot() {
-    qx_trader_desktop
+    qx_desktop TRADER demo1234
     qx_menu l Return
     qx_settle 1
     xdotool mousemove --sync 480 195 mousedown 1 # the clock's lower right corner

@@ -2,7 +2,7 @@
 # connected, with its server; the price row clicked, the row whose reconnect button (the caption's
 # first) brings back a lost price connection.
 shot() {
-    qx_trader_desktop
+    qx_desktop TRADER demo1234
     qx_menu s c
     qx_settle 1
     xdotool mousemove --sync 185 171 click 1 # the price row

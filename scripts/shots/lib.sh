@@ -169,11 +169,11 @@ qx_login() {
     qx_wait_gone "$QX_LOGIN_TITLE"
 }
 
-# qx_trader_desktop: TRADER logs in and closes the account-information dialog that greets him
-# with its OK, leaving the empty desktop.
-qx_trader_desktop() {
-    qx_login TRADER demo1234
-    qx_wait_window ' - \[TRADER\] ' >/dev/null
+# qx_desktop USER PASSWORD [autorelogin]: logs in and closes the account-information dialog that
+# greets the user with its OK, leaving the empty desktop.
+qx_desktop() {
+    qx_login "$@"
+    qx_wait_window " - \\[$1\\] " >/dev/null
     qx_focus '^登入资讯$' >/dev/null
     qx_keys Return
     qx_wait_gone '^登入资讯$'
@@ -193,8 +193,7 @@ qx_order_entry() {
 # qx_open_chart KEY: TRADER logs in, opens the chart of 成交 > KEY, gives it CU2503 through its
 # product button, waits for its first fetch and maximises it.
 qx_open_chart() {
-    qx_login TRADER demo1234
-    qx_wait_window ' - \[TRADER\] ' >/dev/null
+    qx_desktop TRADER demo1234
     qx_menu t "$1"
     qx_settle 1
     xdotool mousemove 636 109 click 1 # caption button: the product box
