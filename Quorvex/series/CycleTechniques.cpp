@@ -53,25 +53,23 @@ SignalIntensity CCYO::SignalAt(int i, int *reason) {
     return zoneCrossSignal(reason, i, static_cast<int>(MaxDays(daysList)) + maDays, 0.2, 0.6);
 }
 
-int CDCYO::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || static_cast<uint32_t>(i) < MaxDays(daysList))
+int CDCYO::barValue(int i, double &out) {
+    if (static_cast<uint32_t>(i) < MaxDays(daysList))
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        // Each bar's cycle value enters maDays averages: computed once and kept.
-        auto cycle = [this](int j, double *c) { return cycleAt(j, c); };
-        uint64_t key = technique::parameterKey({static_cast<uint64_t>(daysList.GetSize())});
-        for (int e = 0; e < daysList.GetSize(); ++e)
-            key = technique::parameterKey({key, daysList.GetAt(e)});
-        double sum = 0;
-        for (int j = i; j > i - maDays; --j) {
-            double c = 0;
-            if (!Kept(j, key, cycle, &c))
-                return 0;
-            sum += c;
-        }
-        out = sum / maDays;
-        return 1;
-    });
+    // Each bar's cycle value enters maDays averages: computed once and kept.
+    auto cycle = [this](int j, double *c) { return cycleAt(j, c); };
+    uint64_t key = technique::parameterKey({static_cast<uint64_t>(daysList.GetSize())});
+    for (int e = 0; e < daysList.GetSize(); ++e)
+        key = technique::parameterKey({key, daysList.GetAt(e)});
+    double sum = 0;
+    for (int j = i; j > i - maDays; --j) {
+        double c = 0;
+        if (!Kept(j, key, cycle, &c))
+            return 0;
+        sum += c;
+    }
+    out = sum / maDays;
+    return 1;
 }
 
 SignalIntensity CDCYO::SignalAt(int i, int *reason) {
@@ -141,29 +139,27 @@ double CDPER::detrended(int b) {
     return m_pKData->GetMainPrice(b) - mean;
 }
 
-int CDPER::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || days + detrendDays > i + 1 || i - days < 0)
+int CDPER::barValue(int i, double &out) {
+    if (days + detrendDays > i + 1 || i - days < 0)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        // Each bar's detrended price enters `days` comparisons: computed once and kept.
-        auto kept = [this](int b) {
-            double d = 0;
-            Kept(
-                b, static_cast<uint64_t>(detrendDays),
-                [this](int j, double *v) {
-                    *v = detrended(j);
-                    return 1;
-                },
-                &d);
-            return d;
-        };
-        const double now = kept(i);
-        int below = 0;
-        for (int b = i - 1; b >= i - days; --b)
-            below += kept(b) < now ? 1 : 0;
-        out = 100.0 * below / days;
-        return 1;
-    });
+    // Each bar's detrended price enters `days` comparisons: computed once and kept.
+    auto kept = [this](int b) {
+        double d = 0;
+        Kept(
+            b, static_cast<uint64_t>(detrendDays),
+            [this](int j, double *v) {
+                *v = detrended(j);
+                return 1;
+            },
+            &d);
+        return d;
+    };
+    const double now = kept(i);
+    int below = 0;
+    for (int b = i - 1; b >= i - days; --b)
+        below += kept(b) < now ? 1 : 0;
+    out = 100.0 * below / days;
+    return 1;
 }
 
 int CDPER::ValueRange(int, int, double *low, double *high) {

@@ -22,12 +22,13 @@ protected:
 };
 
 // CYO smoothed over `maDays` bars (id 51).
-class CDCYO : public CCYO {
+class CDCYO : public technique::BarValueLine<CDCYO, CCYO> {
 public:
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
     CDCYO() = default;
-    explicit CDCYO(CKData *kdata) : CCYO(kdata) {}
+    explicit CDCYO(CKData *kdata) : BarValueLine(kdata) {}
     SignalIntensity SignalAt(int i, int *reason) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Relative turnover (id 52): needs the product's share count, which the chart copies into
@@ -47,14 +48,15 @@ public:
 
 // Detrended percentage: the share of the last `days` bars whose detrended price lies below the
 // current one (id 53).
-class CDPER : public technique::AveragedPeriodTechnique<30, 6> {
+class CDPER : public technique::BarValueLine<CDPER, technique::AveragedPeriodTechnique<30, 6>> {
 public:
-    using AveragedPeriodTechnique::AveragedPeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 
     int detrendDays = 12;
 

@@ -211,16 +211,14 @@ SignalIntensity CRSI::SignalAt(int i, int *reason) {
 
 // ---- CBIAS --------------------------------------------------------------------------------------
 
-int CBIAS::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i + 1 < days)
+int CBIAS::barValue(int i, double &out) {
+    if (i + 1 < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        double ma = 0;
-        if (!SimpleAverage(i, days, &ma))
-            return 0;
-        out = ma > kTiny ? (m_pKData->GetMainPrice(i) - ma) * 100 / ma : 0.0;
-        return 1;
-    });
+    double ma = 0;
+    if (!SimpleAverage(i, days, &ma))
+        return 0;
+    out = ma > kTiny ? (m_pKData->GetMainPrice(i) - ma) * 100 / ma : 0.0;
+    return 1;
 }
 
 int CBIAS::ValueRange(int first, int last, double *low, double *high) {
@@ -237,16 +235,14 @@ SignalIntensity CBIAS::SignalAt(int i, int *reason) {
 
 // ---- CMTM ---------------------------------------------------------------------------------------
 
-int CMTM::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < days)
+int CMTM::barValue(int i, double &out) {
+    if (i < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const double base = m_pKData->GetMainPrice(i - days);
-        if (!(base > 0))
-            return 0;
-        out = static_cast<double>(m_pKData->GetMainPrice(i)) * 100 / base;
-        return 1;
-    });
+    const double base = m_pKData->GetMainPrice(i - days);
+    if (!(base > 0))
+        return 0;
+    out = static_cast<double>(m_pKData->GetMainPrice(i)) * 100 / base;
+    return 1;
 }
 
 SignalIntensity CMTM::SignalAt(int i, int *reason) {
@@ -398,17 +394,15 @@ int CDMI::ValueRange(int first, int last, double *low, double *high) {
 
 // ---- CROC ---------------------------------------------------------------------------------------
 
-int CROC::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < days)
+int CROC::barValue(int i, double &out) {
+    if (i < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const double base = m_pKData->GetMainPrice(i - days);
-        const double now = m_pKData->GetMainPrice(i);
-        if (!(base > 0) || !(now > 0))
-            return 0;
-        out = (now - base) * 100 / base;
-        return 1;
-    });
+    const double base = m_pKData->GetMainPrice(i - days);
+    const double now = m_pKData->GetMainPrice(i);
+    if (!(base > 0) || !(now > 0))
+        return 0;
+    out = (now - base) * 100 / base;
+    return 1;
 }
 
 SignalIntensity CROC::SignalAt(int i, int *reason) {
@@ -434,21 +428,19 @@ double typicalPrice(const tagKLINEDATA &bar) {
 }
 } // namespace
 
-int CCCI::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i + 1 < days)
+int CCCI::barValue(int i, double &out) {
+    if (i + 1 < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const CKData &k = *m_pKData;
-        const double ma = WindowSum(1, i - days + 1, i, [&k](int j) { return typicalPrice(k.ElementAt(j)); }) / days;
-        double md = 0;
-        for (int j = i - days + 1; j <= i; ++j)
-            md += std::fabs(typicalPrice(m_pKData->ElementAt(j)) - ma);
-        md /= days;
-        if (std::fabs(md) < kTiny)
-            return 0;
-        out = (typicalPrice(m_pKData->ElementAt(i)) - ma) / (factor * md);
-        return 1;
-    });
+    const CKData &k = *m_pKData;
+    const double ma = WindowSum(1, i - days + 1, i, [&k](int j) { return typicalPrice(k.ElementAt(j)); }) / days;
+    double md = 0;
+    for (int j = i - days + 1; j <= i; ++j)
+        md += std::fabs(typicalPrice(m_pKData->ElementAt(j)) - ma);
+    md /= days;
+    if (std::fabs(md) < kTiny)
+        return 0;
+    out = (typicalPrice(m_pKData->ElementAt(i)) - ma) / (factor * md);
+    return 1;
 }
 
 SignalIntensity CCCI::SignalAt(int i, int *reason) {
@@ -476,20 +468,18 @@ int CCV::ParamsInRange() {
     return PeriodTechnique::ParamsInRange() && daysValid(shiftDays);
 }
 
-int CCV::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || days + shiftDays > i + 2)
+int CCV::barValue(int i, double &out) {
+    if (days + shiftDays > i + 2)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const CKData &k = *m_pKData;
-        auto range = [&k](int j) { return static_cast<double>(k.ElementAt(j).high) - k.ElementAt(j).low; };
-        auto meanRange = [&](int last) { return WindowSum(1, last - days + 1, last, range) / days; };
-        const double a = meanRange(i);
-        const double b = meanRange(i - shiftDays + 1);
-        if (std::fabs(b) < kTiny)
-            return 0;
-        out = (a - b) * 100 / b;
-        return 1;
-    });
+    const CKData &k = *m_pKData;
+    auto range = [&k](int j) { return static_cast<double>(k.ElementAt(j).high) - k.ElementAt(j).low; };
+    auto meanRange = [&](int last) { return WindowSum(1, last - days + 1, last, range) / days; };
+    const double a = meanRange(i);
+    const double b = meanRange(i - shiftDays + 1);
+    if (std::fabs(b) < kTiny)
+        return 0;
+    out = (a - b) * 100 / b;
+    return 1;
 }
 
 int CCV::ValueRange(int first, int last, double *low, double *high) {

@@ -55,20 +55,22 @@ public:
 };
 
 // Bias of the price from its average, in percent (id 29).
-class CBIAS : public technique::PeriodTechnique<10> {
+class CBIAS : public technique::BarValueLine<CBIAS, technique::PeriodTechnique<10>> {
 public:
-    using PeriodTechnique::PeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Momentum as a ratio centred on 100, and its average (id 30).
-class CMTM : public technique::AveragedPeriodTechnique<10, 10> {
+class CMTM : public technique::BarValueLine<CMTM, technique::AveragedPeriodTechnique<10, 10>> {
 public:
-    using AveragedPeriodTechnique::AveragedPeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Directional movement: +DI, -DI, ADX and ADXR (id 31). Keeps a ring of the last `days` ADX
@@ -93,34 +95,37 @@ private:
 };
 
 // Rate of change in percent, and its average (id 32).
-class CROC : public technique::AveragedPeriodTechnique<10, 10> {
+class CROC : public technique::BarValueLine<CROC, technique::AveragedPeriodTechnique<10, 10>> {
 public:
-    using AveragedPeriodTechnique::AveragedPeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Commodity channel index over the price (H + L + 2C) / 4, and its average (id 33).
-class CCCI : public technique::AveragedPeriodTechnique<14, 10> {
+class CCCI : public technique::BarValueLine<CCCI, technique::AveragedPeriodTechnique<14, 10>> {
 public:
-    using AveragedPeriodTechnique::AveragedPeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 
     double factor = 0.015;
 };
 
 // Volatility: change of the mean bar range against an older window, in percent (id 34).
-class CCV : public technique::PeriodTechnique<10> {
+class CCV : public technique::BarValueLine<CCV, technique::PeriodTechnique<10>> {
 public:
-    using PeriodTechnique::PeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 
     int shiftDays = 10;
 };

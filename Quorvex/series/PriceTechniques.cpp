@@ -155,17 +155,13 @@ int CBBI::ParamsInRange() {
            SignalPairTechnique::ParamsInRange();
 }
 
-int CBBI::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i))
+int CBBI::barValue(int i, double &out) {
+    double a1 = 0, a2 = 0, a3 = 0, a4 = 0;
+    if (!SimpleAverage(i, days1, &a1) || !SimpleAverage(i, days2, &a2) || !SimpleAverage(i, days3, &a3) ||
+        !SimpleAverage(i, days4, &a4))
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        double a1 = 0, a2 = 0, a3 = 0, a4 = 0;
-        if (!SimpleAverage(i, days1, &a1) || !SimpleAverage(i, days2, &a2) || !SimpleAverage(i, days3, &a3) ||
-            !SimpleAverage(i, days4, &a4))
-            return 0;
-        out = (a1 + a2 + a3 + a4) * 0.25;
-        return 1;
-    });
+    out = (a1 + a2 + a3 + a4) * 0.25;
+    return 1;
 }
 
 int CBBI::ValueRange(int first, int last, double *low, double *high) {
@@ -253,24 +249,20 @@ SignalIntensity CBOLL::SignalAt(int i, int *reason) {
 
 // ---- CPV ----------------------------------------------------------------------------------------
 
-int CPV::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i))
+int CPV::barValue(int i, double &out) {
+    const tagKLINEDATA &bar = m_pKData->ElementAt(i);
+    if (!(bar.volume > 0.0001) || !(bar.amount > 0.0001))
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const tagKLINEDATA &bar = m_pKData->ElementAt(i);
-        if (!(bar.volume > 0.0001) || !(bar.amount > 0.0001))
-            return 0;
-        double x = static_cast<double>(bar.amount) / bar.volume;
-        int scalings = 0;
-        for (; scalings < 10 && x < bar.low; ++scalings)
-            x *= 10;
-        for (; scalings < 20 && x > bar.high; ++scalings)
-            x /= 10;
-        if (x < bar.low)
-            x = (static_cast<double>(bar.open) + bar.high + bar.low + bar.close) / 4;
-        out = x;
-        return 1;
-    });
+    double x = static_cast<double>(bar.amount) / bar.volume;
+    int scalings = 0;
+    for (; scalings < 10 && x < bar.low; ++scalings)
+        x *= 10;
+    for (; scalings < 20 && x > bar.high; ++scalings)
+        x /= 10;
+    if (x < bar.low)
+        x = (static_cast<double>(bar.open) + bar.high + bar.low + bar.close) / 4;
+    out = x;
+    return 1;
 }
 
 int CPV::ValueRange(int first, int last, double *low, double *high) {

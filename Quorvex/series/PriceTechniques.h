@@ -50,15 +50,16 @@ private:
 };
 
 // Bull and bear index: the mean of four simple averages (id 2).
-class CBBI : public technique::SignalPairTechnique {
+class CBBI : public technique::BarValueLine<CBBI, technique::SignalPairTechnique> {
 public:
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
     CBBI() { CBBI::LoadDefaultParams(); }
-    explicit CBBI(CKData *kdata) : SignalPairTechnique(kdata) { CBBI::LoadDefaultParams(); }
+    explicit CBBI(CKData *kdata) : BarValueLine(kdata) { CBBI::LoadDefaultParams(); }
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 
     int days1 = 3, days2 = 6, days3 = 12, days4 = 24;
 };
@@ -79,13 +80,14 @@ public:
 };
 
 // Average traded price of a bar: amount over volume, scaled by tens into the bar's range (id 4).
-class CPV : public CTechnique {
+class CPV : public technique::BarValueLine<CPV, CTechnique> {
 public:
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
     CPV() = default;
-    explicit CPV(CKData *kdata) : CTechnique(kdata) {}
+    explicit CPV(CKData *kdata) : BarValueLine(kdata) {}
     int ParamsInRange() override { return 1; }
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Stop and reverse (id 5). Carries the working state of the last step it made.

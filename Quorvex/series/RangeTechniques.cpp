@@ -19,35 +19,31 @@ using technique::setReason;
 
 // ---- CREI ---------------------------------------------------------------------------------------
 
-int CREI::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < days + 7)
+int CREI::barValue(int i, double &out) {
+    if (i < days + 7)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const CKData &k = *m_pKData;
-        auto high = [&k](int j) { return static_cast<double>(k.ElementAt(j).high); };
-        auto low = [&k](int j) { return static_cast<double>(k.ElementAt(j).low); };
-        auto close = [&k](int j) { return static_cast<double>(k.ElementAt(j).close); };
-        // Bar b's (b >= 8) move, left out beside a gap, and the size of its move.
-        auto move = [&](int b) {
-            if (b < 8)
-                return 0.0;
-            const double d1 = high(b) - high(b - 2), d2 = low(b) - low(b - 2);
-            const bool upGap = close(b - 7) > high(b - 2) && close(b - 8) > high(b - 2) && low(b - 5) > high(b) &&
-                               low(b - 6) > high(b);
-            const bool downGap =
-                close(b - 7) < low(b - 2) && close(b - 8) < low(b - 2) && high(b - 5) < low(b) && high(b - 6) < low(b);
-            return (d1 + d2) * (upGap ? 0 : 1) * (downGap ? 0 : 1);
-        };
-        auto size = [&](int b) {
-            return b < 2 ? 0.0 : std::fabs(high(b) - high(b - 2)) + std::fabs(low(b) - low(b - 2));
-        };
-        const double sum = WindowSum(1, i - days + 1, i, move, SumFrom::Newest);
-        const double absolute = WindowSum(2, i - days + 1, i, size, SumFrom::Newest);
-        if (std::fabs(absolute) < kTiny)
-            return 0;
-        out = sum / absolute;
-        return 1;
-    });
+    const CKData &k = *m_pKData;
+    auto high = [&k](int j) { return static_cast<double>(k.ElementAt(j).high); };
+    auto low = [&k](int j) { return static_cast<double>(k.ElementAt(j).low); };
+    auto close = [&k](int j) { return static_cast<double>(k.ElementAt(j).close); };
+    // Bar b's (b >= 8) move, left out beside a gap, and the size of its move.
+    auto move = [&](int b) {
+        if (b < 8)
+            return 0.0;
+        const double d1 = high(b) - high(b - 2), d2 = low(b) - low(b - 2);
+        const bool upGap =
+            close(b - 7) > high(b - 2) && close(b - 8) > high(b - 2) && low(b - 5) > high(b) && low(b - 6) > high(b);
+        const bool downGap =
+            close(b - 7) < low(b - 2) && close(b - 8) < low(b - 2) && high(b - 5) < low(b) && high(b - 6) < low(b);
+        return (d1 + d2) * (upGap ? 0 : 1) * (downGap ? 0 : 1);
+    };
+    auto size = [&](int b) { return b < 2 ? 0.0 : std::fabs(high(b) - high(b - 2)) + std::fabs(low(b) - low(b - 2)); };
+    const double sum = WindowSum(1, i - days + 1, i, move, SumFrom::Newest);
+    const double absolute = WindowSum(2, i - days + 1, i, size, SumFrom::Newest);
+    if (std::fabs(absolute) < kTiny)
+        return 0;
+    out = sum / absolute;
+    return 1;
 }
 
 int CREI::ValueRange(int first, int last, double *low, double *high) {
@@ -68,28 +64,26 @@ SignalIntensity CREI::SignalAt(int i, int *reason) {
 
 // ---- CDMKI --------------------------------------------------------------------------------------
 
-int CDMKI::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < days)
+int CDMKI::barValue(int i, double &out) {
+    if (i < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const CKData &k = *m_pKData;
-        // How far bar j (j >= 1) reaches above the previous high (sign 1) or below its low.
-        auto reach = [&k](int j, int sign) {
-            if (j < 1)
-                return 0.0;
-            const tagKLINEDATA &b = k.ElementAt(j), &p = k.ElementAt(j - 1);
-            return sign > 0 ? std::max(static_cast<double>(b.high) - p.high, 0.0)
-                            : std::max(static_cast<double>(p.low) - b.low, 0.0);
-        };
-        const double up = WindowSum(
-            1, i - days + 1, i, [&](int j) { return reach(j, 1); }, SumFrom::Newest);
-        const double down = WindowSum(
-            2, i - days + 1, i, [&](int j) { return reach(j, -1); }, SumFrom::Newest);
-        if (std::fabs(up + down) < kTiny)
-            return 0;
-        out = up / (up + down);
-        return 1;
-    });
+    const CKData &k = *m_pKData;
+    // How far bar j (j >= 1) reaches above the previous high (sign 1) or below its low.
+    auto reach = [&k](int j, int sign) {
+        if (j < 1)
+            return 0.0;
+        const tagKLINEDATA &b = k.ElementAt(j), &p = k.ElementAt(j - 1);
+        return sign > 0 ? std::max(static_cast<double>(b.high) - p.high, 0.0)
+                        : std::max(static_cast<double>(p.low) - b.low, 0.0);
+    };
+    const double up = WindowSum(
+        1, i - days + 1, i, [&](int j) { return reach(j, 1); }, SumFrom::Newest);
+    const double down = WindowSum(
+        2, i - days + 1, i, [&](int j) { return reach(j, -1); }, SumFrom::Newest);
+    if (std::fabs(up + down) < kTiny)
+        return 0;
+    out = up / (up + down);
+    return 1;
 }
 
 int CDMKI::ValueRange(int first, int last, double *low, double *high) {
@@ -106,16 +100,14 @@ SignalIntensity CDMKI::SignalAt(int i, int *reason) {
 
 // ---- CPCNT, CHLC --------------------------------------------------------------------------------
 
-int CPCNT::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < 1)
+int CPCNT::barValue(int i, double &out) {
+    if (i < 1)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const double before = m_pKData->GetMainPrice(i - 1), now = m_pKData->GetMainPrice(i);
-        if (!(before > 0) || !(now > 0))
-            return 0;
-        out = 100 * (now - before) / before;
-        return 1;
-    });
+    const double before = m_pKData->GetMainPrice(i - 1), now = m_pKData->GetMainPrice(i);
+    if (!(before > 0) || !(now > 0))
+        return 0;
+    out = 100 * (now - before) / before;
+    return 1;
 }
 
 SignalIntensity CPCNT::SignalAt(int i, int *reason) {
@@ -124,19 +116,17 @@ SignalIntensity CPCNT::SignalAt(int i, int *reason) {
     return zoneCrossSignal(reason, i, maDays, 0.5, 0.5);
 }
 
-int CHLC::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || days > i + 1)
+int CHLC::barValue(int i, double &out) {
+    if (days > i + 1)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const CKData &k = *m_pKData;
-        auto weighted = [&k](int j) {
-            const tagKLINEDATA &b = k.ElementAt(j);
-            return (static_cast<double>(b.high) + b.low + 2.0 * b.close) / 4;
-        };
-        const double sum = WindowSum(1, i - days + 1, i, weighted);
-        out = sum / days;
-        return 1;
-    });
+    const CKData &k = *m_pKData;
+    auto weighted = [&k](int j) {
+        const tagKLINEDATA &b = k.ElementAt(j);
+        return (static_cast<double>(b.high) + b.low + 2.0 * b.close) / 4;
+    };
+    const double sum = WindowSum(1, i - days + 1, i, weighted);
+    out = sum / days;
+    return 1;
 }
 
 SignalIntensity CHLC::SignalAt(int i, int *reason) {
@@ -191,24 +181,22 @@ int CASI::swingIndex(int k, double *si) const {
     return 1;
 }
 
-int CASI::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < days)
+int CASI::barValue(int i, double &out) {
+    if (i < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        double sum = 0;
-        int summed = 0;
-        for (int k = i; k >= 1 && summed < days; --k) {
-            double si = 0;
-            if (!swingIndex(k, &si))
-                continue;
-            sum += si;
-            ++summed;
-        }
-        if (summed < days)
-            return 0;
-        out = sum;
-        return 1;
-    });
+    double sum = 0;
+    int summed = 0;
+    for (int k = i; k >= 1 && summed < days; --k) {
+        double si = 0;
+        if (!swingIndex(k, &si))
+            continue;
+        sum += si;
+        ++summed;
+    }
+    if (summed < days)
+        return 0;
+    out = sum;
+    return 1;
 }
 
 int CASI::ValueRange(int first, int last, double *low, double *high) {
@@ -226,22 +214,20 @@ SignalIntensity CASI::SignalAt(int i, int *reason) {
 
 // ---- CATR ---------------------------------------------------------------------------------------
 
-int CATR::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < days)
+int CATR::barValue(int i, double &out) {
+    if (i < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const CKData &k = *m_pKData;
-        auto range = [&k](int j) {
-            if (j < 1)
-                return 0.0;
-            const tagKLINEDATA &b = k.ElementAt(j);
-            const double pc = k.ElementAt(j - 1).close;
-            return std::max({static_cast<double>(b.high) - b.low, std::fabs(pc - b.high), std::fabs(pc - b.low)});
-        };
-        const double sum = WindowSum(1, i - days + 1, i, range, SumFrom::Newest);
-        out = sum / days;
-        return 1;
-    });
+    const CKData &k = *m_pKData;
+    auto range = [&k](int j) {
+        if (j < 1)
+            return 0.0;
+        const tagKLINEDATA &b = k.ElementAt(j);
+        const double pc = k.ElementAt(j - 1).close;
+        return std::max({static_cast<double>(b.high) - b.low, std::fabs(pc - b.high), std::fabs(pc - b.low)});
+    };
+    const double sum = WindowSum(1, i - days + 1, i, range, SumFrom::Newest);
+    out = sum / days;
+    return 1;
 }
 
 int CATR::ValueRange(int first, int last, double *low, double *high) {

@@ -6,37 +6,41 @@
 #include "Quorvex/series/TechniqueShape.h"
 
 // Range expansion index, a ratio between -1 and 1 (id 43).
-class CREI : public technique::PeriodTechnique<8> {
+class CREI : public technique::BarValueLine<CREI, technique::PeriodTechnique<8>> {
 public:
-    using PeriodTechnique::PeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // DeMarker: rises of the high against falls of the low (id 44).
-class CDMKI : public technique::PeriodTechnique<13> {
+class CDMKI : public technique::BarValueLine<CDMKI, technique::PeriodTechnique<13>> {
 public:
-    using PeriodTechnique::PeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Change from the previous bar in percent, and its average (id 45).
-class CPCNT : public CAveragedTechnique {
+class CPCNT : public technique::BarValueLine<CPCNT, CAveragedTechnique> {
 public:
-    using CAveragedTechnique::CAveragedTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Mean of the weighted price (H + L + 2C) / 4, and its average (id 46).
-class CHLC : public technique::AveragedPeriodTechnique<12, 6> {
+class CHLC : public technique::BarValueLine<CHLC, technique::AveragedPeriodTechnique<12, 6>> {
 public:
-    using AveragedPeriodTechnique::AveragedPeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Contrarian levels from the previous bar: AH, NH, AL, NL (id 47); no parameters.
@@ -50,22 +54,24 @@ public:
 };
 
 // Accumulated swing index over the last `days` bars that have one (id 48).
-class CASI : public technique::PeriodTechnique<6> {
+class CASI : public technique::BarValueLine<CASI, technique::PeriodTechnique<6>> {
 public:
-    using PeriodTechnique::PeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 
 private:
     int swingIndex(int k, double *si) const;
 };
 
 // Average true range (id 49).
-class CATR : public technique::PeriodTechnique<14> {
+class CATR : public technique::BarValueLine<CATR, technique::PeriodTechnique<14>> {
 public:
-    using PeriodTechnique::PeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };

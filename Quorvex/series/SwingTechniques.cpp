@@ -399,16 +399,12 @@ int CUOS::ParamsInRange() {
     return daysValid(days1) && daysValid(days2) && daysValid(days3) && CAveragedTechnique::ParamsInRange();
 }
 
-int CUOS::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i))
+int CUOS::barValue(int i, double &out) {
+    double a = 0, b = 0, c = 0;
+    if (!oscillator(*this, i, days1, &a) || !oscillator(*this, i, days2, &b) || !oscillator(*this, i, days3, &c))
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        double a = 0, b = 0, c = 0;
-        if (!oscillator(*this, i, days1, &a) || !oscillator(*this, i, days2, &b) || !oscillator(*this, i, days3, &c))
-            return 0;
-        out = (a + b + c) / 3;
-        return 1;
-    });
+    out = (a + b + c) / 3;
+    return 1;
 }
 
 SignalIntensity CUOS::SignalAt(int i, int *reason) {
@@ -462,16 +458,14 @@ SignalIntensity C36BIAS::SignalAt(int i, int *reason) {
 
 // ---- CDPO ---------------------------------------------------------------------------------------
 
-int CDPO::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i - 3 * days + 2 < 0)
+int CDPO::barValue(int i, double &out) {
+    if (i - 3 * days + 2 < 0)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        double mean = 0;
-        if (!SimpleAverage(i - days + 1, 2 * days, &mean))
-            return 0;
-        out = mainPrice(*m_pKData, i) - mean;
-        return 1;
-    });
+    double mean = 0;
+    if (!SimpleAverage(i - days + 1, 2 * days, &mean))
+        return 0;
+    out = mainPrice(*m_pKData, i) - mean;
+    return 1;
 }
 
 SignalIntensity CDPO::SignalAt(int i, int *reason) {
@@ -491,21 +485,19 @@ int CKST::ParamsInRange() {
     return technique::daysListValid(daysList) && CAveragedTechnique::ParamsInRange();
 }
 
-int CKST::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || static_cast<uint32_t>(i) < MaxDays(daysList))
+int CKST::barValue(int i, double &out) {
+    if (static_cast<uint32_t>(i) < MaxDays(daysList))
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        double sum = 0, weights = 0;
-        for (int e = 0; e < daysList.GetSize(); ++e) {
-            double roc = 0;
-            if (!technique::rateOfChange(*m_pKData, i, static_cast<int>(daysList.GetAt(e)), &roc))
-                return 0;
-            sum += (e + 1) * roc;
-            weights += e + 1;
-        }
-        out = sum / weights;
-        return 1;
-    });
+    double sum = 0, weights = 0;
+    for (int e = 0; e < daysList.GetSize(); ++e) {
+        double roc = 0;
+        if (!technique::rateOfChange(*m_pKData, i, static_cast<int>(daysList.GetAt(e)), &roc))
+            return 0;
+        sum += (e + 1) * roc;
+        weights += e + 1;
+    }
+    out = sum / weights;
+    return 1;
 }
 
 SignalIntensity CKST::SignalAt(int i, int *reason) {

@@ -94,14 +94,15 @@ public:
 };
 
 // Ultimate oscillator: the mean of three OSC values (id 38).
-class CUOS : public CAveragedTechnique {
+class CUOS : public technique::BarValueLine<CUOS, CAveragedTechnique> {
 public:
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
     CUOS() = default;
-    explicit CUOS(CKData *kdata) : CAveragedTechnique(kdata) {}
+    explicit CUOS(CKData *kdata) : BarValueLine(kdata) {}
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 
     int days1 = 7, days2 = 14, days3 = 28;
 };
@@ -130,22 +131,24 @@ public:
 };
 
 // Detrended price: the price less an average that ends days-1 bars earlier (id 41).
-class CDPO : public technique::AveragedPeriodTechnique<10, 6> {
+class CDPO : public technique::BarValueLine<CDPO, technique::AveragedPeriodTechnique<10, 6>> {
 public:
-    using AveragedPeriodTechnique::AveragedPeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Know-sure-thing: rates of change over the days list, weighted 1, 2, 3, ... (id 42).
-class CKST : public CAveragedTechnique {
+class CKST : public technique::BarValueLine<CKST, CAveragedTechnique> {
 public:
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
     CKST() { CKST::LoadDefaultParams(); }
-    explicit CKST(CKData *kdata) : CAveragedTechnique(kdata) { CKST::LoadDefaultParams(); }
+    explicit CKST(CKData *kdata) : BarValueLine(kdata) { CKST::LoadDefaultParams(); }
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 
     CSPDWordArray daysList;
 };

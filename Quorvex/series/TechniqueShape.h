@@ -50,6 +50,23 @@ template <typename Body> int cachedLine(CTechnique &t, double *value, int i, Bod
     return 1;
 }
 
+// Line 1 of a class whose value is a function of the bar, Derived::barValue(i, out): the computing
+// call answers from the cache or computes and stores, and a pass fills the line in one loop.
+template <typename Derived, typename Base> class BarValueLine : public Base {
+public:
+    using Base::Base;
+    int Compute1(double *value, int i, int) override {
+        return this->BeginCompute(i) &&
+               cachedLine(*this, value, i, [&](double &out) { return self().barValue(i, out); });
+    }
+    int FillValueLine(int first, int last) override {
+        return this->FillLine(first, last, [this](int i, double &out) { return self().barValue(i, out); });
+    }
+
+private:
+    Derived &self() { return static_cast<Derived &>(*this); }
+};
+
 // A day count alone: its default and its range check.
 template <int DefaultDays> class DaysTechnique : public CTechnique {
 public:

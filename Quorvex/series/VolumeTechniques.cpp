@@ -150,28 +150,26 @@ SignalIntensity CVolumeIndexTechnique::SignalAt(int i, int *reason) {
 
 // ---- CVR ----------------------------------------------------------------------------------------
 
-int CVR::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < days)
+int CVR::barValue(int i, double &out) {
+    if (i < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const CKData &k = *m_pKData;
-        // The volume of a bar whose price rose (sign 1) or fell (sign -1).
-        auto moved = [&k](int j, int sign) {
-            const double now = priceOf(k, j), before = priceOf(k, j - 1);
-            return (sign > 0 ? now > before : now < before) ? volumeOf(k, j) : 0.0;
-        };
-        const int first = i - days + 1;
-        const double up = WindowSum(
-            1, first, i, [&](int j) { return moved(j, 1); }, SumFrom::Newest);
-        const double down = WindowSum(
-            2, first, i, [&](int j) { return moved(j, -1); }, SumFrom::Newest);
-        const double total = WindowSum(
-            3, first, i, [&k](int j) { return volumeOf(k, j); }, SumFrom::Newest);
-        if (down + total / 2 < kTiny)
-            return 0;
-        out = (up + total / 2) * 100 / (down + total / 2);
-        return 1;
-    });
+    const CKData &k = *m_pKData;
+    // The volume of a bar whose price rose (sign 1) or fell (sign -1).
+    auto moved = [&k](int j, int sign) {
+        const double now = priceOf(k, j), before = priceOf(k, j - 1);
+        return (sign > 0 ? now > before : now < before) ? volumeOf(k, j) : 0.0;
+    };
+    const int first = i - days + 1;
+    const double up = WindowSum(
+        1, first, i, [&](int j) { return moved(j, 1); }, SumFrom::Newest);
+    const double down = WindowSum(
+        2, first, i, [&](int j) { return moved(j, -1); }, SumFrom::Newest);
+    const double total = WindowSum(
+        3, first, i, [&k](int j) { return volumeOf(k, j); }, SumFrom::Newest);
+    if (down + total / 2 < kTiny)
+        return 0;
+    out = (up + total / 2) * 100 / (down + total / 2);
+    return 1;
 }
 
 int CVR::ValueRange(int first, int last, double *low, double *high) {
@@ -188,16 +186,14 @@ SignalIntensity CVR::SignalAt(int i, int *reason) {
 
 // ---- CVROC --------------------------------------------------------------------------------------
 
-int CVROC::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < days)
+int CVROC::barValue(int i, double &out) {
+    if (i < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const double base = volumeOf(*m_pKData, i - days), now = volumeOf(*m_pKData, i);
-        if (!(base > 0) || !(now > 0))
-            return 0;
-        out = (now - base) * 100 / base;
-        return 1;
-    });
+    const double base = volumeOf(*m_pKData, i - days), now = volumeOf(*m_pKData, i);
+    if (!(base > 0) || !(now > 0))
+        return 0;
+    out = (now - base) * 100 / base;
+    return 1;
 }
 
 SignalIntensity CVROC::SignalAt(int i, int *reason) {
@@ -373,20 +369,18 @@ CMACD::Input CVMACD::input() const {
 
 // ---- CWVAD --------------------------------------------------------------------------------------
 
-int CWVAD::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i + 1 < days)
+int CWVAD::barValue(int i, double &out) {
+    if (i + 1 < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        double sum = 0;
-        for (int j = i - days + 1; j <= i; ++j) {
-            const tagKLINEDATA &b = m_pKData->ElementAt(j);
-            if (!(b.high > b.low))
-                continue;
-            sum += (static_cast<double>(b.close) - b.open) * b.volume / (static_cast<double>(b.high) - b.low);
-        }
-        out = sum;
-        return 1;
-    });
+    double sum = 0;
+    for (int j = i - days + 1; j <= i; ++j) {
+        const tagKLINEDATA &b = m_pKData->ElementAt(j);
+        if (!(b.high > b.low))
+            continue;
+        sum += (static_cast<double>(b.close) - b.open) * b.volume / (static_cast<double>(b.high) - b.low);
+    }
+    out = sum;
+    return 1;
 }
 
 int CWVAD::ValueRange(int first, int last, double *low, double *high) {
@@ -406,26 +400,24 @@ SignalIntensity CWVAD::SignalAt(int i, int *reason) {
 
 // ---- CEMV ---------------------------------------------------------------------------------------
 
-int CEMV::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < days)
+int CEMV::barValue(int i, double &out) {
+    if (i < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        // A bar without volume anywhere in the window leaves it without a value: counted at once.
-        const CKData &k = *m_pKData;
-        if (WindowSum(1, i - days + 1, i, [&k](int j) { return k.ElementAt(j).volume == 0 ? 1.0 : 0.0; }) > 0)
+    // A bar without volume anywhere in the window leaves it without a value: counted at once.
+    const CKData &k = *m_pKData;
+    if (WindowSum(1, i - days + 1, i, [&k](int j) { return k.ElementAt(j).volume == 0 ? 1.0 : 0.0; }) > 0)
+        return 0;
+    double sum = 0;
+    for (int j = i; j > i - days; --j) {
+        const tagKLINEDATA &b = m_pKData->ElementAt(j);
+        const tagKLINEDATA &p = m_pKData->ElementAt(j - 1);
+        if (b.volume == 0)
             return 0;
-        double sum = 0;
-        for (int j = i; j > i - days; --j) {
-            const tagKLINEDATA &b = m_pKData->ElementAt(j);
-            const tagKLINEDATA &p = m_pKData->ElementAt(j - 1);
-            if (b.volume == 0)
-                return 0;
-            const double move = (static_cast<double>(b.high) + b.low) / 2 - (static_cast<double>(p.high) + p.low) / 2;
-            sum += move * (static_cast<double>(b.high) - b.low) / b.volume;
-        }
-        out = sum / days;
-        return 1;
-    });
+        const double move = (static_cast<double>(b.high) + b.low) / 2 - (static_cast<double>(p.high) + p.low) / 2;
+        sum += move * (static_cast<double>(b.high) - b.low) / b.volume;
+    }
+    out = sum / days;
+    return 1;
 }
 
 SignalIntensity CEMV::SignalAt(int i, int *reason) {
@@ -447,23 +439,21 @@ int CVRSI::ParamsInRange() {
     return PeriodTechnique::ParamsInRange() && technique::intensitiesValid(strongBuyIntensity, strongSellIntensity);
 }
 
-int CVRSI::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < days)
+int CVRSI::barValue(int i, double &out) {
+    if (i < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const CKData &k = *m_pKData;
-        auto falling = [&k](int j) { return priceOf(k, j) < priceOf(k, j - 1); };
-        const int first = i - days + 1;
-        const double upSum = WindowSum(
-            1, first, i, [&](int j) { return falling(j) ? 0.0 : volumeOf(k, j); }, SumFrom::Newest);
-        const double downSum = WindowSum(
-            2, first, i, [&](int j) { return falling(j) ? volumeOf(k, j) : 0.0; }, SumFrom::Newest);
-        const int downCount = static_cast<int>(WindowSum(3, first, i, [&](int j) { return falling(j) ? 1.0 : 0.0; }));
-        const int upCount = days - downCount;
-        const double avgUp = upCount ? upSum / upCount : 0, avgDown = downCount ? downSum / downCount : 0;
-        out = avgDown < kTiny ? 100.0 : 100 - 100 / (1 + avgUp / avgDown);
-        return 1;
-    });
+    const CKData &k = *m_pKData;
+    auto falling = [&k](int j) { return priceOf(k, j) < priceOf(k, j - 1); };
+    const int first = i - days + 1;
+    const double upSum = WindowSum(
+        1, first, i, [&](int j) { return falling(j) ? 0.0 : volumeOf(k, j); }, SumFrom::Newest);
+    const double downSum = WindowSum(
+        2, first, i, [&](int j) { return falling(j) ? volumeOf(k, j) : 0.0; }, SumFrom::Newest);
+    const int downCount = static_cast<int>(WindowSum(3, first, i, [&](int j) { return falling(j) ? 1.0 : 0.0; }));
+    const int upCount = days - downCount;
+    const double avgUp = upCount ? upSum / upCount : 0, avgDown = downCount ? downSum / downCount : 0;
+    out = avgDown < kTiny ? 100.0 : 100 - 100 / (1 + avgUp / avgDown);
+    return 1;
 }
 
 int CVRSI::ValueRange(int, int, double *low, double *high) {
@@ -485,38 +475,33 @@ SignalIntensity CVRSI::SignalAt(int i, int *reason) {
     return SignalBeyondLevels(reason, v, low, high, REASON_OVERSOLD, REASON_OVERBOUGHT, buyIntensity, sellIntensity);
 }
 
-int CNVRSI::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < days)
+int CNVRSI::barValue(int i, double &out) {
+    if (i < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const CKData &k = *m_pKData;
-        auto rose = [&k](int j) { return j > 0 && volumeOf(k, j) > volumeOf(k, j - 1) ? volumeOf(k, j) : 0.0; };
-        const double total = WindowSum(
-            1, i - days + 1, i, [&k](int j) { return volumeOf(k, j); }, SumFrom::Newest);
-        const double rising = WindowSum(2, i - days + 1, i, rose, SumFrom::Newest);
-        out = total < kTiny ? 50.0 : rising * 100 / total;
-        return 1;
-    });
+    const CKData &k = *m_pKData;
+    auto rose = [&k](int j) { return j > 0 && volumeOf(k, j) > volumeOf(k, j - 1) ? volumeOf(k, j) : 0.0; };
+    const double total = WindowSum(
+        1, i - days + 1, i, [&k](int j) { return volumeOf(k, j); }, SumFrom::Newest);
+    const double rising = WindowSum(2, i - days + 1, i, rose, SumFrom::Newest);
+    out = total < kTiny ? 50.0 : rising * 100 / total;
+    return 1;
 }
 
 // ---- CAD, CCI -----------------------------------------------------------------------------------
 
-int CAD::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i + 1 < days)
+int CAD::barValue(int i, double &out) {
+    if (i + 1 < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        double sum = 0;
-        for (int j = i - days + 1; j <= i; ++j) {
-            const tagKLINEDATA &b = m_pKData->ElementAt(j);
-            const double range = static_cast<double>(b.high) - b.low;
-            if (range <= kTiny)
-                continue;
-            sum +=
-                ((static_cast<double>(b.close) - b.low) - (static_cast<double>(b.high) - b.close)) / range * b.volume;
-        }
-        out = sum;
-        return 1;
-    });
+    double sum = 0;
+    for (int j = i - days + 1; j <= i; ++j) {
+        const tagKLINEDATA &b = m_pKData->ElementAt(j);
+        const double range = static_cast<double>(b.high) - b.low;
+        if (range <= kTiny)
+            continue;
+        sum += ((static_cast<double>(b.close) - b.low) - (static_cast<double>(b.high) - b.close)) / range * b.volume;
+    }
+    out = sum;
+    return 1;
 }
 
 int CAD::ValueRange(int first, int last, double *low, double *high) {
@@ -530,14 +515,6 @@ int CCI::barValue(int i, double &out) const {
         return 0;
     out = (static_cast<double>(b.close) - b.open) / range * b.volume;
     return 1;
-}
-
-int CCI::Compute1(double *value, int i, int) {
-    return BeginCompute(i) && cachedLine(*this, value, i, [&](double &out) { return barValue(i, out); });
-}
-
-int CCI::FillValueLine(int first, int last) {
-    return FillLine(first, last, [this](int i, double &out) { return barValue(i, out); });
 }
 
 int CCI::ValueRange(int first, int last, double *low, double *high) {

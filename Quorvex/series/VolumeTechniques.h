@@ -61,20 +61,22 @@ protected:
 };
 
 // Volume ratio of rising against falling bars (id 14).
-class CVR : public technique::PeriodTechnique<12> {
+class CVR : public technique::BarValueLine<CVR, technique::PeriodTechnique<12>> {
 public:
-    using PeriodTechnique::PeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Volume rate of change and its average (id 15).
-class CVROC : public technique::AveragedPeriodTechnique<10, 10> {
+class CVROC : public technique::BarValueLine<CVROC, technique::AveragedPeriodTechnique<10, 10>> {
 public:
-    using AveragedPeriodTechnique::AveragedPeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // On-balance volume (id 16).
@@ -123,62 +125,64 @@ protected:
 };
 
 // Williams' variable accumulation and distribution (id 20).
-class CWVAD : public technique::PeriodTechnique<24> {
+class CWVAD : public technique::BarValueLine<CWVAD, technique::PeriodTechnique<24>> {
 public:
-    using PeriodTechnique::PeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Ease of movement and its average (id 21).
-class CEMV : public technique::AveragedPeriodTechnique<14, 9> {
+class CEMV : public technique::BarValueLine<CEMV, technique::AveragedPeriodTechnique<14, 9>> {
 public:
-    using AveragedPeriodTechnique::AveragedPeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Volume relative strength (id 22).
-class CVRSI : public technique::PeriodTechnique<10> {
+class CVRSI : public technique::BarValueLine<CVRSI, technique::PeriodTechnique<10>> {
 public:
-    using PeriodTechnique::PeriodTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 
     int strongBuyIntensity = technique::kDefaultStrongBuy;
     int strongSellIntensity = technique::kDefaultStrongSell;
 };
 
 // Share of the volume on bars whose volume rose (id 23).
-class CNVRSI : public CVRSI {
+class CNVRSI : public technique::BarValueLine<CNVRSI, CVRSI> {
 public:
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
     CNVRSI() = default;
-    explicit CNVRSI(CKData *kdata) : CVRSI(kdata) {}
-    int Compute1(double *value, int i, int usePrevious) override;
+    explicit CNVRSI(CKData *kdata) : BarValueLine(kdata) {}
 };
 
 // Accumulation and distribution over a window (id 24).
-class CAD : public technique::DaysTechnique<8> {
+class CAD : public technique::BarValueLine<CAD, technique::DaysTechnique<8>> {
 public:
-    using DaysTechnique::DaysTechnique;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    using BarValueLine::BarValueLine;
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Accumulation index of a single bar (id 25): no parameters.
-class CCI : public CTechnique {
+class CCI : public technique::BarValueLine<CCI, CTechnique> {
 public:
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out) const;
     CCI() = default;
-    explicit CCI(CKData *kdata) : CTechnique(kdata) {}
+    explicit CCI(CKData *kdata) : BarValueLine(kdata) {}
     int ParamsInRange() override { return 1; }
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
-    int FillValueLine(int first, int last) override;
-
-private:
-    int barValue(int i, double &out) const;
 };
