@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <time.h>
@@ -202,16 +203,17 @@ std::string name(int id) {
     return std::string(n.begin(), n.end());
 }
 
-std::string goals(const Row &r) {
-    std::string missed;
-    if (r.pass > 2 * r.plainLoop)
-        missed += " pass";
-    if (r.newBar > 1e-6)
-        missed += " new-bar";
-    if (r.signal > 10e-6)
-        missed += " signal";
-    return missed.empty() ? std::string("all met") : std::string("missed:").append(missed);
-}
+// The goals: a full pass at most twice its plain loop, one appended bar at most 1 us, a signal at
+// most 10 us.
+struct Goal {
+    const char *title;
+    bool (*met)(const Row &);
+};
+constexpr Goal kGoals[] = {
+    {"pass <= 2x plain", [](const Row &r) { return r.pass <= 2 * r.plainLoop; }},
+    {"new bar <= 1 us", [](const Row &r) { return r.newBar <= 1e-6; }},
+    {"signal <= 10 us", [](const Row &r) { return r.signal <= 10e-6; }},
+};
 
 } // namespace
 
@@ -223,20 +225,36 @@ int main(int argc, char **argv) {
     CKData series = makeSeries(kBars);
     const plain::Bars bars = plainBars(series);
     std::printf("| id | name | pass ns/bar | plain ns/bar | pass/plain | read-back ns/bar | new bar ns | signal us "
-                "| plain agrees | goals |\n");
-    std::printf("|---:|---|---:|---:|---:|---:|---:|---:|---|---|\n");
+                "| plain agrees |");
+    for (const Goal &g : kGoals)
+        std::printf(" %s |", g.title);
+    std::printf("\n|---:|---|---:|---:|---:|---:|---:|---:|---|---|---|---|\n");
+    std::string missed[std::size(kGoals)];
+    int measured = 0;
     for (int id = technique::kFirstId; id <= technique::kLastId; ++id) {
         if (!only.empty() && std::find(only.begin(), only.end(), id) == only.end())
             continue;
         if (kLines[id] == 0) {
-            std::printf("| %d | %s | no values | | | | | | | |\n", id, name(id).c_str());
+            std::printf("| %d | %s | no values | | | | | | | | | |\n", id, name(id).c_str());
             continue;
         }
         const Row r = measure(series, bars, id);
-        std::printf("| %d | %s | %.1f | %.1f | %.1f | %.1f | %.0f | %.2f | %s | %s |\n", id, name(id).c_str(),
-                    r.pass * 1e9, r.plainLoop * 1e9, r.pass / r.plainLoop, r.readBack * 1e9, r.newBar * 1e9,
-                    r.signal * 1e6, r.deviation < 1e-6 ? "yes" : "no", goals(r).c_str());
+        ++measured;
+        std::printf("| %d | %s | %.1f | %.1f | %.1f | %.1f | %.0f | %.2f | %s |", id, name(id).c_str(), r.pass * 1e9,
+                    r.plainLoop * 1e9, r.pass / r.plainLoop, r.readBack * 1e9, r.newBar * 1e9, r.signal * 1e6,
+                    r.deviation < 1e-6 ? "yes" : "no");
+        for (size_t g = 0; g < std::size(kGoals); ++g) {
+            const bool met = kGoals[g].met(r);
+            std::printf(" %s |", met ? "met" : "MISSED");
+            if (!met)
+                missed[g].append(" ").append(name(id));
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
+    std::printf("\n");
+    for (size_t g = 0; g < std::size(kGoals); ++g)
+        std::printf("%s: missed by %s\n", kGoals[g].title, missed[g].empty() ? "none" : missed[g].c_str() + 1);
+    std::printf("(%d indicators measured)\n", measured);
     return 0;
 }
