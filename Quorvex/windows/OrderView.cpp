@@ -614,6 +614,8 @@ void COrderView::LoadOrder(const tagORDERRECORD &order) {
     if (condition.known)
         SelectConditionByTextId(condition.conditionTextId);
     PushForm();
+    if (auto *price = control<QLineEdit>(this, IDC_PRICE))
+        price->setText(price2(m_form.price)); // a working order's price shows its cents
     UpdateOrderPanels();
     ShowTitle();
 }

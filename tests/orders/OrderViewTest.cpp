@@ -189,6 +189,7 @@ TEST_F(OrderViewTest, LoadedOrderIgnoresHotKeysAndModifiesWithinItsOutstanding) 
     view_->LoadOrder(order);
     EXPECT_EQ(edit(1148)->text(), "2") << "the chase from the price 2 above the stop";
     EXPECT_EQ(edit(1068)->text(), "4");
+    EXPECT_EQ(edit(1067)->text(), "69002.00");
 
     QTest::keyClick(edit(1067), Qt::Key_Plus);
     EXPECT_TRUE(sent_.empty()) << "a loaded order never sends a new order by key";
