@@ -600,6 +600,21 @@ TEST_F(BrokerProtocol, AnAdministratorSetsAClientsLimitsAndCash) {
     EXPECT_EQ(limit(1, 70000.0), 0x3200u);
     EXPECT_EQ(limit(0, -1.0), 0x3203u);
     EXPECT_EQ(limit(2, -100.0), 0x3200u);
+
+    // Viewing the client, the administrator's own user information request is answered with the
+    // client's, the account its windows show.
+    const auto creditLimit = [&] {
+        tagID50BODY own{};
+        setText(own.id, u"admin");
+        auto info = client->waitReply(client->request(MAIN, REQ_GETUSERINFO, own, FRAME_SESSIONKEY));
+        return info && info->u32(4) == 1 ? info->as<double>(8) : -1.0;
+    };
+    EXPECT_EQ(creditLimit(), 0.0);
+    tagTWOID50BODY view{};
+    setText(view.first, u"admin");
+    setText(view.second, u"trader");
+    ASSERT_TRUE(client->waitReply(client->request(MAIN, REQ_VIEWUSERACCOUNT, view, FRAME_SESSIONKEY)));
+    EXPECT_EQ(creditLimit(), 30000.0);
 }
 
 TEST(RequestJournal, ValuesKeepTheirTextButNotTheSeparators) {

@@ -205,6 +205,10 @@ void Broker::onGetUserInfo(Request &r) {
         return;
     }
     std::string id = wire::text16(b.id);
+    // The client asks with its own id and puts the answer into the account its windows show: a
+    // session viewing a client's account gets that account's information.
+    if (r.conn.session && sameUser(id, r.conn.session->user) && !r.conn.session->viewing.empty())
+        id = r.conn.session->viewing;
     Account *acc = mayView(r, id) ? account(id) : nullptr;
     std::vector<uint8_t> body;
     wire::appendU32(body, 0);
