@@ -279,11 +279,18 @@ void RecordingGui::sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan dat
 void RecordingGui::sendCast(uint32_t castKind, session::ByteSpan data) {
     if (castKind != CAST_CLOSESESSION) {
         ++castsReceived;
+        if (castHandler)
+            castHandler(castKind, data);
     } else {
         std::unique_lock lock(lock_);
         closeReleased_.wait(lock, [this] { return !closeHeld_; });
     }
     PlainSessionGui::sendCast(castKind, data);
+}
+
+void RecordingGui::postCast(uint32_t castKind) {
+    if (castHandler)
+        castHandler(castKind, {});
 }
 
 void RecordingGui::holdClose(bool hold) {

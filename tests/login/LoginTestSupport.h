@@ -87,6 +87,7 @@ public:
     void sendLoginSucceeded() override { ++loginsSucceeded; }
     void sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan data) override;
     void sendCast(uint32_t castKind, session::ByteSpan data) override;
+    void postCast(uint32_t castKind) override;
     void sendErrorCast(uint32_t pushKind, session::ByteSpan body) override;
 
     // The main frame's book-data handler for minute data and quotes, as far as the tests need it.
@@ -104,6 +105,9 @@ public:
     std::atomic<uint32_t> loginsSucceeded{0};
     std::atomic<uint32_t> quotesReceived{0};
     std::atomic<uint32_t> castsReceived{0}; // every cast but the close, and error casts
+    // Runs for every cast but the close, sent or posted (with no data), on the dispatcher's
+    // thread, where the main frame's handlers would run; set before the login.
+    std::function<void(uint32_t castKind, session::ByteSpan data)> castHandler;
 
 private:
     mutable std::mutex lock_;

@@ -1,0 +1,283 @@
+// The account administration and money dialogs end to end under offscreen against brokersim (on
+// a loopback address of its own), as their users meet them. ADMIN views TRADER's account from the
+// margin check and opens the four dialogs from balance rows 8-11: the credit-limit and
+// maximum-margin changes come back as the broker's figures (push 12) with box 649, level 1 reaches
+// the store of a second client logged in as TRADER, and the kick-out logs that client out. TRADER
+// asks for its own withdrawal from command 32786 and sees its cash follow; command 40112 shows
+// its broker. The broker's request journal shows what left the program.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTreeWidgetItem>
+#include <algorithm>
+#include <fstream>
+
+#include "Quorvex/shell/MainFrameIds.h"
+#include "Quorvex/shell/TreeCtrlEx.h"
+#include "Quorvex/windows/AEInfoDlg.h"
+#include "Quorvex/windows/AccountAdminRules.h"
+#include "Quorvex/windows/AccountControlDlg.h"
+#include "Quorvex/windows/AccountInfoFrm.h"
+#include "Quorvex/windows/AccountRules.h"
+#include "Quorvex/windows/AccountSummaryViews.h"
+#include "Quorvex/windows/ChangeCreditLimitDlg.h"
+#include "Quorvex/windows/ChangeMaxMarginDlg.h"
+#include "Quorvex/windows/ClientWithdrawalRequestDlg.h"
+#include "Quorvex/windows/GridCtrl.h"
+#include "Quorvex/windows/MarginCheckFrm.h"
+#include "Quorvex/windows/MarginCheckViews.h"
+#include "Quorvex/windows/TradingWindows.h"
+#include "Quorvex/windows/WindowTitle.h"
+#include "platform/core/Utf16.h"
+#include "tests/pushes/ProgramEndToEnd.h"
+#include "tests/pushes/ScriptSteps.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using script_test::runScript;
+using script_test::Step;
+
+// The second client logged in as TRADER runs in a process of its own (the socket engine serves
+// one session per process) and tells what reached its store, one line each.
+class TraderClient {
+public:
+    ~TraderClient() {
+        process_.closeWriteChannel(); // it ends when its input closes
+        if (!process_.waitForFinished(10000))
+            process_.kill();
+        process_.waitForFinished();
+    }
+    void start(const std::string &address) {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(LOGIN_BIN_DIR "/account_admin_trader_client"), {QString::fromStdString(address)});
+    }
+    // Whether it has said this line.
+    bool said(const QString &line) {
+        output_ += QString::fromUtf8(process_.readAllStandardOutput());
+        return output_.split(u'\n').contains(line);
+    }
+
+private:
+    QProcess process_;
+    QString output_;
+};
+
+class AccountAdminEndToEnd : public script_test::ProgramEndToEnd {
+protected:
+    void start() {
+        journal_ = login_test::dataFolder() / "account-admin-journal.txt";
+        fs::remove(journal_);
+        ASSERT_NO_FATAL_FAILURE(StartProgram("account-admin.ini", {}, journal_));
+        RegisterTradingWindows(app_.m_windowManager);
+        InstallWindowDialogs(frame_->Dialogs(), app_);
+    }
+    template <class Frame> Frame *window() {
+        QList<Frame *> found = frames<Frame>();
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    CTreeCtrlEx &tree() { return *window<CMarginCheckFrm>()->DirView()->Tree(); }
+    CMarginCheckUserView &users() { return *window<CMarginCheckFrm>()->UserView(); }
+    QTreeWidgetItem *node(const std::u16string &group) {
+        for (QTreeWidgetItem *item : tree().findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
+            if (CMarginCheckDirView::GroupOf(item) == group)
+                return item;
+        return nullptr;
+    }
+    int userRow(const QString &user) {
+        CGridCtrl &grid = *users().Grid();
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            if (grid.GetItemText(row, 1).compare(user, Qt::CaseInsensitive) == 0)
+                return row;
+        return -1;
+    }
+    std::u16string currentAccount() {
+        return withStore([](CTradingDataStore &s) { return std::u16string(platform::fieldView(s.currentAccount)); });
+    }
+    tagACCOUNTBLOCK account() {
+        return withStore([](CTradingDataStore &s) { return s.account; });
+    }
+    CAccountBalanceSummaryView &balance() { return *window<CAccountInfoFrm>()->BalanceView(); }
+    QString balanceText(int row) { return balance().Grid()->GetItemText(row, 1); }
+    // A double click on a balance row; the dialog it opens runs its own loop, so it is queued.
+    void doubleClickBalanceRow(int row) {
+        balance().Grid()->SetFocusCell(row, 1);
+        QTimer::singleShot(0, frame_, [this] { balance().OnGridDblHit(); });
+    }
+    void runCommand(uint32_t command) {
+        QTimer::singleShot(0, frame_, [this, command] { frame_->OnCommand(command); });
+    }
+    template <class T> T *control(QWidget *dialog, uint32_t id) { return platform::ui::control<T>(dialog, id); }
+    static QString money(double value) { return QString::fromStdU16String(FormatMoney(value)); }
+    // A line of the request's name ending in these fields, user names in any case.
+    bool journalHas(const std::string &name, const std::string &fields) {
+        std::ifstream in(journal_);
+        const QString wanted = QString::fromStdString(fields);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with(name + " ") && QString::fromStdString(line).endsWith(wanted, Qt::CaseInsensitive))
+                return true;
+        return false;
+    }
+    static bool isTrader(const QString &text) {
+        return text.compare(QStringLiteral("TRADER"), Qt::CaseInsensitive) == 0;
+    }
+
+    fs::path journal_;
+};
+
+} // namespace
+
+TEST_F(AccountAdminEndToEnd, AnAdministratorChangesATradersLimitsLevelAndKicksItOut) {
+    start();
+    TraderClient trader;
+    trader.start(broker_->address());
+    std::vector<Step> steps = {
+        {"the trader's client logged in and the login dialog opens",
+         [&] { return trader.said(QStringLiteral("level 0")) && login().IsOpen(); },
+         [&] { typeLogin(QStringLiteral("ADMIN"), QStringLiteral("admin1234")); }},
+        {"logged in", [&] { return loggedIn() && app_.m_store.accountDataDone.load() == 1; },
+         [&] {
+             frame_->OnCommand(ID_ACCOUNT_INFO);
+             frame_->OnCommand(ID_MARGIN_CHECK);
+         }},
+        {"the margin check's top group",
+         [&] { return window<CMarginCheckFrm>() && tree().isEnabled() && tree().topLevelItemCount() == 1; },
+         [&] { tree().setCurrentItem(tree().topLevelItem(0)); }},
+        {"its WEST group", [&] { return node(u"WEST") != nullptr; }, [&] { tree().setCurrentItem(node(u"WEST")); }},
+        {"TRADER among its clients", [&] { return !users().Loading() && userRow(QStringLiteral("TRADER")) > 0; },
+         [&] {
+             users().Grid()->SetFocusCell(userRow(QStringLiteral("TRADER")), 1);
+             users().Grid()->OnDoubleClick();
+         }},
+        {"TRADER's account is viewed",
+         [&] {
+             return platform::equalsNoCase(currentAccount(), u"TRADER") && app_.m_store.accountDataDone.load() == 1;
+         },
+         [&] {
+             EXPECT_EQ(balanceText(9), QStringLiteral("-")); // no credit limit yet
+             doubleClickBalanceRow(9);
+         }},
+        {"row 9 opens the credit-limit dialog", [&] { return modal<CChangeCreditLimitDlg>() != nullptr; },
+         [&] {
+             QDialog *d = modal<CChangeCreditLimitDlg>();
+             EXPECT_TRUE(isTrader(control<QLabel>(d, 1179)->text()));
+             control<QLineEdit>(d, 1182)->setText(QStringLiteral("30000"));
+             control<QPushButton>(d, 1)->click();
+         }},
+        {"the broker's new credit limit in the balance, with 649",
+         [&] { return !modal<QDialog>() && boxShown(649) && balanceText(9) == money(30000); },
+         [&] {
+             boxes_.shown.clear();
+             doubleClickBalanceRow(10);
+         }},
+        {"row 10 opens the maximum-margin dialog", [&] { return modal<CChangeMaxMarginDlg>() != nullptr; },
+         [&] {
+             QDialog *d = modal<CChangeMaxMarginDlg>();
+             EXPECT_EQ(control<QLineEdit>(d, 1181)->text(), QStringLiteral("800000.00"));
+             control<QLineEdit>(d, 1182)->setText(QStringLiteral("700000"));
+             control<QPushButton>(d, 1)->click();
+         }},
+        {"the broker's new maximum margin in the balance, with 649",
+         [&] { return !modal<QDialog>() && boxShown(649) && balanceText(10) == money(700000); },
+         [&] { doubleClickBalanceRow(8); }},
+        {"row 8 opens the withdrawal dialog on TRADER's account",
+         [&] { return modal<CClientWithdrawalRequestDlg>() != nullptr; },
+         [&] {
+             QDialog *d = modal<CClientWithdrawalRequestDlg>();
+             EXPECT_TRUE(isTrader(control<QLabel>(d, 1179)->text()));
+             d->done(QDialog::Rejected);
+         }},
+        {"closed", [&] { return !modal<QDialog>(); }, [&] { doubleClickBalanceRow(11); }},
+        {"row 11 opens account control, TRADER online", [&] { return modal<CAccountControlDlg>() != nullptr; },
+         [&] {
+             QDialog *d = modal<CAccountControlDlg>();
+             EXPECT_EQ(control<QLabel>(d, 1185)->text(), QString::fromUtf16(platform::ui::resources().string(603)));
+             EXPECT_TRUE(control<QPushButton>(d, 1049)->isEnabled());
+             EXPECT_TRUE(control<QRadioButton>(d, 1102)->isChecked());
+             control<QRadioButton>(d, 1103)->setChecked(true);
+             control<QPushButton>(d, 1050)->click();
+         }},
+        {"level 1 reaches the trader's store and the viewed balance",
+         [&] {
+             return !modal<QDialog>() && trader.said(QStringLiteral("level 1")) && account().usageLevel == 1 &&
+                    balanceText(11) == CurrentMessageText(kUsageLevelTextBase + 1);
+         },
+         [&] { doubleClickBalanceRow(11); }},
+        {"account control again", [&] { return modal<CAccountControlDlg>() != nullptr; },
+         [&] {
+             QDialog *d = modal<CAccountControlDlg>();
+             EXPECT_TRUE(control<QRadioButton>(d, 1103)->isChecked());
+             control<QPushButton>(d, 1049)->click();
+         }},
+        {"the kick-out is told, and logs the trader's client out",
+         [&] {
+             QDialog *d = modal<CAccountControlDlg>();
+             return d && !control<QPushButton>(d, 1049)->isEnabled() && trader.said(QStringLiteral("logged-out"));
+         },
+         [&] {
+             QDialog *d = modal<CAccountControlDlg>();
+             EXPECT_EQ(control<QLabel>(d, 1185)->text(), QString::fromUtf16(platform::ui::resources().string(602)));
+             const QString told =
+                 QString::fromUtf16(platform::ui::resources().string(601)).replace(QStringLiteral("%s"), "TRADER");
+             EXPECT_TRUE(std::any_of(boxes_.shown.begin(), boxes_.shown.end(),
+                                     [&](const auto &b) { return b.text.compare(told, Qt::CaseInsensitive) == 0; }));
+             d->done(QDialog::Rejected);
+         }},
+        {"the journal shows the limits, the level and the kick-out",
+         [&] { return !modal<QDialog>() && journalHas("KickUser", "account=TRADER"); },
+         [&] {
+             EXPECT_TRUE(journalHas("AccountLimit", "account=TRADER kind=0 amount=30000.00"));
+             EXPECT_TRUE(journalHas("AccountLimit", "account=TRADER kind=1 amount=700000.00"));
+             EXPECT_TRUE(journalHas("SetAccountControl", "account=TRADER level=1"));
+         }},
+    };
+    EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
+}
+
+TEST_F(AccountAdminEndToEnd, ATraderAsksForItsOwnWithdrawalAndSeesItsBroker) {
+    start();
+    double cashBefore = 0;
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in", [&] { return loggedIn() && app_.m_store.accountDataDone.load() == 1; },
+         [&] {
+             cashBefore = account().totalCash;
+             runCommand(ID_WITHDRAWAL);
+         }},
+        {"command 32786 opens the withdrawal dialog", [&] { return modal<CClientWithdrawalRequestDlg>() != nullptr; },
+         [&] {
+             QDialog *d = modal<CClientWithdrawalRequestDlg>();
+             EXPECT_TRUE(isTrader(control<QLabel>(d, 1179)->text()));
+             // Buying power less the credit limit, which moves with the market.
+             EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d\\d$"))
+                             .match(control<QLineEdit>(d, 1186)->text())
+                             .hasMatch());
+             control<QLineEdit>(d, 1187)->setText(QStringLiteral("2500"));
+             control<QLineEdit>(d, 1188)->setText(QStringLiteral("rent"));
+             control<QPushButton>(d, 1)->click();
+         }},
+        {"answered with 649 and the cash follows",
+         [&] { return !modal<QDialog>() && boxShown(649) && account().totalCash == cashBefore - 2500; },
+         [&] {
+             EXPECT_TRUE(journalHas("AccountLimit", "account=TRADER kind=2 amount=-2500.00"));
+             runCommand(ID_BROKER_INFO);
+         }},
+        {"command 40112 shows the broker", [&] { return modal<CAEInfoDlg>() != nullptr; },
+         [&] {
+             QDialog *d = modal<CAEInfoDlg>();
+             const tagACCOUNTBLOCK a = account();
+             EXPECT_EQ(control<QLabel>(d, 1203)->text().toStdU16String(), platform::fieldView(a.brokerText1));
+             EXPECT_EQ(control<QLabel>(d, 1202)->text().toStdU16String(), platform::fieldView(a.brokerText2));
+             control<QPushButton>(d, 1)->click();
+         }},
+        {"closed", [&] { return !modal<QDialog>(); }, [] {}},
+    };
+    EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
+}
