@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <algorithm>
-#include <fstream>
 
 #include "Quorvex/shell/MainFrameIds.h"
 #include "Quorvex/shell/TreeCtrlEx.h"
@@ -73,9 +72,9 @@ private:
 class AccountAdminEndToEnd : public script_test::ProgramEndToEnd {
 protected:
     void start() {
-        journal_ = login_test::dataFolder() / "account-admin-journal.txt";
-        fs::remove(journal_);
-        ASSERT_NO_FATAL_FAILURE(StartProgram("account-admin.ini", {}, journal_));
+        const fs::path journal = login_test::dataFolder() / "account-admin-journal.txt";
+        fs::remove(journal);
+        ASSERT_NO_FATAL_FAILURE(StartProgram("account-admin.ini", {}, journal));
         RegisterTradingWindows(app_.m_windowManager);
         InstallWindowDialogs(frame_->Dialogs(), app_);
     }
@@ -116,20 +115,17 @@ protected:
     }
     template <class T> T *control(QWidget *dialog, uint32_t id) { return platform::ui::control<T>(dialog, id); }
     static QString money(double value) { return QString::fromStdU16String(FormatMoney(value)); }
-    // A line of the request's name ending in these fields, user names in any case.
+    // A journal line of the request ending in these fields, user names in any case.
     bool journalHas(const std::string &name, const std::string &fields) {
-        std::ifstream in(journal_);
         const QString wanted = QString::fromStdString(fields);
-        for (std::string line; std::getline(in, line);)
-            if (line.starts_with(name + " ") && QString::fromStdString(line).endsWith(wanted, Qt::CaseInsensitive))
-                return true;
-        return false;
+        const std::vector<std::string> lines = journal(name);
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string &line) {
+            return QString::fromStdString(line).endsWith(wanted, Qt::CaseInsensitive);
+        });
     }
     static bool isTrader(const QString &text) {
         return text.compare(QStringLiteral("TRADER"), Qt::CaseInsensitive) == 0;
     }
-
-    fs::path journal_;
 };
 
 } // namespace
