@@ -35,6 +35,10 @@ TEST_F(AccountAppliers, UserInfoFillsTheBlockAndForcesLogoutOfTheOwnAccountOnly)
     EXPECT_EQ(s.account.online, 1u);
     EXPECT_EQ(s.account.riskLimit, 0.8);
     EXPECT_EQ(h.rec.count("cast10"), 1u);
+    // It comes on the dispatcher's thread: the balance windows refresh on the GUI thread.
+    EXPECT_EQ(h.rec.count("balance"), 0u);
+    h.mainFrame.runPosted();
+    EXPECT_EQ(h.rec.count("balance"), 1u);
 
     h.rec.clear();
     platform::copyField(s.currentAccount, u"CLIENT");
