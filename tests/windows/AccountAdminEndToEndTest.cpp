@@ -3,8 +3,10 @@
 // margin check and opens the four dialogs from balance rows 8-11: the credit-limit and
 // maximum-margin changes come back as the broker's figures (push 12) with box 649, level 1 reaches
 // the store of a second client logged in as TRADER, and the kick-out logs that client out. TRADER
-// asks for its own withdrawal from command 32786 and sees its cash follow; command 40112 shows
-// its broker. The broker's request journal shows what left the program.
+// asks for its own withdrawal from command 32786 and sees its cash follow, then one above its cash
+// refused (651); command 40112 shows its broker; a credit limit it sends is refused (653), and its
+// own balance rows open no administration dialog. The broker's request journal shows what left
+// the program.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -240,6 +242,7 @@ TEST_F(AccountAdminEndToEnd, AnAdministratorChangesATradersLimitsLevelAndKicksIt
 TEST_F(AccountAdminEndToEnd, ATraderAsksForItsOwnWithdrawalAndSeesItsBroker) {
     start();
     double cashBefore = 0;
+    bool ownRowDone = false;
     std::vector<Step> steps = {
         {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
         {"logged in", [&] { return loggedIn() && app_.m_store.accountDataDone.load() == 1; },
@@ -273,7 +276,35 @@ TEST_F(AccountAdminEndToEnd, ATraderAsksForItsOwnWithdrawalAndSeesItsBroker) {
              EXPECT_EQ(control<QLabel>(d, 1202)->text().toStdU16String(), platform::fieldView(a.brokerText2));
              control<QPushButton>(d, 1)->click();
          }},
-        {"closed", [&] { return !modal<QDialog>(); }, [] {}},
+        {"closed", [&] { return !modal<QDialog>(); },
+         [&] {
+             boxes_.shown.clear();
+             cashBefore = account().totalCash;
+             runCommand(ID_WITHDRAWAL);
+         }},
+        {"the withdrawal dialog again", [&] { return modal<CClientWithdrawalRequestDlg>() != nullptr; },
+         [&] {
+             QDialog *d = modal<CClientWithdrawalRequestDlg>();
+             control<QLineEdit>(d, 1187)->setText(QStringLiteral("5000000")); // more than the cash
+             control<QPushButton>(d, 1)->click();
+         }},
+        {"refused by the broker for want of cash (651)", [&] { return !modal<QDialog>() && boxShown(651); },
+         [&] {
+             EXPECT_EQ(account().totalCash, cashBefore);
+             // A credit limit is the administrator's: the broker refuses it (653), whoever sends it.
+             app_.m_session.SetAccountLimit(u"", u"RMB", LIMIT_CREDIT, 1000.0);
+         }},
+        {"a credit limit of the trader's own is refused (653)", [&] { return boxShown(653); },
+         [&] { frame_->OnCommand(ID_ACCOUNT_INFO); }},
+        {"the own account's control-level row opens nothing", [&] { return window<CAccountInfoFrm>() != nullptr; },
+         [&] {
+             balance().Grid()->SetFocusCell(11, 1);
+             QTimer::singleShot(0, frame_, [&] {
+                 balance().OnGridDblHit(); // a dialog would hold this call until it closed
+                 ownRowDone = true;
+             });
+         }},
+        {"no dialog", [&] { return ownRowDone && !modal<QDialog>(); }, [] {}},
     };
     EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
 }
