@@ -3,13 +3,7 @@
 # the control-level row of its balance summary. TRADER is not logged in: 离线, the kick-out
 # button disabled, and its usage level 0.
 shot() {
-    qx_desktop ADMIN admin1234
-    qx_menu n c
-    qx_settle 1
-    xdotool mousemove 183 129 click 1 # the top group's node: its sub-groups are fetched
-    qx_settle 1
-    xdotool mousemove 204 162 click 1 # 华西客户: its clients and their figures are fetched
-    qx_settle 2.5
+    qx_margin_check 162 # 华西客户
     xdotool mousemove 380 241 click --repeat 2 --delay 80 1 # trader's row: its account is viewed
     qx_settle 2
     qx_menu a a # the account information window on trader's account

@@ -205,6 +205,18 @@ qx_open_chart() {
     qx_settle 1
 }
 
+# qx_margin_check Y: ADMIN logs in and opens 系统管理 > 保证金查核, its top group and then the
+# sub-group at height Y of the tree (华东客户 147, 华西客户 162), whose clients' figures show.
+qx_margin_check() {
+    qx_desktop ADMIN admin1234
+    qx_menu n c
+    qx_settle 1
+    xdotool mousemove 183 129 click 1 # the top group's node: its sub-groups are fetched
+    qx_settle 1
+    xdotool mousemove 204 "$1" click 1 # the sub-group: its clients and their figures are fetched
+    qx_settle 2.5 # the one-second refresh shows the figures
+}
+
 # qx_menu KEY...: a menu command from the keyboard, Alt and the menu's mnemonic, then the
 # item's mnemonic (or arrow keys).
 qx_menu() {
