@@ -202,15 +202,9 @@ int CBOLL::ParamsInRange() {
     return upperMultiplier > 0 && lowerMultiplier > 0 && PeriodTechnique::ParamsInRange();
 }
 
-int CBOLL::Compute3(double *middle, double *upper, double *lower, int i, int) {
-    if (!BeginCompute(i) || days < 2)
-        return 0;
-    double m = 0, u = 0, l = 0;
-    double *pm = middle ? middle : &m, *pu = upper ? upper : &u, *pl = lower ? lower : &l;
-    if (LoadFromCache(i, pm, pu, pl))
-        return 1;
+int CBOLL::barLines(int i, double *v) {
     double mean = 0;
-    if (!SimpleAverage(i, days, &mean))
+    if (days < 2 || !SimpleAverage(i, days, &mean))
         return 0;
     double squares = 0;
     for (int k = i - days + 1; k <= i; ++k) {
@@ -219,11 +213,29 @@ int CBOLL::Compute3(double *middle, double *upper, double *lower, int i, int) {
     }
     // Bands a multiple of the population standard deviation of the window.
     const double deviation = std::sqrt(squares / days);
-    *pm = mean;
-    *pu = mean + upperMultiplier * deviation;
-    *pl = mean - lowerMultiplier * deviation;
-    StoreToCache(i, pm, pu, pl);
+    v[0] = mean;
+    v[1] = mean + upperMultiplier * deviation;
+    v[2] = mean - lowerMultiplier * deviation;
     return 1;
+}
+
+int CBOLL::Compute3(double *middle, double *upper, double *lower, int i, int) {
+    if (!BeginCompute(i) || days < 2)
+        return 0;
+    double v[3] = {};
+    double *p[3] = {middle ? middle : &v[0], upper ? upper : &v[1], lower ? lower : &v[2]};
+    if (LoadFromCache(i, p[0], p[1], p[2]))
+        return 1;
+    if (!barLines(i, v))
+        return 0;
+    for (int n = 0; n < 3; ++n)
+        *p[n] = v[n];
+    StoreToCache(i, p[0], p[1], p[2]);
+    return 1;
+}
+
+int CBOLL::FillLines(int first, int last, int lines) {
+    return lines == 3 && FillBars<3>(first, last, [this](int i, double *v) { return barLines(i, v); });
 }
 
 int CBOLL::ValueRange(int first, int last, double *low, double *high) {

@@ -74,9 +74,13 @@ public:
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute3(double *middle, double *upper, double *lower, int i, int usePrevious) override;
+    int FillLines(int first, int last, int lines) override;
 
     double upperMultiplier = 2.0;
     double lowerMultiplier = 2.0;
+
+private:
+    int barLines(int i, double *v);
 };
 
 // Average traded price of a bar: amount over volume, scaled by tens into the bar's range (id 4).

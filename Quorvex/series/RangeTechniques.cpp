@@ -137,22 +137,36 @@ SignalIntensity CHLC::SignalAt(int i, int *reason) {
 
 // ---- CCDP ---------------------------------------------------------------------------------------
 
-int CCDP::Compute4(double *ah, double *nh, double *al, double *nl, int i, int) {
-    if (!BeginCompute(i) || i < 1)
+int CCDP::barLines(int i, double *v) const {
+    if (i < 1)
         return 0;
-    double l[4] = {};
-    double *p[4] = {ah ? ah : &l[0], nh ? nh : &l[1], al ? al : &l[2], nl ? nl : &l[3]};
-    if (LoadFromCache(i, p[0], p[1], p[2], p[3]))
-        return 1;
     const tagKLINEDATA &prev = m_pKData->ElementAt(i - 1);
     const double h = prev.high, lo = prev.low, c = prev.close;
     const double cdp = (h + lo + 2 * c) / 4;
-    *p[0] = cdp + (h - lo);
-    *p[1] = 2 * cdp - lo;
-    *p[2] = cdp - (h - lo);
-    *p[3] = 2 * cdp - h;
+    v[0] = cdp + (h - lo);
+    v[1] = 2 * cdp - lo;
+    v[2] = cdp - (h - lo);
+    v[3] = 2 * cdp - h;
+    return 1;
+}
+
+int CCDP::Compute4(double *ah, double *nh, double *al, double *nl, int i, int) {
+    if (!BeginCompute(i))
+        return 0;
+    double v[4] = {};
+    double *p[4] = {ah ? ah : &v[0], nh ? nh : &v[1], al ? al : &v[2], nl ? nl : &v[3]};
+    if (LoadFromCache(i, p[0], p[1], p[2], p[3]))
+        return 1;
+    if (!barLines(i, v))
+        return 0;
+    for (int n = 0; n < 4; ++n)
+        *p[n] = v[n];
     StoreToCache(i, p[0], p[1], p[2], p[3]);
     return 1;
+}
+
+int CCDP::FillLines(int first, int last, int lines) {
+    return lines == 4 && FillBars<4>(first, last, [this](int i, double *v) { return barLines(i, v); });
 }
 
 int CCDP::ValueRange(int first, int last, double *low, double *high) {

@@ -299,28 +299,26 @@ int CCR::ParamsInRange() {
            daysValid(maDays4);
 }
 
-int CCR::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i) || i < days)
+int CCR::barValue(int i, double &out) {
+    if (i < days)
         return 0;
-    return cachedLine(*this, value, i, [&](double &out) {
-        const CKData &k = *m_pKData;
-        // How far bar j (j >= 1) reaches above (sign 1) or below (sign -1) the previous bar's middle.
-        auto reach = [&k](int j, int sign) {
-            if (j < 1)
-                return 0.0;
-            const tagKLINEDATA &prev = k.ElementAt(j - 1), &bar = k.ElementAt(j);
-            const double mid = (static_cast<double>(prev.open) + prev.high + prev.low + prev.close) / 4;
-            return sign > 0 ? std::max(0.0, bar.high - mid) : std::max(0.0, mid - bar.low);
-        };
-        const double up = WindowSum(
-            1, i - days + 1, i, [&](int j) { return reach(j, 1); }, SumFrom::Newest);
-        const double down = WindowSum(
-            2, i - days + 1, i, [&](int j) { return reach(j, -1); }, SumFrom::Newest);
-        if (down < kTiny)
-            return 0;
-        out = 100 * up / down;
-        return 1;
-    });
+    const CKData &k = *m_pKData;
+    // How far bar j (j >= 1) reaches above (sign 1) or below (sign -1) the previous bar's middle.
+    auto reach = [&k](int j, int sign) {
+        if (j < 1)
+            return 0.0;
+        const tagKLINEDATA &prev = k.ElementAt(j - 1), &bar = k.ElementAt(j);
+        const double mid = (static_cast<double>(prev.open) + prev.high + prev.low + prev.close) / 4;
+        return sign > 0 ? std::max(0.0, bar.high - mid) : std::max(0.0, mid - bar.low);
+    };
+    const double up = WindowSum(
+        1, i - days + 1, i, [&](int j) { return reach(j, 1); }, SumFrom::Newest);
+    const double down = WindowSum(
+        2, i - days + 1, i, [&](int j) { return reach(j, -1); }, SumFrom::Newest);
+    if (down < kTiny)
+        return 0;
+    out = 100 * up / down;
+    return 1;
 }
 
 int CCR::Compute5(double *cr, double *ma1, double *ma2, double *ma3, double *ma4, int i, int) {
@@ -360,6 +358,15 @@ int CCR::Compute5(double *cr, double *ma1, double *ma2, double *ma3, double *ma4
     // A bar without a CR of its own keeps its averages but never caches a CR of 0.
     StoreToCache(i, hasOwn ? outs[0] : nullptr, outs[1], outs[2], outs[3], outs[4]);
     return 1;
+}
+
+int CCR::FillLines(int first, int last, int lines) {
+    if (lines != 5)
+        return BarValueLine::FillLines(first, last, lines);
+    PassScope pass(*this); // may load the defaults, so before the day counts are read
+    FillValueLine(first, last);
+    const int longest = std::max({maDays1, maDays2, maDays3, maDays4});
+    return FillAverages(first, last, {maDays1, maDays2, maDays3, maDays4}, days + longest - 1);
 }
 
 int CCR::ValueRange(int first, int last, double *low, double *high) {

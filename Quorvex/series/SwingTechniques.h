@@ -72,15 +72,17 @@ private:
 };
 
 // CR energy: buying against selling pressure around the previous bar's mean price (id 36).
-class CCR : public technique::PeriodTechnique<26> {
+class CCR : public technique::BarValueLine<CCR, technique::PeriodTechnique<26>> {
 public:
-    using PeriodTechnique::PeriodTechnique;
+    using BarValueLine::BarValueLine;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute5(double *cr, double *ma1, double *ma2, double *ma3, double *ma4, int i, int usePrevious) override;
-    int Compute1(double *value, int i, int usePrevious) override;
+    int FillLines(int first, int last, int lines) override;
 
     int maDays1 = 10, maDays2 = 20, maDays3 = 40, maDays4 = 62;
 };

@@ -226,34 +226,41 @@ int CTechnique::ComputeWithAverage(double *value, double *average, int i, int, i
     return 1;
 }
 
-// Each bar's average is the same sum, in the same order, as ComputeWithAverage's walk back over the
-// cache, but taken from a list of line 1's values (bars without one left out) instead of a cache
-// look-up and a computing call per step.
-int CTechnique::FillWithAverage(int first, int last, int days) {
-    if (!m_pKData || first < 0 || first > last || last >= BarCount() || days <= 0)
-        return 0;
+// Each bar's averages are the same sums, in the same order, as a walk back over the cache per bar,
+// but taken from a list of line 1's values (bars without one left out) instead of a cache look-up
+// and a computing call per step.
+int CTechnique::FillAverages(int first, int last, std::initializer_list<int> windows, int from) {
     PassScope pass(*this);
-    const auto window = static_cast<size_t>(days);
+    LineFill fill;
+    const int longest = windows.size() ? std::max(windows) : 0;
+    if (longest <= 0 || std::min(windows) <= 0 || !OpenLines(static_cast<int>(windows.size()) + 1, first, last, &fill))
+        return 0;
     std::vector<double> values;
-    // The values before `first` the first windows reach back to, oldest first.
-    for (int k = first - 1; k >= 0 && values.size() + 1 < window; --k) {
+    values.reserve(static_cast<size_t>(fill.last - fill.first + longest));
+    // The values before the range the first windows reach back to, oldest first.
+    for (int k = fill.first - 1; k >= 0 && static_cast<int>(values.size()) + 1 < longest; --k) {
         double x = 0;
         if (LineValue(k, &x))
             values.push_back(x);
     }
     std::reverse(values.begin(), values.end());
-    for (int i = first; i <= last; ++i) {
+    for (int i = fill.first; i <= fill.last; ++i) {
         double x = 0;
         const bool own = LineValue(i, &x) != 0;
         if (own)
             values.push_back(x);
-        if (days > i + 1 || values.size() < window || CachedValue(2, i, nullptr))
+        if (i < from || static_cast<int>(values.size()) < longest || fill.stored(2, i))
             continue;
-        double sum = 0;
-        for (size_t n = values.size(); n-- > values.size() - window;)
-            sum += values[n];
-        const double average = sum / days;
-        StoreToCache(i, own ? &x : nullptr, &average);
+        // A bar without its own value keeps its averages but is never stored as a valid 0.
+        if (own)
+            fill.store(1, i, x);
+        int line = 2;
+        for (const int window : windows) {
+            double sum = 0;
+            for (size_t n = values.size(); n-- > values.size() - static_cast<size_t>(window);)
+                sum += values[n];
+            fill.store(line++, i, sum / window);
+        }
     }
     return 1;
 }

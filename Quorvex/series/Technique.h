@@ -364,22 +364,33 @@ protected:
     };
     // False when there is nothing to fill; the caller then computes bar by bar.
     bool OpenLines(int lines, int first, int last, LineFill *fill);
-    // Line 1 of first..last as a call of the computing operation per bar stores it: body(i, value)
-    // gives 1 with bar i's value or 0 without one. Bars already stored are left alone.
-    template <typename Body> int FillLine(int first, int last, Body body) {
+    // Lines 1..Lines of first..last as a call of the computing operation per bar stores them:
+    // body(i, values) gives 1 with bar i's values or 0 without. Bars already stored are left alone.
+    template <int Lines, typename Body> int FillBars(int first, int last, Body body) {
         PassScope pass(*this); // may load the defaults, so before the body reads a parameter
         LineFill fill;
-        if (!OpenLines(1, first, last, &fill))
+        if (!OpenLines(Lines, first, last, &fill))
             return 0;
         for (int i = fill.first; i <= fill.last; ++i) {
-            double v = 0;
-            if (!fill.stored(1, i) && body(i, v))
-                fill.store(1, i, v);
+            bool stored = true;
+            for (int n = 1; n <= Lines && stored; ++n)
+                stored = fill.stored(n, i);
+            double v[Lines] = {};
+            if (stored || !body(i, v))
+                continue;
+            for (int n = 1; n <= Lines; ++n)
+                fill.store(n, i, v[n - 1]);
         }
         return 1;
     }
-    // Lines 1 and 2 of first..last as ComputeWithAverage gives them, for a whole range at once.
-    int FillWithAverage(int first, int last, int days);
+    template <typename Body> int FillLine(int first, int last, Body body) {
+        return FillBars<1>(first, last, [&body](int i, double *v) { return body(i, v[0]); });
+    }
+    // Lines 2.. (one for each window) of first..last: the means of the last `window` values of line 1
+    // up to each bar, bars without one skipped, for the bars from `from` on that have enough of
+    // them; line 1 stored where the bar has its own. What ComputeWithAverage (or a class's own walk
+    // back over the cache) gives bar by bar, for a whole range at once.
+    int FillAverages(int first, int last, std::initializer_list<int> windows, int from);
     // Line 1's value at bar k: from the cache when stored there, else through Compute1.
     int LineValue(int k, double *value) {
         const int c = k - m_nFirstIndex;

@@ -140,7 +140,7 @@ public:
             return 0;
         PassScope pass(*this); // may load the defaults, so before maDays is read
         FillValueLine(first, last);
-        return FillWithAverage(first, last, maDays);
+        return FillAverages(first, last, {maDays}, maDays - 1);
     }
 
     int maDays = 6;
