@@ -91,9 +91,10 @@ bool BrokerServer::start(const std::filesystem::path &library, const std::u16str
 }
 
 void BrokerServer::startMarket(double stepsPerSecond) {
+    // The stop flag is start()'s and stop()'s, under marketLock_ (the watch thread reads it
+    // already): a market asked for after stop() sees it set and ends at once.
     if (market_.joinable() || stepsPerSecond <= 0.0)
         return;
-    marketStop_ = false;
     market_ = std::thread([this, stepsPerSecond] { marketLoop(stepsPerSecond); });
 }
 
