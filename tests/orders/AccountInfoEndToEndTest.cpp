@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -231,7 +232,12 @@ TEST_F(AccountInfoEndToEnd, BankTransferShowsInTheCheckWindowAndAQueryErrorGives
          [&] { frame_->OnCommand(ID_BANK_TRANSFER_CHECK); }},
         {"command 40110 opens the check window", [&] { return view() != nullptr; },
          [&] {
-             control<QPushButton>(view(), 1)->click(); // today to today
+             // brokersim dates a transfer by its own clock (China time), which is a day ahead of
+             // this machine's local date for part of the day: the query spans a day either side.
+             const QDate today = QDate::currentDate();
+             control<QDateTimeEdit>(view(), CCheckBankTransferView::IDC_FIRST_DATE)->setDate(today.addDays(-1));
+             control<QDateTimeEdit>(view(), CCheckBankTransferView::IDC_LAST_DATE)->setDate(today.addDays(1));
+             control<QPushButton>(view(), 1)->click();
              EXPECT_FALSE(enabled());
          }},
         {"today's transfer shows and the button is back", [&] { return enabled() && rowCount() == 2; },
