@@ -3,9 +3,13 @@
 #include "Quorvex/windows/GridCtrl.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
 #include <algorithm>
 
 #include "Quorvex/shell/QtLogFont.h"
@@ -82,12 +86,53 @@ private:
     CGridCtrl &m_grid;
 };
 
+// The frame every grid of the GUI thread shares: grids written during a frame are repainted
+// together when it ends. A frame once started is never put off, so a grid written more often than
+// once a frame still shows its cells every frame.
+class CGridCtrl::RepaintClock : public QObject {
+public:
+    static RepaintClock &instance() {
+        static QPointer<RepaintClock> clock;
+        if (clock.isNull())
+            clock = new RepaintClock(QCoreApplication::instance());
+        return *clock;
+    }
+    void Request(CGridCtrl &grid) {
+        if (grid.m_repaintRequested)
+            return;
+        grid.m_repaintRequested = true;
+        m_grids.push_back(&grid);
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+    void Forget(CGridCtrl &grid) {
+        m_grids.erase(std::remove(m_grids.begin(), m_grids.end(), &grid), m_grids.end());
+        grid.m_repaintRequested = false;
+    }
+
+private:
+    explicit RepaintClock(QObject *parent) : QObject(parent) {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(kRepaintInterval);
+        connect(&m_timer, &QTimer::timeout, this, [this] { flush(); });
+    }
+    void flush() {
+        m_flushing.swap(m_grids); // both keep their room
+        for (CGridCtrl *grid : m_flushing) {
+            grid->m_repaintRequested = false;
+            grid->repaintPending();
+        }
+        m_flushing.clear();
+    }
+
+    QTimer m_timer;
+    std::vector<CGridCtrl *> m_grids;
+    std::vector<CGridCtrl *> m_flushing;
+};
+
 CGridCtrl::CGridCtrl(QWidget *parent)
     : QTableView(parent), m_model(new CGridModel(this)), m_delegate(new CGridDelegate(*this)),
-      m_captionRow(new CaptionRowHeader(*this)), m_repaintTimer(new QTimer(this)) {
-    m_repaintTimer->setSingleShot(true);
-    m_repaintTimer->setInterval(kRepaintInterval);
-    connect(m_repaintTimer, &QTimer::timeout, this, [this] { repaintPending(); });
+      m_captionRow(new CaptionRowHeader(*this)) {
     setHorizontalHeader(m_captionRow);
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -106,7 +151,10 @@ CGridCtrl::CGridCtrl(QWidget *parent)
     connect(m_captionRow, &QHeaderView::sectionHandleDoubleClicked, this, [this](int col) { AutoSizeColumn(col); });
 }
 
-CGridCtrl::~CGridCtrl() = default;
+CGridCtrl::~CGridCtrl() {
+    if (m_repaintRequested)
+        RepaintClock::instance().Forget(*this);
+}
 
 QWidget *CGridCtrl::CaptionRow() const {
     return m_captionRow;
@@ -344,8 +392,12 @@ void CGridCtrl::ExpandRowsToFit() {
 }
 
 void CGridCtrl::Refresh() {
-    if (!m_pendingCells.isEmpty() || m_captionPending)
-        m_repaintTimer->start();
+    if (!m_pendingCells.Empty() || m_captionPending)
+        requestRepaint();
+}
+
+void CGridCtrl::requestRepaint() {
+    RepaintClock::instance().Request(*this);
 }
 
 void CGridCtrl::repaintAll() {
@@ -354,11 +406,22 @@ void CGridCtrl::repaintAll() {
 }
 
 void CGridCtrl::repaintPending() {
-    if (!m_pendingCells.isEmpty())
-        viewport()->update(m_pendingCells);
+    if (m_pendingCells.All()) {
+        viewport()->update();
+    } else if (!m_pendingCells.Empty()) {
+        QRegion region;
+        for (const GridDirtyCells::Span &span : m_pendingCells.Spans()) {
+            // Hidden cells and rows cut since the write give empty rectangles.
+            const QRect first = visualRect(m_model->index(span.row, span.first));
+            const QRect rect = first.united(visualRect(m_model->index(span.row, span.last)));
+            if (!rect.isEmpty())
+                region += rect;
+        }
+        viewport()->update(region);
+    }
     if (m_captionPending)
         m_captionRow->viewport()->update();
-    m_pendingCells = QRegion();
+    m_pendingCells.Clear();
     m_captionPending = false;
 }
 
@@ -370,15 +433,14 @@ void CGridCtrl::dataChanged(const QModelIndex &topLeft, const QModelIndex &botto
     if (topLeft.row() == 0 && m_captionRow->isVisibleTo(this))
         m_captionPending = true;
     else
-        m_pendingCells += visualRect(topLeft);
-    if (!m_repaintTimer->isActive())
-        m_repaintTimer->start();
+        m_pendingCells.Mark(topLeft.row(), topLeft.column());
+    requestRepaint();
 }
 
 void CGridCtrl::scrollContentsBy(int dx, int dy) {
     // Cells waiting for their repaint have moved: the next frame redraws the whole viewport.
-    if (!m_pendingCells.isEmpty())
-        m_pendingCells = QRegion(viewport()->rect());
+    if (!m_pendingCells.Empty())
+        m_pendingCells.MarkAll();
     QTableView::scrollContentsBy(dx, dy);
 }
 

@@ -7,21 +7,21 @@
 #pragma once
 
 #include <QPointer>
-#include <QRegion>
 #include <QTableView>
-#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "Quorvex/shell/LogFont.h"
 #include "Quorvex/windows/GridCell.h"
+#include "Quorvex/windows/GridDirtyCells.h"
 #include "platform/ui/GuiBridge.h"
 
 class CGridDelegate;
 class CGridModel;
 
-// How often changed cells are repainted: one frame of a 60 Hz display.
+// How often changed cells are repainted: one frame of a 60 Hz display. Every grid of the program
+// shares the one frame, so the windows written during it are painted together.
 inline constexpr std::chrono::milliseconds kRepaintInterval{16};
 
 class CGridCtrl : public QTableView {
@@ -108,8 +108,8 @@ public:
     void OnRButtonUp();
 
 protected:
-    // Changed cells gather into one region that is repainted once a frame (kRepaintInterval), so
-    // a burst of quotes costs one repaint, not one per quote.
+    // Changed cells are noted (a column span per row) and repainted once a frame (kRepaintInterval),
+    // so a burst of quotes costs one repaint, not one per quote.
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -121,6 +121,8 @@ protected:
 
 private:
     class CaptionRowHeader;
+    class RepaintClock;
+    void requestRepaint();
     void post(platform::ui::RegisteredMessage message);
     void repaintAll();
     void repaintPending();
@@ -133,9 +135,9 @@ private:
     CGridModel *m_model;
     CGridDelegate *m_delegate;
     CaptionRowHeader *m_captionRow;
-    QTimer *m_repaintTimer;
-    QRegion m_pendingCells;
+    GridDirtyCells m_pendingCells;
     bool m_captionPending = false;
+    bool m_repaintRequested = false; // waiting in the frame clock
     QPointer<QObject> m_notifyWindow;
     int m_fixedRows = 0;
     int m_fixedColumns = 0;

@@ -234,7 +234,7 @@ std::optional<size_t> MoveColumn(ColumnPositions &positions, size_t selected, bo
 
 bool PriceListHolds(const tagPRICELIST &list, std::u16string_view code) {
     return std::any_of(list.products.begin(), list.products.end(),
-                       [&](const tagPRODUCTRECORD *p) { return platform::fieldView(p->code) == code; });
+                       [&](const tagPRODUCTRECORD *p) { return platform::fieldEquals(p->code, code); });
 }
 
 bool AddToPriceList(tagPRICELIST &list, tagPRODUCTRECORD *product) {
@@ -246,7 +246,7 @@ bool AddToPriceList(tagPRICELIST &list, tagPRODUCTRECORD *product) {
 
 bool RemoveFromPriceList(tagPRICELIST &list, std::u16string_view code) {
     const auto found = std::find_if(list.products.begin(), list.products.end(),
-                                    [&](const tagPRODUCTRECORD *p) { return platform::fieldView(p->code) == code; });
+                                    [&](const tagPRODUCTRECORD *p) { return platform::fieldEquals(p->code, code); });
     if (found == list.products.end())
         return false;
     list.products.erase(found);

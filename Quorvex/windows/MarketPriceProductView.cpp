@@ -292,22 +292,24 @@ bool CMarketPriceProductView::writeRow(size_t entry, const GridStyle &style, uin
 
 void CMarketPriceProductView::RefreshQuote(const std::u16string &code) {
     const tagPRICELIST &list = m_lists[m_currentList];
-    const GridStyle style = m_services.gridStyle ? m_services.gridStyle() : GridStyle{};
-    const uint16_t font = m_grid->Model().FontIndex(style.font);
-    bool written = false;
+    const auto holds = [&](size_t entry) { return platform::fieldEquals(list.products[entry]->code, code); };
     bool longer = false;
     {
         std::unique_lock<std::recursive_mutex> lock;
         if (m_services.store)
             lock = std::unique_lock<std::recursive_mutex>(m_services.store->StoreLock());
-        for (size_t entry = 0; entry < list.products.size(); ++entry)
-            if (platform::fieldView(list.products[entry]->code) == code) {
+        // Most open lists do not show the product: they learn it before anything else is done.
+        size_t entry = 0;
+        while (entry < list.products.size() && !holds(entry))
+            ++entry;
+        if (entry == list.products.size())
+            return;
+        const GridStyle style = m_services.gridStyle ? m_services.gridStyle() : GridStyle{};
+        const uint16_t font = m_grid->Model().FontIndex(style.font);
+        for (; entry < list.products.size(); ++entry)
+            if (holds(entry))
                 longer = writeRow(entry, style, font) || longer;
-                written = true;
-            }
     }
-    if (!written)
-        return;
     // A price that moves within the digits its column already shows keeps the column widths:
     // measuring every quote's cells again costs the GUI thread about a third of its time at
     // 10,000 quotes a second (bench/windows).

@@ -51,6 +51,10 @@ using platform::ui::RegisteredMessage;
 
 constexpr int kProducts = 1000;
 constexpr size_t kMaxQuotesPerRun = size_t{1} << 20;
+// The goals: 200,000 quotes a second sustained, and at 10,000 a second a p99 under 1 ms.
+constexpr double kGoalQuotesPerSecond = 200000;
+constexpr size_t kGoalLatencyRate = 10000;
+constexpr double kGoalP99Us = 1000;
 
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -284,13 +288,16 @@ void onNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuf
     path->session.HandleNetNotify(handle, code, result, buffer);
 }
 
-void reportLatency(benchmark::State &state, std::vector<int64_t> &latencies) {
+// The p99 in microseconds.
+double reportLatency(benchmark::State &state, std::vector<int64_t> &latencies) {
     if (latencies.empty())
-        return;
+        return 0;
     std::sort(latencies.begin(), latencies.end());
+    const double p99 = latencies[latencies.size() * 99 / 100] / 1000.0;
     state.counters["median_us"] = latencies[latencies.size() / 2] / 1000.0;
-    state.counters["p99_us"] = latencies[latencies.size() * 99 / 100] / 1000.0;
+    state.counters["p99_us"] = p99;
     state.counters["max_us"] = latencies.back() / 1000.0;
+    return p99;
 }
 
 void BM_QuotePathThroughput(benchmark::State &state) {
@@ -300,13 +307,17 @@ void BM_QuotePathThroughput(benchmark::State &state) {
         return;
     }
     const auto count = static_cast<size_t>(state.range(0));
+    const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         path.startRun();
         std::thread writer([&] { path.feeder.burst(count); });
         path.waitApplied(count);
         writer.join();
     }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+    const double rate = double(state.iterations() * count) / seconds;
+    state.SetLabel(rate >= kGoalQuotesPerSecond ? "goal 200,000/s: met" : "goal 200,000/s: MISSED");
 }
 BENCHMARK(BM_QuotePathThroughput)->Arg(200000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -326,7 +337,9 @@ void BM_QuotePathAtRate(benchmark::State &state) {
         path.addLatencies(latencies);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * rate));
-    reportLatency(state, latencies);
+    const double p99 = reportLatency(state, latencies);
+    if (rate == kGoalLatencyRate)
+        state.SetLabel(p99 < kGoalP99Us ? "goal p99 < 1 ms: met" : "goal p99 < 1 ms: MISSED");
 }
 BENCHMARK(BM_QuotePathAtRate)
     ->Arg(10000)

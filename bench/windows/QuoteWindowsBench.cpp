@@ -5,7 +5,8 @@
 // it. Variant 1 is the program's path (CWindowManager::RefreshQuoteWindows: each window rewrites
 // the product's changed cells); variant 0 refills the whole grid of every window that holds the
 // product instead, as a refresh that rewrites every row would. The feeder, the probe of the GUI
-// thread's event latency and the busy share are GuiThreadLoad's.
+// thread's event latency and the busy share are GuiThreadLoad's. Goal: a p99 event latency under
+// 16 ms (one frame); variant 1's label says whether it was met.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bin/bench_windows
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bin/bench_windows
@@ -27,6 +28,8 @@ constexpr int kWindows = 20;
 constexpr int kRows = 30;
 constexpr int kProducts = kWindows * kRows;
 constexpr int kQuotesPerSecond = 10000;
+// The goal: the GUI thread answers within a frame for 99 % of the probes.
+constexpr double kGoalP99Ms = 16.0;
 
 // How the windows take a quote: the whole grid of each window that holds the product refilled,
 // or (the program's path) the product's changed cells rewritten.
@@ -109,6 +112,12 @@ void BM_QuoteWindows(benchmark::State &state) {
                 });
             state.counters["quotes_per_s"] = double(load.sent) / load.seconds;
             bench_windows::ReportGuiLoad(state, load);
+            if (refill == REWRITE_ROW)
+                state.SetLabel(bench_windows::percentile(load.latencies, 0.99) < kGoalP99Ms
+                                   ? "goal p99 < 16 ms: met"
+                                   : "goal p99 < 16 ms: MISSED");
+            else
+                state.SetLabel("whole-grid refill, for comparison (no goal)");
         });
 }
 

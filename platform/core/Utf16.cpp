@@ -5,14 +5,23 @@
 
 namespace platform {
 
-std::u16string_view fieldView(const char16_t* field, size_t width) {
+std::u16string_view fieldView(const char16_t *field, size_t width) {
     size_t n = 0;
     while (n < width && field[n] != 0)
         ++n;
     return {field, n};
 }
 
-void copyField(char16_t* field, size_t width, std::u16string_view text) {
+bool fieldEquals(const char16_t *field, size_t width, std::u16string_view text) {
+    if (text.size() > width)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (field[i] != text[i] || field[i] == 0)
+            return false;
+    return text.size() == width || field[text.size()] == 0;
+}
+
+void copyField(char16_t *field, size_t width, std::u16string_view text) {
     if (width == 0)
         return;
     size_t n = std::min(text.size(), width - 1);
@@ -20,14 +29,14 @@ void copyField(char16_t* field, size_t width, std::u16string_view text) {
     std::fill(field + n, field + width, u'\0');
 }
 
-std::string_view fieldView8(const char* field, size_t width) {
+std::string_view fieldView8(const char *field, size_t width) {
     size_t n = 0;
     while (n < width && field[n] != 0)
         ++n;
     return {field, n};
 }
 
-void copyField8(char* field, size_t width, std::string_view text) {
+void copyField8(char *field, size_t width, std::string_view text) {
     if (width == 0)
         return;
     size_t n = std::min(text.size(), width - 1);
@@ -35,7 +44,9 @@ void copyField8(char* field, size_t width, std::string_view text) {
     std::memset(field + n, 0, width - n);
 }
 
-static char16_t foldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+static char16_t foldAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
 
 int compareNoCase(std::u16string_view a, std::u16string_view b) {
     size_t n = std::min(a.size(), b.size());
@@ -47,7 +58,9 @@ int compareNoCase(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool equalsNoCase(std::u16string_view a, std::u16string_view b) { return compareNoCase(a, b) == 0; }
+bool equalsNoCase(std::u16string_view a, std::u16string_view b) {
+    return compareNoCase(a, b) == 0;
+}
 
 std::string toUtf8(std::u16string_view text) {
     std::string out;

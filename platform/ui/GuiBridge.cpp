@@ -51,6 +51,7 @@ bool GuiBridge::isGuiThread() const {
     return QThread::currentThread() == thread_;
 }
 
+// Each call queues its own wake-up, so a modal loop opened by one call still serves the next.
 bool GuiBridge::enqueue(std::shared_ptr<Call> call) {
     {
         std::lock_guard lock(mutex_);
@@ -96,25 +97,25 @@ void GuiBridge::close() {
     done_.notify_all();
 }
 
+// A wake-up runs one call, the oldest: calls queued later wait behind the events posted before
+// them (paints, input, timers), so a flood of calls never holds those off.
 void GuiBridge::drain() {
-    for (;;) {
-        std::shared_ptr<Call> call;
+    std::shared_ptr<Call> call;
+    {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty() || closed_)
+            return;
+        call = std::move(queue_.front());
+        queue_.pop_front();
+        call->started = true;
+    }
+    call->work();
+    if (call->waited) {
         {
             std::lock_guard lock(mutex_);
-            if (queue_.empty() || closed_)
-                return;
-            call = std::move(queue_.front());
-            queue_.pop_front();
-            call->started = true;
+            call->finished = true;
         }
-        call->work();
-        if (call->waited) {
-            {
-                std::lock_guard lock(mutex_);
-                call->finished = true;
-            }
-            done_.notify_all();
-        }
+        done_.notify_all();
     }
 }
 

@@ -15,6 +15,31 @@ TEST(Utf16, FieldCopyIsBoundedAndTerminated) {
     EXPECT_EQ(field[3], u'\0') << "the rest is zero-filled";
 }
 
+TEST(Utf16, FieldEqualsComparesTheFieldsTextOnly) {
+    char16_t full[3] = {u'A', u'B', u'C'}; // no zero: the width ends the text
+    char16_t cut[5] = {u'A', u'B', 0, u'X', 0};
+    const struct {
+        const char16_t *field;
+        size_t width;
+        std::u16string_view text;
+        bool equal;
+    } cases[] = {
+        {full, 3, u"ABC", true},
+        {full, 3, u"AB", false},
+        {full, 3, u"ABCD", false},
+        {full, 3, u"", false},
+        {cut, 5, u"AB", true},
+        {cut, 5, u"A", false},
+        {cut, 5, u"ABX", false},
+        {cut, 5, std::u16string_view(u"AB\0X", 4), false}, // what lies past the zero is not text
+        {cut, 5, u"", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(fieldEquals(c.field, c.width, c.text), c.equal) << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(fieldView(c.field, c.width) == c.text, c.equal);
+    }
+}
+
 TEST(Utf16, CompareWithoutCase) {
     EXPECT_TRUE(equalsNoCase(u"Trader01", u"TRADER01"));
     EXPECT_FALSE(equalsNoCase(u"Trader01", u"Trader1"));
@@ -25,7 +50,11 @@ TEST(Utf16, Utf8RoundTripIncludingChineseAndSurrogates) {
     const std::u16string text = u"期货 Futures \U0001F4C8";
     EXPECT_EQ(fromUtf8(toUtf8(text)), text);
     EXPECT_EQ(toUtf8(u"期货"), "\xE6\x9C\x9F\xE8\xB4\xA7");
-    EXPECT_EQ(fromUtf8("\xFF" "a"), u"\uFFFD" u"a") << "a bad byte becomes the replacement character";
+    EXPECT_EQ(fromUtf8("\xFF"
+                       "a"),
+              u"\uFFFD"
+              u"a")
+        << "a bad byte becomes the replacement character";
 }
 
 TEST(Gbk, RoundTripOfChineseText) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/GuiBridge.h"
 
@@ -72,6 +73,22 @@ TEST(GuiBridge, PostQueuesForTheNextTurn) {
     EXPECT_EQ(postedAt, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(postedAt, 1);
+}
+
+TEST(GuiBridge, ATurnRunsWhatWasQueuedAndLetsLaterEventsGoBeforeLaterCalls) {
+    GuiBridge bridge;
+    QObject target;
+    std::vector<char> order;
+    bridge.post([&] {
+        order.push_back('A');
+        QMetaObject::invokeMethod(
+            &target, [&] { order.push_back('X'); }, Qt::QueuedConnection);
+        bridge.post([&] { order.push_back('C'); });
+    });
+    bridge.post([&] { order.push_back('B'); });
+    for (int turn = 0; turn < 100 && order.size() < 4; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(order, (std::vector<char>{'A', 'B', 'X', 'C'}));
 }
 
 TEST(GuiBridge, CloseReleasesAWorkerWaitingInASend) {

@@ -1,9 +1,10 @@
-// The grid rules that need no widgets: sharing spare room, the sort state of caption presses and
-// which clicks link a product.
+// The grid rules that need no widgets: sharing spare room, the sort state of caption presses,
+// which clicks link a product and the cells noted for the next repaint.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "Quorvex/windows/GridDirtyCells.h"
 #include "Quorvex/windows/GridFocus.h"
 #include "Quorvex/windows/GridSizing.h"
 
@@ -55,3 +56,52 @@ TEST(GridRules, AClickLinksOnlyWhileItsSettingIsZero) {
 }
 
 } // namespace
+
+TEST(GridRules, WrittenCellsAreNotedAsOneColumnSpanPerRow) {
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, int>> writes; // row, column
+        std::vector<GridDirtyCells::Span> spans;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}},
+        {"one cell", {{3, 4}}, {{3, 4, 4}}},
+        {"a quote's cells widen its row's span", {{2, 5}, {2, 1}, {2, 7}, {2, 3}}, {{2, 1, 7}}},
+        {"rows in the order first written", {{9, 0}, {1, 2}, {9, 4}}, {{9, 0, 4}, {1, 2, 2}}},
+        {"the same cell again adds nothing", {{0, 0}, {0, 0}}, {{0, 0, 0}}},
+        {"negative cells are ignored", {{-1, 2}, {2, -1}}, {}},
+    };
+    for (const Case &c : cases) {
+        GridDirtyCells cells;
+        for (const auto &[row, col] : c.writes)
+            cells.Mark(row, col);
+        ASSERT_EQ(cells.Spans().size(), c.spans.size()) << c.name;
+        for (size_t i = 0; i < c.spans.size(); ++i) {
+            EXPECT_EQ(cells.Spans()[i].row, c.spans[i].row) << c.name;
+            EXPECT_EQ(cells.Spans()[i].first, c.spans[i].first) << c.name;
+            EXPECT_EQ(cells.Spans()[i].last, c.spans[i].last) << c.name;
+        }
+        EXPECT_EQ(cells.Empty(), c.spans.empty()) << c.name;
+    }
+}
+
+TEST(GridRules, NotedCellsStartAfreshAfterARepaintAndAfterEverything) {
+    GridDirtyCells cells;
+    cells.Mark(4, 1);
+    cells.Mark(4, 6);
+    cells.Clear();
+    EXPECT_TRUE(cells.Empty());
+    cells.Mark(4, 3); // the row's old span is gone with the repaint
+    ASSERT_EQ(cells.Spans().size(), 1u);
+    EXPECT_EQ(cells.Spans()[0].first, 3);
+    EXPECT_EQ(cells.Spans()[0].last, 3);
+
+    cells.MarkAll(); // a scroll: the whole grid, and single cells add nothing to it
+    cells.Mark(7, 2);
+    EXPECT_TRUE(cells.All());
+    EXPECT_FALSE(cells.Empty());
+    EXPECT_TRUE(cells.Spans().empty());
+    cells.Clear();
+    EXPECT_FALSE(cells.All());
+    EXPECT_TRUE(cells.Empty());
+}
