@@ -18,6 +18,11 @@ CStockGraphMemDC::CStockGraphMemDC(CDC *target, const platform::Rect &rect, int 
     SetWindowOrg(rect.left, rect.top);
 }
 
+CStockGraphMemDC::CStockGraphMemDC(CDC *target, const platform::Rect &rect, const QImage &start)
+    : OffscreenBitmap(start), PainterDC(bitmap), m_pTarget(target), m_rect(rect), m_bCopyBack(0) {
+    SetWindowOrg(rect.left, rect.top);
+}
+
 // The bitmap is read while its painter is still open: a raster painter draws straight into the
 // image's memory, so everything drawn is already there.
 CStockGraphMemDC::~CStockGraphMemDC() {

@@ -13,6 +13,7 @@ namespace charts::detail {
 // Built before the painter base that draws on it.
 struct OffscreenBitmap {
     explicit OffscreenBitmap(const platform::Rect &rect);
+    explicit OffscreenBitmap(const QImage &start) : bitmap(start) {}
     QImage bitmap;
 };
 } // namespace charts::detail
@@ -20,6 +21,8 @@ struct OffscreenBitmap {
 class CStockGraphMemDC : private charts::detail::OffscreenBitmap, public platform::ui::PainterDC {
 public:
     CStockGraphMemDC(CDC *target, const platform::Rect &rect, int copyBack);
+    // Starts from a copy of a picture of the rectangle's size instead of black; never copied back.
+    CStockGraphMemDC(CDC *target, const platform::Rect &rect, const QImage &start);
     ~CStockGraphMemDC() override;
     CStockGraphMemDC(const CStockGraphMemDC &) = delete;
     CStockGraphMemDC &operator=(const CStockGraphMemDC &) = delete;

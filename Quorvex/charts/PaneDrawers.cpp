@@ -14,6 +14,16 @@
 
 namespace {
 
+// A pane's frame and value labels (no bottom label). They do not change with the cursor: in a
+// title pass they stay with the chart's kept body.
+int framePane(CStockGraph &engine, CDC *dc, int titleHeight, int count, int decimals, platform::Rect pane, double lo,
+              double hi) {
+    engine.SuspendCursorPart(dc);
+    const int framed = DrawPaneFrame(dc, titleHeight, count, 0, decimals, pane, lo, hi);
+    engine.ResumeCursorPart(dc);
+    return framed;
+}
+
 enum class Drawn { Line1, Line2, Line3, Line4, Line5, DaysLines };
 
 struct GenericPane {
@@ -126,7 +136,7 @@ int DrawTechGeneric(CStockGraph &engine, CDC *dc, int titleOnly, int id, platfor
     double lo = 0, hi = 0;
     if (!tech->ValueRange(g.firstVisible, g.lastVisible, &lo, &hi))
         return 1;
-    if (!DrawPaneFrame(dc, g.titleHeight, p->gridCount, 0, p->decimals, pane, lo, hi))
+    if (!framePane(engine, dc, g.titleHeight, p->gridCount, p->decimals, pane, lo, hi))
         return 1;
     drawCurves(engine, dc, titleOnly, *p, tech, pane, lo, hi);
     return 1;
@@ -175,7 +185,7 @@ bool ownFrame(CStockGraph &engine, CDC *dc, int titleOnly, CTechnique *tech, con
     const tagCHARTGEOMETRY &g = engine.Geometry();
     if (!tech->ValueRange(g.firstVisible, g.lastVisible, &lo, &hi))
         return false;
-    if (!DrawPaneFrame(dc, g.titleHeight, count, 0, decimals, pane, lo * labelScale, hi * labelScale))
+    if (!framePane(engine, dc, g.titleHeight, count, decimals, pane, lo * labelScale, hi * labelScale))
         return false;
     if (titleOnly) {
         // Cleared first, so a shorter legend leaves nothing of a longer one.

@@ -156,6 +156,10 @@ void CStockGraph::Redraw(CDC *dc) {
         PaintChart(dc);
         return;
     }
+    if (KeepsBody()) {
+        PaintOverBody(dc);
+        return;
+    }
     CStockGraphMemDC offscreen(dc, m_layout.client, 1);
     PaintChart(&offscreen);
 }
@@ -173,8 +177,11 @@ void CStockGraph::PaintChart(CDC *dc) {
         return;
     if (m_pShown->IsEmpty() || !PrepareVisibleRange())
         return;
-    if (HasVisibleWindow())
+    if (HasVisibleWindow()) {
+        BeginCursorPart(dc);
         DrawInfoLine(dc);
+        EndCursorPart(dc);
+    }
     // The time strip in every paint, not only after Home and End, so that the labels stay.
     DrawTimeAxis(dc);
     DrawSubPanes(dc);
@@ -182,6 +189,7 @@ void CStockGraph::PaintChart(CDC *dc) {
 }
 
 void CStockGraph::RepaintOwner() {
+    DropChartBody();
     if (m_pOwner)
         m_pOwner->Invalidate();
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvex/charts/ChartBodyCache.h"
 #include "Quorvex/charts/ChartDC.h"
 #include "Quorvex/charts/ChartGeometry.h"
 #include "Quorvex/charts/GraphLayout.h"
@@ -76,6 +77,15 @@ public:
     void Draw(CDC *dc, const platform::Rect &rect);
     // Paints the chart on dc; no dc asks the owner to repaint.
     virtual void Redraw(CDC *dc);
+    // Forgets the kept chart body, so that the next paint draws everything again (the indicator
+    // objects were reset, or the colours or the data changed behind the engine's back).
+    void DropChartBody();
+    // true when the last paint drew only the cursor parts over the kept body.
+    bool PaintedOverBody() const { return m_bodyCache.valid && m_bodyCache.layered; }
+    // Around drawing inside a cursor part that the cursor does not change (a pane's frame in its
+    // title pass): it is kept with the body.
+    void SuspendCursorPart(CDC *dc);
+    void ResumeCursorPart(CDC *dc);
     // Fits the visible window to the price area at the bar width; 0 when nothing can be shown.
     int PrepareVisibleRange();
     // The slot of a visible bar, its body's left and right and its centre (outputs optional).
@@ -230,9 +240,10 @@ protected:
         int tabStripHeight;             // 20, or 0 without a tab strip
         int fixedPaneCount;             // -1: one pane per entry of the profile's sub-chart list
         int minutesPerBarAfterDefaults; // what ResetDefaults leaves
+        bool keepsBody;                 // a cursor move repaints only its parts over the kept body
     };
-    static constexpr Configuration kProfessional{graphlayout::kTabStripHeight, -1, 0};
-    static constexpr Configuration kIntraday{0, 1, 1};
+    static constexpr Configuration kProfessional{graphlayout::kTabStripHeight, -1, 0, true};
+    static constexpr Configuration kIntraday{0, 1, 1, false};
     explicit CStockGraph(const Configuration &configuration);
 
     // Step 3 on of the paint: background, tab strip and the panes, on the off-screen dc (or on
@@ -242,6 +253,14 @@ protected:
     // Record mode refreshes its table instead of the chart; 1 when it did.
     int RefreshRecordGrid();
     void RepaintOwner();
+    // The repaint of a cursor move: the kept chart body stays.
+    void RepaintCursor();
+    // Marks the calls between them as a cursor part of the paint (info line, pane title,
+    // crosshair): what a cursor move changes.
+    void BeginCursorPart(CDC *dc);
+    void EndCursorPart(CDC *dc);
+    // The body stretch under way has just painted all of rect over opaquely.
+    void CoverStretch(CDC *dc, const platform::Rect &rect);
     // A device context on the owner's window; null without an owner or when it cannot be drawn on.
     std::unique_ptr<CDC> OwnerWindowDC() const;
     // The info line's six texts, the time written with timeFormat.
@@ -271,6 +290,14 @@ private:
     void ZoomToBand();
     void EndBorderDrag(int y);
     bool BorderFound(platform::Point point, int *border) const;
+
+    // The kept chart body (professional chart).
+    bool KeepsBody() const;
+    void PaintOverBody(CDC *dc);
+    std::string ChartBodyKey() const;
+    void PaintLayer(platform::ui::PainterDC &dc, charts::ChartBodyCache::Layer layer);
+    void RestoreUnderStretch(size_t stretch);
+    bool PaintCursorParts(CDC *dc);
 
     // Projection bars.
     int RealCount() const;
@@ -329,6 +356,8 @@ private:
     int m_projectionMinutes = 0;
     CKData m_composed;
     CKData *m_pShown = nullptr;
+
+    charts::ChartBodyCache m_bodyCache;
 
     const Configuration m_config;
 };

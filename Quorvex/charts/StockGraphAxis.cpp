@@ -33,7 +33,7 @@ void CStockGraph::DrawCrosshairWith(CDC *dc, const char16_t *timeFormat) {
     if (!HasVisibleWindow() || !m_pOwner)
         return;
     if (!dc) {
-        RepaintOwner();
+        RepaintCursor();
         return;
     }
     int centre = 0;

@@ -27,7 +27,7 @@ int CStockGraph::ClampBar(int index) const {
 
 void CStockGraph::MoveCursorTo(int index, int extend, int add) {
     if (HasVisibleWindow())
-        RepaintOwner();
+        RepaintCursor();
     UpdateSelection(index, extend, add);
     PlaceCursor(index, false);
 }
@@ -50,7 +50,7 @@ void CStockGraph::UpdateSelection(int index, int extend, int add) {
 
 void CStockGraph::PlaceCursor(int index, bool repaintFirst) {
     if (repaintFirst && HasVisibleWindow())
-        RepaintOwner();
+        RepaintCursor();
     bool moved = false;
     if (index != -1 && index < m_geometry.firstVisible) {
         m_geometry.lastVisible += index - m_geometry.firstVisible;
@@ -61,9 +61,12 @@ void CStockGraph::PlaceCursor(int index, bool repaintFirst) {
         m_geometry.lastVisible = index;
         moved = true;
     }
+    // The titles show the cursor bar's values; the repaint that follows a visible window draws
+    // them anyway.
     if (m_geometry.cursorBar != index) {
         m_geometry.cursorBar = index;
-        DrawPaneTitles();
+        if (!moved && !HasVisibleWindow())
+            DrawPaneTitles();
     }
     if (moved)
         RepaintOwner();
@@ -129,7 +132,7 @@ void CStockGraph::HitTestPane(platform::Point point) {
 void CStockGraph::OnArrowLeft(int extend) {
     const int bar = m_geometry.cursorBar == -1 ? m_geometry.lastVisible : m_geometry.cursorBar - 1;
     MoveCursorTo(ClampBar(bar), extend, 0);
-    RepaintOwner();
+    RepaintCursor();
 }
 
 // Shift+Right on the last bar appends a projection bar and moves the cursor onto it.
@@ -140,7 +143,7 @@ void CStockGraph::OnArrowRight(int extend) {
     }
     const int bar = m_geometry.cursorBar == -1 ? m_geometry.firstVisible : m_geometry.cursorBar + 1;
     MoveCursorTo(ClampBar(bar), extend, 0);
-    RepaintOwner();
+    RepaintCursor();
 }
 
 void CStockGraph::OnHomeKey(int extend) {

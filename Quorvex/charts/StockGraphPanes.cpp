@@ -115,6 +115,7 @@ void CStockGraph::DrawPriceFrame(CDC *dc, double lo, double hi) const {
 
 void CStockGraph::DrawMainPane(CDC *dc) {
     PaintPane(dc, m_layout.pricePane);
+    CoverStretch(dc, m_layout.pricePane);
     double lo = 0, hi = 0;
     if (!GetMainValueRange(m_geometry.firstVisible, m_geometry.lastVisible, &lo, &hi))
         return;
@@ -133,10 +134,12 @@ void CStockGraph::DrawMainPane(CDC *dc) {
     for (int id : ids)
         if (!drawnUnderBars(id))
             DrawOverlay(dc, id, 0, overlay, lo, hi);
+    BeginCursorPart(dc);
     if (!ids.empty())
         DrawOverlay(dc, ids.front(), 1, overlay, lo, hi);
     if (HasVisibleWindow())
         DrawCrosshair(dc);
+    EndCursorPart(dc);
 }
 
 void CStockGraph::DrawSubPanes(CDC *dc) {
@@ -145,7 +148,10 @@ void CStockGraph::DrawSubPanes(CDC *dc) {
     for (int i = 0; i < panes && i < list.GetSize(); ++i) {
         const int id = static_cast<int>(list[i]);
         DrawTechnique(dc, id, 0, m_layout.panes[static_cast<size_t>(i)]);
+        // The title with the values at the cursor bar.
+        BeginCursorPart(dc);
         DrawTechnique(dc, id, 1, m_layout.panes[static_cast<size_t>(i)]);
+        EndCursorPart(dc);
     }
 }
 

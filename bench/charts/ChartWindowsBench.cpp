@@ -1,12 +1,12 @@
 // The chart views on the GUI thread. Repaint: a professional chart of 1920 x 1080 with MA over 240
-// bars and three indicator panes (VOLUME, MACD, KDJ) repainted whole, and after a cursor move of
-// one bar; each sample is one synchronous paint of the view (QWidget::grab, which runs the view's
-// paint into a picture of its size), reported as median and p99. Following: the three
-// chart views of one product while a feeder thread adds 10,000 ticks a second to a data source
-// that serves them as the data store does (ticks, and a one-minute bar for every 60 seconds of
-// tick time); the pumps poll every 3 s as in the program. A probe thread posts a timestamped call
-// every 5 ms through the GUI bridge; its latency is the time until the GUI thread runs it. At the
-// end the feeder stops and each chart must reach the source's newest bar or tick.
+// bars and three indicator panes (VOLUME, MACD, KDJ) repainted whole (its kept body dropped first,
+// as new data drops it), and after a cursor move of one bar (the parts it changes over the body); each sample is one
+// synchronous paint of the view (QWidget::grab, which runs the view's paint into a picture of its size), reported as
+// median and p99. Following: the three chart views of one product while a feeder thread adds 10,000 ticks a second to a
+// data source that serves them as the data store does (ticks, and a one-minute bar for every 60 seconds of tick time);
+// the pumps poll every 3 s as in the program. A probe thread posts a timestamped call every 5 ms through the GUI
+// bridge; its latency is the time until the GUI thread runs it. At the end the feeder stops and each chart must reach
+// the source's newest bar or tick.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bin/bench_charts
 #include <benchmark/benchmark.h>
@@ -123,6 +123,8 @@ void BM_ProChartFullRepaint(benchmark::State &state) {
     ProChart chart;
     std::vector<double> ms;
     for (auto _ : state) {
+        // As after new data: the chart's kept body is drawn again too.
+        chart.view.Engine().DropChartBody();
         const auto start = Clock::now();
         chart.view.grab();
         ms.push_back(Millis(Clock::now() - start).count());

@@ -82,35 +82,35 @@ QFont qFontFor(const Font &font) {
 // ---- State shared by both contexts ----
 
 Pen DeviceContext::SelectPen(const Pen &pen) {
-    return std::exchange(m_pen, pen);
+    return std::exchange(m_attr.pen, pen);
 }
 
 Brush DeviceContext::SelectBrush(const Brush &brush) {
-    return std::exchange(m_brush, brush);
+    return std::exchange(m_attr.brush, brush);
 }
 
 Font DeviceContext::SelectFont(const Font &font) {
-    return std::exchange(m_font, font);
+    return std::exchange(m_attr.font, font);
 }
 
 COLORREF DeviceContext::SetTextColor(COLORREF colour) {
-    return std::exchange(m_textColour, colour);
+    return std::exchange(m_attr.textColour, colour);
 }
 
 COLORREF DeviceContext::SetBkColor(COLORREF colour) {
-    return std::exchange(m_bkColour, colour);
+    return std::exchange(m_attr.bkColour, colour);
 }
 
 int DeviceContext::SetBkMode(int mode) {
-    return std::exchange(m_bkMode, mode);
+    return std::exchange(m_attr.bkMode, mode);
 }
 
 unsigned DeviceContext::SetTextAlign(unsigned align) {
-    return std::exchange(m_textAlign, align);
+    return std::exchange(m_attr.textAlign, align);
 }
 
 int DeviceContext::SetROP2(int mode) {
-    const int previous = std::exchange(m_rop, mode);
+    const int previous = std::exchange(m_attr.rop, mode);
     StateChanged();
     return previous;
 }
@@ -158,6 +158,11 @@ QTransform DeviceContext::Transform() const {
     return QTransform(sx, 0, 0, sy, m_viewportOrg.x - m_windowOrg.x * sx, m_viewportOrg.y - m_windowOrg.y * sy);
 }
 
+bool DeviceContext::HasInitialState() const {
+    return m_attr == Attributes{} && m_windowOrg == Point{} && m_viewportOrg == Point{} && m_mapMode == MM_TEXT &&
+           !m_hasClip && m_position == Point{};
+}
+
 void DeviceContext::SetClipRect(const Rect &clip) {
     m_clip = clip;
     m_hasClip = true;
@@ -175,7 +180,7 @@ Point DeviceContext::MoveTo(int x, int y) {
 
 void DeviceContext::LineTo(int x, int y) {
     const Point from = std::exchange(m_position, Point{x, y});
-    if (m_pen.style != PS_NULL)
+    if (m_attr.pen.style != PS_NULL)
         DrawLine(from, m_position);
 }
 
@@ -221,8 +226,51 @@ void PainterDC::Touch(const QRectF &logical) {
     if (near.isEmpty())
         return;
     const QRect device = m_painter.transform().mapRect(near).toAlignedRect();
-    m_touched = m_touched.united(
-        Rect{device.left(), device.top(), device.left() + device.width(), device.top() + device.height()});
+    const Rect touched{device.left(), device.top(), device.left() + device.width(), device.top() + device.height()};
+    m_touched = m_touched.united(touched);
+    if (m_trackPlaces)
+        AddPlace(touched);
+}
+
+namespace {
+
+// Dashes of a grid line and the bars of a curve are a few pixels apart.
+constexpr int kPlaceGap = 4;
+
+long long area(const Rect &r) {
+    return static_cast<long long>(r.width()) * r.height();
+}
+
+// Near, and together they take hardly more room than apart (a label beside a pane stays apart
+// from it, or the pane's place would take in the room beside the label).
+bool near(const Rect &a, const Rect &b) {
+    if (!(a.left - kPlaceGap <= b.right && b.left - kPlaceGap <= a.right && a.top - kPlaceGap <= b.bottom &&
+          b.top - kPlaceGap <= a.bottom))
+        return false;
+    const Rect both = a.united(b);
+    return area(both) <= area(a) + area(b) + kPlaceGap * std::max(both.width(), both.height());
+}
+
+} // namespace
+
+// A new place joins every place near it, and what they make joins on.
+void PainterDC::AddPlace(Rect place) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (auto it = m_places.begin(); it != m_places.end(); ++it)
+            if (near(*it, place)) {
+                place = place.united(*it);
+                m_places.erase(it);
+                joined = true;
+                break;
+            }
+    }
+    m_places.push_back(place);
+}
+
+std::vector<Rect> PainterDC::TakeTouchedPlaces() {
+    m_touched = Rect{};
+    return std::exchange(m_places, {});
 }
 
 void PainterDC::Span(int x, int y, int length, const QColor &colour) {
@@ -232,6 +280,8 @@ void PainterDC::Span(int x, int y, int length, const QColor &colour) {
 // Bresenham from one point towards the other, the last point left out; neighbouring pixels of a
 // row or a column go out as one span so that long axis lines cost one fill.
 void PainterDC::DrawLine(Point from, Point to) {
+    if (!m_drawing)
+        return;
     if (from == to)
         return;
     const QColor colour = colourFromRef(CurrentPen().colour);
@@ -285,6 +335,8 @@ void PainterDC::DrawLine(Point from, Point to) {
 }
 
 void PainterDC::FillRect(const Rect &rect, COLORREF colour) {
+    if (!m_drawing)
+        return;
     if (rect.isEmpty())
         return;
     m_painter.fillRect(qRect(rect), colourFromRef(colour));
@@ -317,10 +369,14 @@ void PainterDC::Outline(const Rect &rect, COLORREF colour) {
 }
 
 void PainterDC::FrameRect(const Rect &rect, COLORREF colour) {
+    if (!m_drawing)
+        return;
     Outline(rect, colour);
 }
 
 void PainterDC::Rectangle(const Rect &rect) {
+    if (!m_drawing)
+        return;
     if (rect.isEmpty())
         return;
     const bool outlined = CurrentPen().style != PS_NULL;
@@ -344,6 +400,8 @@ void setShapeTools(QPainter &painter, const Pen &pen, const Brush &brush) {
 } // namespace
 
 void PainterDC::RoundRect(const Rect &rect, int cornerWidth, int cornerHeight) {
+    if (!m_drawing)
+        return;
     if (rect.isEmpty())
         return;
     setShapeTools(m_painter, CurrentPen(), CurrentBrush());
@@ -352,6 +410,8 @@ void PainterDC::RoundRect(const Rect &rect, int cornerWidth, int cornerHeight) {
 }
 
 void PainterDC::Ellipse(const Rect &rect) {
+    if (!m_drawing)
+        return;
     if (rect.isEmpty())
         return;
     setShapeTools(m_painter, CurrentPen(), CurrentBrush());
@@ -360,6 +420,8 @@ void PainterDC::Ellipse(const Rect &rect) {
 }
 
 void PainterDC::Polygon(const std::vector<Point> &points) {
+    if (!m_drawing)
+        return;
     if (points.size() < 2)
         return;
     QPolygon polygon;
@@ -401,6 +463,8 @@ Point cellOrigin(int x, int y, unsigned align, const Size &extent, int ascent) {
 
 // Text is never drawn in the XOR mode: the raster mode applies to pens and brushes only.
 void PainterDC::TextOut(int x, int y, const QString &text) {
+    if (!m_drawing)
+        return;
     const QFont font = qFontFor(CurrentFont());
     const QFontMetrics metrics(font);
     const Size extent{metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()};
@@ -417,6 +481,8 @@ void PainterDC::TextOut(int x, int y, const QString &text) {
 }
 
 void PainterDC::DrawImage(int x, int y, const QImage &image) {
+    if (!m_drawing)
+        return;
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter.drawImage(QPoint(x, y), image);
     ApplyRaster();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QColor>
@@ -96,19 +97,19 @@ public:
     Pen SelectPen(const Pen &pen);
     Brush SelectBrush(const Brush &brush);
     Font SelectFont(const Font &font);
-    const Pen &CurrentPen() const { return m_pen; }
-    const Brush &CurrentBrush() const { return m_brush; }
-    const Font &CurrentFont() const { return m_font; }
+    const Pen &CurrentPen() const { return m_attr.pen; }
+    const Brush &CurrentBrush() const { return m_attr.brush; }
+    const Font &CurrentFont() const { return m_attr.font; }
     COLORREF SetTextColor(COLORREF colour);
-    COLORREF GetTextColor() const { return m_textColour; }
+    COLORREF GetTextColor() const { return m_attr.textColour; }
     COLORREF SetBkColor(COLORREF colour);
-    COLORREF GetBkColor() const { return m_bkColour; }
+    COLORREF GetBkColor() const { return m_attr.bkColour; }
     int SetBkMode(int mode);
-    int GetBkMode() const { return m_bkMode; }
+    int GetBkMode() const { return m_attr.bkMode; }
     unsigned SetTextAlign(unsigned align);
-    unsigned GetTextAlign() const { return m_textAlign; }
+    unsigned GetTextAlign() const { return m_attr.textAlign; }
     int SetROP2(int mode);
-    int GetROP2() const { return m_rop; }
+    int GetROP2() const { return m_attr.rop; }
 
     // Coordinates: device = (logical - window origin) * scale + viewport origin, the scale 1 in
     // MM_TEXT and the smaller of the two extent ratios (each keeping its sign) in MM_ISOTROPIC.
@@ -128,6 +129,9 @@ public:
     const Rect &ClipRect() const { return m_clip; }
 
     bool IsPrinting() const { return m_printing; }
+    // Nothing selected or set since the context was made: default objects and attributes, the
+    // plain mapping with both origins at 0, no clip, the position at 0.
+    bool HasInitialState() const;
 
     // The current position for LineTo.
     Point MoveTo(int x, int y);
@@ -158,14 +162,19 @@ protected:
     virtual void StateChanged() {}
 
 private:
-    Pen m_pen;
-    Brush m_brush;
-    Font m_font;
-    COLORREF m_textColour = 0;
-    COLORREF m_bkColour = 0xFFFFFF;
-    int m_bkMode = OPAQUE;
-    unsigned m_textAlign = TA_LEFT | TA_TOP;
-    int m_rop = R2_COPYPEN;
+    // The selected objects and attributes, at their defaults when made.
+    struct Attributes {
+        Pen pen;
+        Brush brush;
+        Font font;
+        COLORREF textColour = 0;
+        COLORREF bkColour = 0xFFFFFF;
+        int bkMode = OPAQUE;
+        unsigned textAlign = TA_LEFT | TA_TOP;
+        int rop = R2_COPYPEN;
+        friend bool operator==(const Attributes &, const Attributes &) = default;
+    };
+    Attributes m_attr;
     Point m_windowOrg;
     Point m_viewportOrg;
     int m_mapMode = MM_TEXT;
@@ -191,6 +200,16 @@ public:
     void OnFinished(std::function<void(const Rect &touched)> callback) { m_finished = std::move(callback); }
     // Device pixels touched so far.
     const Rect &Touched() const { return m_touched; }
+    // The places touched since the last call, a few rectangles whose union holds every pixel
+    // touched (drawings a few pixels apart share one); the count starts again from nothing.
+    std::vector<Rect> TakeTouchedPlaces();
+    // Places are kept only while asked for (they cost a little on every drawing).
+    void TrackPlaces(bool on) { m_trackPlaces = on; }
+    // While drawing is off the primitives paint and touch nothing, but the selected objects, the
+    // attributes and the current position change as usual: a painter can run a paint's calls
+    // twice and draw a different part of them each time.
+    void SetDrawing(bool on) { m_drawing = on; }
+    bool IsDrawing() const { return m_drawing; }
 
     void FillRect(const Rect &rect, COLORREF colour) override;
     void FrameRect(const Rect &rect, COLORREF colour) override;
@@ -211,11 +230,15 @@ private:
     bool PixelExact() const;
     void ApplyRaster();
     void Touch(const QRectF &logical);
+    void AddPlace(Rect place);
     void Outline(const Rect &rect, COLORREF colour);
     void Span(int x, int y, int length, const QColor &colour);
 
     QPainter m_painter;
     Rect m_touched;
+    std::vector<Rect> m_places;
+    bool m_drawing = true;
+    bool m_trackPlaces = false;
     std::function<void(const Rect &)> m_finished;
 };
 
