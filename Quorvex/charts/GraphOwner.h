@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include "Quorvex/charts/ChartDC.h"
+#include "Quorvex/charts/ChartMessages.h"
 #include "Quorvex/charts/RecordTable.h"
 #include "platform/core/Rect.h"
 
@@ -46,6 +48,14 @@ public:
     }
     // The window the engine's child windows (tab strip, record table) and dialogs belong to.
     virtual QWidget *Window() { return dynamic_cast<QWidget *>(this); }
+    // The engine's pump appended new records to its product (GUI thread): the window gets its
+    // new-data message at once and handles it before this returns.
+    virtual void DataArrived() {
+        if (QWidget *window = Window()) {
+            QEvent message(kChartDataArrivedEvent);
+            QCoreApplication::sendEvent(window, &message);
+        }
+    }
     // Makes the professional chart's record table as a child of Window(); null when the view has
     // none (record mode then shows nothing).
     virtual std::unique_ptr<RecordTable> CreateRecordTable() { return nullptr; }

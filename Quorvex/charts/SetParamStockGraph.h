@@ -4,16 +4,14 @@
 #pragma once
 
 #include <QDialog>
-#include <QEvent>
 #include <QString>
 #include <array>
 #include <cstdint>
 
+#include "Quorvex/charts/ChartMessages.h"
+
 class CColorButton;
 class QObject;
-
-// The event posted to a chart view to redraw it with the colours in use.
-inline const QEvent::Type kChartRedrawEvent = static_cast<QEvent::Type>(QEvent::User + 2);
 
 class CSetParamStockGraph : public QDialog {
 public:

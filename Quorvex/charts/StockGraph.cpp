@@ -20,7 +20,14 @@ constexpr int32_t kMaxSetting = 11; // settings 8 and 9 are kept in 0..11
 CStockGraph::CStockGraph() : CStockGraph(kProfessional) {}
 
 CStockGraph::CStockGraph(const Configuration &configuration)
-    : m_pumpLink(std::make_shared<charts::PumpLink>(&m_pump, [this] { OnNewData(); })), m_config(configuration) {
+    : m_pumpLink(std::make_shared<charts::PumpLink>(&m_pump,
+                                                    [this] {
+                                                        // The owner view's new-data message, whose handler calls
+                                                        // OnNewData.
+                                                        if (m_pOwner)
+                                                            m_pOwner->DataArrived();
+                                                    })),
+      m_config(configuration) {
     m_pShown = &m_stock.GetKData(m_nKType);
     ResetDefaults();
 }

@@ -174,7 +174,8 @@ public:
     // Command 22771: hides the clicked pane's indicator in every chart.
     void ToggleClickedTechnique();
     // Commands 22772 and 22797: the parameter dialog on the clicked pane's indicator (VOLUME
-    // without one); the indicator caches are reset whatever its result.
+    // without one); whatever its result the owner view is asked to reset the indicator caches
+    // (kChartResetTechniquesEvent, posted), or they are reset at once without an owner window.
     virtual void OpenParamDialog();
     // Command 40106: the settings dialog; OK with a custom period of 2..60 switches to it.
     virtual void OpenSettingsDialog();

@@ -3,6 +3,7 @@
 // the clipboard copy of the records.
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -19,6 +20,8 @@
 #include "Quorvex/charts/RecordText.h"
 #include "Quorvex/charts/SetParamDlg.h"
 #include "Quorvex/charts/SetParamStockGraph.h"
+#include <QCoreApplication>
+
 #include "Quorvex/charts/StockGraph.h"
 #include "Quorvex/series/StProfile.h"
 #include "Quorvex/series/TechniqueCatalogue.h"
@@ -185,7 +188,12 @@ void CStockGraph::OpenParamDialog() {
     CSetParamDlg dialog(m_pOwner ? m_pOwner->Window() : nullptr);
     dialog.m_selectTechniqueId = m_nClickedPane >= 0 ? m_nClickedPane : static_cast<int>(kVolumeTechnique);
     dialog.DoModal();
-    // Whatever the result: computed again with the parameters the dialog leaves.
+    // Whatever the result, the owner view has the indicators computed again with the parameters the
+    // dialog leaves; without a window to tell, that is done at once.
+    if (QWidget *window = m_pOwner ? m_pOwner->Window() : nullptr) {
+        QCoreApplication::postEvent(window, new QEvent(kChartResetTechniquesEvent));
+        return;
+    }
     m_techniques.ResetAll();
     RepaintOwner();
 }

@@ -80,7 +80,11 @@ Rect intersect(const Rect &a, const Rect &b) {
 
 // ---- structure and data ----
 
-CStockTickGraph::CStockTickGraph() : m_pumpLink(std::make_shared<charts::PumpLink>(&m_pump, [this] { OnNewData(); })) {
+CStockTickGraph::CStockTickGraph()
+    : m_pumpLink(std::make_shared<charts::PumpLink>(&m_pump, [this] {
+          if (m_pOwner)
+              m_pOwner->DataArrived();
+      })) {
     ResetDefaults();
 }
 

@@ -39,7 +39,7 @@ public:
     int SetProductCode(const std::u16string &code);
     // Points the pump at the product's ticks. 0 without a product code.
     int PrepareData();
-    // The pump's new ticks (GUI thread): the request again, then a repaint.
+    // The view's handler of the pump's new ticks (GUI thread): the request again, then a repaint.
     void OnNewData();
     // Paints the whole chart into the rectangle: off-screen and copied in one step, or straight
     // onto a printer's device context. Nothing without an owner.

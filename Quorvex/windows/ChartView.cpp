@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "Quorvex/charts/ChartMessages.h"
 #include "Quorvex/charts/SetParamStockGraph.h"
 #include "Quorvex/series/StProfile.h"
 #include "Quorvex/session/TradingDataStore.h"
@@ -162,11 +163,18 @@ void CChartView::paintEvent(QPaintEvent *event) {
     m_buffer.Present(painter, event->rect());
 }
 
+// The view's own messages.
 bool CChartView::event(QEvent *event) {
     if (event->type() == kChartRedrawEvent) {
         OnRedraw();
         return true;
     }
+    if (event->type() == kChartDataArrivedEvent) {
+        OnDataArrived();
+        return true;
+    }
+    if (event->type() == kChartResetTechniquesEvent && OnResetTechniques())
+        return true;
     return QWidget::event(event);
 }
 
@@ -422,6 +430,13 @@ void CGraphView::ToggleTechnique(CChartView &view, uint32_t command) {
     GetStProfile().ToggleTech(id);
     static_cast<CGraphView &>(view).Engine().RecalcLayout(view.ClientRect());
     view.update();
+}
+
+bool CGraphView::OnResetTechniques() {
+    Engine().GetTechniques().ResetAll();
+    Engine().DropChartBody();
+    update();
+    return true;
 }
 
 std::unique_ptr<charts::RecordTable> CGraphView::CreateRecordTable() {

@@ -94,6 +94,10 @@ public:
     // the number of characters written.
     size_t OnGetViewName(char16_t *buffer, size_t units) const;
     void OnRedraw() { update(); }
+    // New records from the engine's pump: the engine takes them in and the chart is repainted.
+    virtual void OnDataArrived() = 0;
+    // The professional view's reset of the indicator caches; false where a view has none.
+    virtual bool OnResetTechniques() { return false; }
     // A command of the view's menus; false when the view does not take it.
     bool OnCommand(uint32_t command);
 
@@ -170,6 +174,8 @@ public:
     CDbContainer &Pump() override { return Engine().GetDbContainer(); }
 
     void ShowContextMenu(platform::Point screen) override { Engine().ShowContextMenu(screen); }
+    // Refills the record table, or rebuilds the series and follows the newest bar.
+    void OnDataArrived() override { Engine().OnNewData(); }
 
     // The commands both take.
     static void SetPeriod(CChartView &view, uint32_t command);
@@ -206,6 +212,10 @@ public:
     CStockGraph &Engine() const override { return *m_holder.GetGraph(); }
     // Shows or hides an indicator (1..53) in every chart.
     static void ToggleTechnique(CChartView &view, uint32_t command);
+    // After the indicator parameter dialog: every indicator computes again with the parameters
+    // it left. The chart is repainted too, since Qt may have painted the place the dialog left
+    // before this message came.
+    bool OnResetTechniques() override;
 
     // The record table of record mode, on the grid control.
     std::unique_ptr<charts::RecordTable> CreateRecordTable() override;
@@ -242,6 +252,8 @@ public:
     CStockTickGraph &Engine() const { return *m_holder.GetGraph(); }
     CDbContainer &Pump() override { return Engine().GetDbContainer(); }
     void ShowContextMenu(platform::Point screen) override { Engine().ShowContextMenu(screen); }
+    // The pump's request again, then a repaint.
+    void OnDataArrived() override { Engine().OnNewData(); }
 
 protected:
     void ConnectEngine(DbFetchCallback source) override;

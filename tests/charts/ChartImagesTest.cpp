@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "Quorvex/series/StProfile.h"
-#include "Quorvex/series/TechniqueParamCopy.h"
 #include "tests/charts/ChartTestSupport.h"
 #include "tests/charts/StockGraphTestSupport.h"
 
@@ -36,12 +35,7 @@ template <class Graph> void addBars(Graph &graph) {
 
 class ChartImages : public testing::Test {
 protected:
-    void SetUp() override {
-        charttest::installDistinctScheme();
-        CTechniqueParamSet defaults;
-        for (int id = 1; id <= 53; ++id)
-            CopyTechniqueParams(GetStProfile().paramSet, defaults, id);
-    }
+    void SetUp() override { charttest::installPictureLook(); }
     void TearDown() override { stprofile::setList(GetStProfile().mainChartTechs, {}); }
 
     static QImage paint(CStockGraph &graph, int width, int height) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Quorvex/series/StProfile.h"
-#include "Quorvex/series/TechniqueParamCopy.h"
 #include "tests/charts/ChartTestSupport.h"
 #include "tests/charts/StockGraphTestSupport.h"
 
@@ -23,12 +22,7 @@ constexpr int kBars = 150;
 
 class StockGraphBody : public testing::Test {
 protected:
-    void SetUp() override {
-        charttest::installDistinctScheme();
-        CTechniqueParamSet defaults;
-        for (int id = 1; id <= 53; ++id)
-            CopyTechniqueParams(GetStProfile().paramSet, defaults, id);
-    }
+    void SetUp() override { charttest::installPictureLook(); }
     void TearDown() override { stprofile::setList(GetStProfile().mainChartTechs, {}); }
 
     // As the view paints, onto the window's picture; a context that was used before gets the

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Quorvex/charts/ChartDialogIds.h"
+#include "Quorvex/charts/ChartMessages.h"
 #include "Quorvex/charts/SetParamDlg.h"
 #include "Quorvex/charts/SetParamStockGraph.h"
 #include "Quorvex/charts/StockGraph.h"
@@ -72,9 +73,18 @@ public:
                 return &i;
         return nullptr;
     }
+    // The messages the engine posts to its view.
+    bool event(QEvent *e) override {
+        if (e->type() == kChartResetTechniquesEvent) {
+            ++resetMessages;
+            return true;
+        }
+        return QWidget::event(e);
+    }
     CStockGraph *graph = nullptr;
     Point shownAt;
     std::vector<MenuItem> items;
+    int resetMessages = 0;
 };
 
 // The professional engine with `bars` one-minute bars in a 600 x 500 view.
@@ -318,8 +328,11 @@ TEST_F(StockGraphMenus, ParameterDialogOnTheClickedPaneOrOnVolume) {
                                  dialog->reject();
                              });
     EXPECT_EQ(shown, 11);
-    EXPECT_EQ(macd.CacheLength(), 0); // the caches are reset after a cancel too
-    EXPECT_EQ(chart.view.invalidates, 1);
+    // After a cancel too the view is asked to reset the caches: by a posted message, which its
+    // handler takes; the engine itself leaves them.
+    EXPECT_EQ(macd.CacheLength(), 50);
+    QCoreApplication::sendPostedEvents(&chart.view, kChartResetTechniquesEvent);
+    EXPECT_EQ(chart.view.resetMessages, 1);
 
     const Rect pane = chart.graph.GetLayout().panes.at(1);
     chart.graph.HitTestPane({pane.left + 5, pane.top + 5});

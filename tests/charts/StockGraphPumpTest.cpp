@@ -78,6 +78,7 @@ protected:
     // The view's steps at creation, then a product as the frame gives it.
     void start(CStockGraph &graph) {
         graph.SetOwner(&owner);
+        owner.onDataArrived = [&graph] { graph.OnNewData(); };
         graph.SetFetchCallback(fetchMinutes);
         graph.SetKType(KTYPE_MIN1);
         graph.SetMinutesPerBar(1);
@@ -106,7 +107,8 @@ TEST_F(StockGraphPump, RealBarsArriveBeforeTheProjectionBars) {
     CStockGraph graph;
     start(graph);
     ASSERT_TRUE(runEventsUntil([&] { return graph.GetStock().GetKData(KTYPE_MIN1).GetSize() == 5; }));
-    EXPECT_GE(owner.invalidates, 1); // new data repaints the owner
+    EXPECT_GE(owner.dataArrivals, 1); // new data is told to the owner, whose handler repaints
+    EXPECT_GE(owner.invalidates, 1);
 
     graph.RecalcLayout({0, 0, 600, 500});
     graph.PrepareVisibleRange();
@@ -154,8 +156,11 @@ TEST_F(StockGraphPump, ADeliveryQueuedJustBeforeTheEngineGoesDoesNothing) {
     ASSERT_TRUE(waitFor([&] { return graph->GetDbContainer().GetWaitsEntered() > waits; }));
     EXPECT_EQ(graph->GetStock().GetKData(KTYPE_MIN1).GetSize(), 0);
     const int paints = owner.invalidates;
+    const int arrivals = owner.dataArrivals;
+    owner.onDataArrived = nullptr;
     graph.reset();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(owner.invalidates, paints);
+    EXPECT_EQ(owner.dataArrivals, arrivals);
 }

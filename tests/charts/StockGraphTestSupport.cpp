@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "Quorvex/series/StProfile.h"
+#include "Quorvex/series/TechniqueParamCopy.h"
+#include "tests/charts/ChartTestSupport.h"
 
 namespace charttest {
 
@@ -56,6 +58,13 @@ bool runEventsUntil(const std::function<bool()> &done) {
         std::this_thread::sleep_for(1ms);
     }
     return true;
+}
+
+void installPictureLook() {
+    installDistinctScheme();
+    CTechniqueParamSet defaults;
+    for (int id = 1; id <= 53; ++id)
+        CopyTechniqueParams(GetStProfile().paramSet, defaults, id);
 }
 
 void setSubChartList(std::initializer_list<uint32_t> ids) {

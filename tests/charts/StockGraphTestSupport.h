@@ -30,8 +30,16 @@ public:
             *point = *mouse;
         return mouse.has_value();
     }
+    // The pump's new-data message: counted, then handled as a test says (as a view would).
+    void DataArrived() override {
+        ++dataArrivals;
+        if (onDataArrived)
+            onDataArrived();
+    }
 
     int invalidates = 0;
+    int dataArrivals = 0;
+    std::function<void()> onDataArrived;
     int captures = 0;
     int releases = 0;
     std::vector<uint32_t> cursors;
@@ -49,6 +57,10 @@ std::vector<QString> TextsOf(const platform::ui::RecordingDC &dc);
 // Runs the GUI thread's events until the condition holds; false when it never does (a safety
 // net of 20 s that a passing run never comes near).
 bool runEventsUntil(const std::function<bool()> &done);
+
+// The distinct colour scheme and every indicator's default parameters, as the chart pictures are
+// drawn.
+void installPictureLook();
 
 // The profile's sub-chart list, set directly.
 void setSubChartList(std::initializer_list<uint32_t> ids);

@@ -416,6 +416,7 @@ TEST_F(StockTickGraph, ThePumpFillsTheTicksOfTheProductOnShow) {
         TickOwner owner;
         CStockTickGraph graph;
         graph.SetOwner(&owner);
+        owner.onDataArrived = [&graph] { graph.OnNewData(); };
         graph.SetFetchCallback(fetchTicks);
         graph.GetDbContainer().SetPollInterval(1ms);
         graph.StartDataThread();
@@ -423,6 +424,7 @@ TEST_F(StockTickGraph, ThePumpFillsTheTicksOfTheProductOnShow) {
         graph.PrepareData();
         const CTickItemArray &ticks = graph.GetStock().GetTicks();
         ASSERT_TRUE(runEventsUntil([&] { return ticks.GetSize() == 5; }));
+        EXPECT_GE(owner.dataArrivals, 1);
         EXPECT_GE(owner.invalidates, 1);
         EXPECT_EQ(graph.GetDbContainer().GetRequestKType(), KTYPE_TICK);
 

@@ -25,9 +25,11 @@
 #include <mutex>
 #include <thread>
 
+#include "Quorvex/charts/ChartMessages.h"
 #include "Quorvex/charts/SetParamDlg.h"
 #include "Quorvex/charts/SetParamStockGraph.h"
 #include "Quorvex/series/StProfile.h"
+#include "Quorvex/series/TechniqueCatalogue.h"
 #include "Quorvex/shell/TagValueStore.h"
 #include "Quorvex/shell/WindowType.h"
 #include "Quorvex/windows/ChartFrm.h"
@@ -389,6 +391,49 @@ TEST_F(ChartWindowsTest, DialogAndOutputCommandsReachTheProfessionalEngine) {
     // The export items do nothing, but are taken.
     for (const uint32_t command : {32850u, 32879u})
         EXPECT_TRUE(view.OnCommand(command)) << command;
+}
+
+// The pump's new-data message: the minute charts take the new bar in and follow it.
+TEST_F(ChartWindowsTest, TheDataMessageHasTheMinuteChartsFollowTheNewestBar) {
+    for (const uint32_t type : {WT_GRAPH, WT_SIMPLEGRAPH}) {
+        auto *frame = openChart<CChartFrm>(type);
+        auto *view = dynamic_cast<CMinuteChartView *>(frame->View());
+        ASSERT_NE(view, nullptr);
+        showBars(*view, 200);
+        view->grab(); // laid out, the window fitted to the newest bar
+        CStockGraph &engine = view->Engine();
+        ASSERT_EQ(engine.Geometry().lastVisible, 199) << type;
+        engine.GetStock().GetKData(KTYPE_MIN1).Add(barOf(201, 300));
+        EXPECT_EQ(engine.Geometry().lastVisible, 199) << "nothing before the message";
+        QEvent message(kChartDataArrivedEvent);
+        QCoreApplication::sendEvent(view, &message);
+        EXPECT_EQ(engine.Geometry().lastVisible, 200) << type;
+        delete frame;
+    }
+}
+
+// The parameter dialog posts the reset to the view: the indicators keep their values until the
+// message comes, then compute again.
+TEST_F(ChartWindowsTest, TheParameterDialogHasTheProfessionalViewResetItsIndicatorsByMessage) {
+    CStProfile &profile = GetStProfile();
+    profile.GetSubChartTechs();
+    stprofile::setList(profile.subChartTechs, {TECH_MACD});
+    auto *frame = openChart<CGraphFrm>(WT_GRAPH);
+    CGraphView &view = *frame->GraphView();
+    showBars(view, 60);
+    view.grab();
+    const CTechnique *macd = view.Engine().GetTechniques().GetTechnique(TECH_MACD);
+    ASSERT_GT(macd->CacheLength(), 0);
+    QTimer::singleShot(0, &view, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    ASSERT_TRUE(view.OnCommand(22797));
+    EXPECT_GT(macd->CacheLength(), 0) << "reset only by the message";
+    QCoreApplication::sendPostedEvents(&view, kChartResetTechniquesEvent);
+    EXPECT_EQ(macd->CacheLength(), 0);
+    view.grab();
+    EXPECT_GT(macd->CacheLength(), 0);
 }
 
 TEST_F(ChartWindowsTest, HideCommandTakesTheClickedPanesIndicatorAway) {
