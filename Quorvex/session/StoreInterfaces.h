@@ -59,6 +59,8 @@ public:
     virtual void PostForcedLogout() = 0;
     // Queues a call to run later on the GUI thread (never runs it in place).
     virtual void PostToGuiThread(std::function<void()> call) = 0;
+    // Runs a call on the GUI thread: at once when the caller is on it, else queued.
+    virtual void RunOnGuiThread(std::function<void()> call) = 0;
 };
 
 // Texts of the program's own message table in the current language (empty when missing).

@@ -44,29 +44,38 @@ private:
     void runRefreshes(const StoreServices &s) {
         const uint32_t r = refreshes_;
         refreshes_ = 0;
-        if (s.windows) {
-            IStoreWindows &w = *s.windows;
-            if (r & ORDER_COLOUR)
-                w.ApplyOrderColour();
-            if (r & QUICK_ORDER_COLOUR)
-                w.ApplyQuickOrderColour();
-            if (r & ACCOUNT_WINDOWS)
-                w.RefreshAccountWindows();
-            if (r & BALANCE)
-                w.RefreshBalanceWindows();
-            if (r & POSITIONS)
-                w.RefreshPositionWindows();
-            if (r & ORDER_PAGES)
-                w.RefreshOrderPages();
-            if (r & ACCOUNT_INFO_PAGES)
-                w.RefillAccountInfoOrderPages();
-            if (r & BANK_TRANSFER)
-                w.RefreshBankTransferCheck();
-            if (r & MARGIN_CHECK_USERS)
-                w.RefreshMarginCheckUsers();
+        // Store changes come on the dispatcher's and the login worker's threads too; windows are
+        // touched only on the GUI thread.
+        if (s.windows && (r & ~FORCED_LOGOUT)) {
+            auto refresh = [windows = s.windows, r] { refreshWindows(*windows, r); };
+            if (s.mainFrame)
+                s.mainFrame->RunOnGuiThread(refresh);
+            else
+                refresh();
         }
         if ((r & FORCED_LOGOUT) && s.mainFrame)
             s.mainFrame->PostForcedLogout();
+    }
+
+    static void refreshWindows(IStoreWindows &w, uint32_t r) {
+        if (r & ORDER_COLOUR)
+            w.ApplyOrderColour();
+        if (r & QUICK_ORDER_COLOUR)
+            w.ApplyQuickOrderColour();
+        if (r & ACCOUNT_WINDOWS)
+            w.RefreshAccountWindows();
+        if (r & BALANCE)
+            w.RefreshBalanceWindows();
+        if (r & POSITIONS)
+            w.RefreshPositionWindows();
+        if (r & ORDER_PAGES)
+            w.RefreshOrderPages();
+        if (r & ACCOUNT_INFO_PAGES)
+            w.RefillAccountInfoOrderPages();
+        if (r & BANK_TRANSFER)
+            w.RefreshBankTransferCheck();
+        if (r & MARGIN_CHECK_USERS)
+            w.RefreshMarginCheckUsers();
     }
 
     uint32_t refreshes_ = 0;

@@ -182,14 +182,7 @@ int CTradingDataStore::ApplyUserInfo(const void *info, size_t size) {
         copyField(account.brokerName, fieldView(i.brokerName));
         account.online = i.online;
         account.riskLimit = i.riskLimit;
-        // The reply arrives on the dispatcher's thread, also while the GUI thread builds or
-        // closes an account window: the balance is refreshed on the GUI thread.
-        out.call([](const store::StoreServices &s) {
-            if (s.mainFrame && s.windows)
-                s.mainFrame->PostToGuiThread([windows = s.windows] { windows->RefreshBalanceWindows(); });
-            else if (s.windows)
-                s.windows->RefreshBalanceWindows();
-        });
+        out.refresh(store::Outbox::BALANCE);
         if (forcesLogout(i.usageLevel) && isOwnAccountLocked())
             out.refresh(store::Outbox::FORCED_LOGOUT);
     });

@@ -15,11 +15,7 @@ void CStoreMainFrameLink::ShowTradeNotice(const tagORDERPUSH &push, int mode) {
 
 void CStoreMainFrameLink::ShowStringMessage(uint32_t stringId) {
     // A box blocks its caller; on the GUI thread it shows at once, elsewhere it waits its turn.
-    auto show = [this, stringId] { platform::ui::messageBoxById(m_boxParent.data(), stringId); };
-    if (m_bridge.isGuiThread())
-        show();
-    else
-        m_bridge.post(show);
+    RunOnGuiThread([this, stringId] { platform::ui::messageBoxById(m_boxParent.data(), stringId); });
 }
 
 void CStoreMainFrameLink::PostForcedLogout() {
@@ -28,4 +24,11 @@ void CStoreMainFrameLink::PostForcedLogout() {
 
 void CStoreMainFrameLink::PostToGuiThread(std::function<void()> call) {
     m_bridge.post(std::move(call));
+}
+
+void CStoreMainFrameLink::RunOnGuiThread(std::function<void()> call) {
+    if (m_bridge.isGuiThread())
+        call();
+    else
+        m_bridge.post(std::move(call));
 }

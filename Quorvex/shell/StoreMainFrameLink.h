@@ -26,6 +26,7 @@ public:
     void ShowStringMessage(uint32_t stringId) override;
     void PostForcedLogout() override;
     void PostToGuiThread(std::function<void()> call) override;
+    void RunOnGuiThread(std::function<void()> call) override;
 
 private:
     platform::ui::GuiBridge &m_bridge;

@@ -27,6 +27,7 @@ protected:
 };
 
 TEST_F(AccountAppliers, UserInfoFillsTheBlockAndForcesLogoutOfTheOwnAccountOnly) {
+    h.mainFrame.onGuiThread = false; // the reply comes on the dispatcher's thread
     auto info = userInfo(2);
     ASSERT_EQ(s.ApplyUserInfo(info.data(), info.size()), 1);
     EXPECT_EQ(s.account.creditLimit, 500.0);
@@ -35,7 +36,7 @@ TEST_F(AccountAppliers, UserInfoFillsTheBlockAndForcesLogoutOfTheOwnAccountOnly)
     EXPECT_EQ(s.account.online, 1u);
     EXPECT_EQ(s.account.riskLimit, 0.8);
     EXPECT_EQ(h.rec.count("cast10"), 1u);
-    // It comes on the dispatcher's thread: the balance windows refresh on the GUI thread.
+    // Off the GUI thread, the balance windows wait for it.
     EXPECT_EQ(h.rec.count("balance"), 0u);
     h.mainFrame.runPosted();
     EXPECT_EQ(h.rec.count("balance"), 1u);

@@ -114,6 +114,12 @@ public:
         std::lock_guard<std::mutex> g(mutex);
         posted.push_back(std::move(call));
     }
+    void RunOnGuiThread(std::function<void()> call) override {
+        if (onGuiThread)
+            call();
+        else
+            PostToGuiThread(std::move(call));
+    }
     // Runs what was posted, as the GUI thread's message loop would.
     size_t runPosted() {
         size_t n = 0;
@@ -131,6 +137,7 @@ public:
         }
     }
     Recorder &rec;
+    bool onGuiThread = true; // where the store's caller is
     std::mutex mutex;
     std::deque<std::function<void()>> posted;
 };
