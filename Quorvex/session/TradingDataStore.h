@@ -192,6 +192,10 @@ public:
     int LoadUserDefinedMessages(const std::filesystem::path &file);
     int SaveUserDefinedMessages();
     int SaveUserDefinedMessages(const std::filesystem::path &file);
+    // A given list (the message dialog edits a copy of its own) to the per-user file, or to a
+    // given file; the store's list is left as it is.
+    int SaveUserDefinedMessages(const std::vector<std::u16string> &messages);
+    static int WriteUserDefinedMessages(const std::vector<std::u16string> &messages, const std::filesystem::path &file);
 
     // The chart pumps' fetch callbacks (FetchMinuteBars and FetchTicks forward here).
     int FetchMinuteBarsFrom(uint32_t have, tagDBFETCHREQUEST *request) const;

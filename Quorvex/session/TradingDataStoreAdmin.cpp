@@ -451,11 +451,21 @@ int CTradingDataStore::SaveUserDefinedMessages() {
 }
 
 int CTradingDataStore::SaveUserDefinedMessages(const std::filesystem::path &file) {
-    std::string text;
+    std::vector<std::u16string> messages;
     {
         std::lock_guard<std::recursive_mutex> guard(mutex_);
-        text = store::WriteUserMessages(userMessages);
+        messages = userMessages;
     }
+    return WriteUserDefinedMessages(messages, file);
+}
+
+int CTradingDataStore::SaveUserDefinedMessages(const std::vector<std::u16string> &messages) {
+    return WriteUserDefinedMessages(messages, platform::joinPath(platform::userDataFolder(), kUserMessagesFile));
+}
+
+int CTradingDataStore::WriteUserDefinedMessages(const std::vector<std::u16string> &messages,
+                                                const std::filesystem::path &file) {
+    const std::string text = store::WriteUserMessages(messages);
     if (text.size() > kUserMessageLimits.fileBytes)
         return 0; // the reader would refuse it; the file on disk stays as it was
     return platform::replaceFile(file, text) ? 1 : 0;

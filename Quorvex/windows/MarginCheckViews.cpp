@@ -17,6 +17,7 @@
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/shell/TreeCtrlEx.h"
 #include "Quorvex/shell/WorkerThreads.h"
+#include "Quorvex/windows/AdminMessageDlg.h"
 #include "Quorvex/windows/GridCtrl.h"
 #include "Quorvex/windows/GridFocus.h"
 #include "platform/core/Utf16.h"
@@ -191,18 +192,20 @@ void CMarginCheckDirView::MarkUserNode(const std::u16string &group, uint32_t val
 // ---------------------------------------------------------------------------------------------
 // Client pane
 
+std::vector<tagADMINUSER> AdminUsersOfGroup(CTradingDataStore &store, const std::u16string &group) {
+    std::vector<tagADMINUSER> users;
+    std::lock_guard<std::recursive_mutex> guard(store.StoreLock());
+    for (uint32_t i = 0, n = store.CountUsersOfGroup(group); i < n; ++i)
+        if (const tagADMINUSER *u = store.GetUserOfGroup(group, i))
+            users.push_back(*u);
+    return users;
+}
+
 CMarginCheckUserView::Services CMarginCheckUserView::AppServices(CQuorvexApp &app) {
     Services s;
     CTradeSession *session = &app.m_session;
     CTradingDataStore *store = &app.m_store;
-    s.users = [store](const std::u16string &group) {
-        std::vector<tagADMINUSER> users;
-        std::lock_guard<std::recursive_mutex> guard(store->StoreLock());
-        for (uint32_t i = 0, n = store->CountUsersOfGroup(group); i < n; ++i)
-            if (const tagADMINUSER *u = store->GetUserOfGroup(group, i))
-                users.push_back(*u);
-        return users;
-    };
+    s.users = [store](const std::u16string &group) { return AdminUsersOfGroup(*store, group); };
     s.sort = [store](uint32_t column, uint32_t flag) { store->SortAdminUsers(column, flag); };
     s.setMarginCheckGroup = [store](const std::u16string &group) {
         std::lock_guard<std::recursive_mutex> guard(store->StoreLock());
@@ -233,7 +236,10 @@ CMarginCheckUserView::Services CMarginCheckUserView::AppServices(CQuorvexApp &ap
         std::unique_ptr<QMenu> menu = platform::ui::createPopupMenu(kContextMenu, 0, owner);
         return menu ? platform::ui::trackPopupMenu(*menu, at) : 0;
     };
-    // The administrator message dialog comes with its own window; until then nothing opens.
+    s.openMessageDialog = [&app](const std::u16string &id, const std::u16string &group, const std::u16string &mobile) {
+        if (CAdminMessageDlg *dialog = AdminMessageDialog(app))
+            dialog->Open(MakeAdminAddressee(id, group, mobile));
+    };
     return s;
 }
 

@@ -19,6 +19,7 @@
 
 class CGridCtrl;
 class CQuorvexApp;
+class CTradingDataStore;
 class CTreeCtrlEx;
 class CWorkerThreads;
 class QComboBox;
@@ -75,6 +76,9 @@ private:
     CTreeCtrlEx *m_tree;
     QTreeWidgetItem *m_selected = nullptr;
 };
+
+// The clients of a group in the store's order, the own user left out (copies).
+std::vector<tagADMINUSER> AdminUsersOfGroup(CTradingDataStore &store, const std::u16string &group);
 
 class CMarginCheckUserView : public QWidget, public platform::ui::IMessageTarget {
 public:
