@@ -65,14 +65,8 @@ CAccountInfoDlg::CAccountInfoDlg(Services services, QWidget *parent)
 }
 
 void CAccountInfoDlg::buildFromTemplate() {
-    const QxResDialog *layout = platform::ui::resources().dialog(kTemplate);
-    if (!layout || layout == m_built)
+    if (!platform::ui::rebuildFixedControls(this, kTemplate, m_built))
         return;
-    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        delete child;
-    m_built = layout;
-    platform::ui::buildControls(this, *layout);
-    setFixedSize(size());
     if (auto *top = platform::ui::control<QLabel>(this, IDC_TOP_LINE)) {
         QFont font(QStringLiteral("Arial"));
         font.setPointSize(kTopLinePoints);

@@ -108,15 +108,8 @@ CAdminMessageDlg::~CAdminMessageDlg() {
 
 // The controls of the current language's template (again after a language switch).
 void CAdminMessageDlg::buildFromTemplate() {
-    const QxResDialog *layout = platform::ui::resources().dialog(kTemplate);
-    if (!layout || layout == m_built)
-        return;
-    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        delete child;
-    m_built = layout;
-    platform::ui::buildControls(this, *layout);
-    setFixedSize(size());
-    connectControls();
+    if (platform::ui::rebuildFixedControls(this, kTemplate, m_built))
+        connectControls();
 }
 
 void CAdminMessageDlg::connectControls() {

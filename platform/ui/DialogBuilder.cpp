@@ -223,6 +223,18 @@ void buildControls(QWidget *host, const QxResDialog &dialog) {
         host->setWindowTitle(toQString(dialog.caption));
 }
 
+bool rebuildFixedControls(QWidget *host, uint32_t templateId, const QxResDialog *&built) {
+    const QxResDialog *layout = resources().dialog(templateId);
+    if (!layout || layout == built)
+        return false;
+    for (QWidget *child : host->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        delete child;
+    built = layout;
+    buildControls(host, *layout);
+    host->setFixedSize(host->size());
+    return true;
+}
+
 void setDialogFrame(QDialog &dialog, bool closeButton) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (closeButton)

@@ -40,6 +40,11 @@ QString toQString(const char16_t *text);
 // sizes the host. Buttons with ids 1 and 2 accept and reject a QDialog host.
 void buildControls(QWidget *host, const QxResDialog &dialog);
 
+// For a dialog made once that follows language switches: builds the current resources' template
+// `templateId` into `host` at a fixed size unless `built` already is that template, deleting the
+// controls of the one before. True when the controls were made (the caller wires them again).
+bool rebuildFixedControls(QWidget *host, uint32_t templateId, const QxResDialog *&built);
+
 // A dialog from a template of the current resources; null when the id is missing.
 std::unique_ptr<QDialog> createDialog(uint32_t templateId, QWidget *parent = nullptr);
 // The same from a given template.
