@@ -3,7 +3,8 @@
 // casts the test follows with the main frame's own push handlers (the frame and windows recorded;
 // the other casts would need the program's windows) and writes to standard output what reached
 // its store, one line each: "logged-in", "level N" when the usage level changes, "logged-out" when
-// the broker forced it out. It ends when its standard input closes.
+// the broker forced it out, "message SENDER TEXT" for an administrator's message. It ends when its
+// standard input closes.
 //
 //     account_admin_trader_client ADDRESS
 #include <poll.h>
@@ -15,16 +16,33 @@
 #include <mutex>
 
 #include "Quorvex/shell/PushStoreAdapter.h"
+#include "platform/core/ByteReader.h"
 #include "platform/core/Utf16.h"
 #include "tests/login/LoginTestSupport.h"
 #include "tests/pushes/PushRecorders.h"
 
 namespace {
 
+void say(const std::string &line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// The message box cast: a count, the sender's id, a count, then the text.
+void sayMessage(session::ByteSpan data) {
+    platform::ByteReader reader(data.data(), data.size());
+    std::string sender;
+    std::u16string text;
+    if (reader.skip(4) && reader.text8(sender, 50) && reader.skip(4) && reader.text16(text, reader.remaining() / 2))
+        say("message " + sender + " " + platform::toUtf8(text));
+}
+
 class TraderClient {
 public:
     TraderClient() {
         rig.gui.castHandler = [this](uint32_t kind, session::ByteSpan data) {
+            if (kind == CAST_MESSAGEBOX)
+                return sayMessage(data);
             if (kind != CAST_CASHFIGURE && kind != CAST_ACCOUNTCONTROL && kind != CAST_FORCELOGOUT)
                 return;
             std::lock_guard<std::mutex> guard(lock_);
@@ -61,11 +79,6 @@ private:
     pushtest::RecordingFrame frame_{log_};
     CPushStoreAdapter store_{rig.store};
 };
-
-void say(const std::string &line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
 
 // Waits up to `ms` for standard input; false once it has closed.
 bool inputOpen(int ms) {

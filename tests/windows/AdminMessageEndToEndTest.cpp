@@ -1,0 +1,146 @@
+// The administrator message dialog end to end under offscreen, tried as an administrator would:
+// TRADER is logged in on a second client; ADMIN logs in against the same brokersim (on a loopback
+// address of its own), opens the margin check, the western group and TRADER's row, chooses "send
+// message" from the row's menu, types a message with the short-message box checked and sends it.
+// The message arrives at TRADER's client (push 11, from ADMIN) and the short message to TRADER's
+// mobile number is in the broker's request journal. The broker lists the client in its own
+// spelling, "trader", and the dialog addresses it so.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidgetItem>
+#include <fstream>
+
+#include "Quorvex/session/ProtocolTypes.h"
+#include "Quorvex/shell/MainFrameIds.h"
+#include "Quorvex/shell/TreeCtrlEx.h"
+#include "Quorvex/windows/AdminMessageDlg.h"
+#include "Quorvex/windows/GridCtrl.h"
+#include "Quorvex/windows/MarginCheckFrm.h"
+#include "Quorvex/windows/MarginCheckViews.h"
+#include "Quorvex/windows/TradingWindows.h"
+#include "platform/core/ByteReader.h"
+#include "platform/ui/Menus.h"
+#include "tests/pushes/ProgramEndToEnd.h"
+#include "tests/pushes/ScriptSteps.h"
+#include "tests/windows/TraderClientProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using script_test::runScript;
+using script_test::Step;
+using Dlg = CAdminMessageDlg;
+using windows_test::TraderClient;
+
+class AdminMessageEndToEnd : public script_test::ProgramEndToEnd {
+protected:
+    void SetUp() override {
+        journal_ = login_test::dataFolder() / "admin-message-journal.txt";
+        fs::remove(journal_);
+        ASSERT_NO_FATAL_FAILURE(StartProgram("admin-message.ini", {}, journal_));
+        RegisterTradingWindows(app_.m_windowManager);
+        InstallWindowDialogs(frame_->Dialogs(), app_);
+        trader_.start(broker_->address());
+    }
+    CMarginCheckFrm *window() { return frames<CMarginCheckFrm>().value(0); }
+    CTreeCtrlEx &tree() { return *window()->DirView()->Tree(); }
+    CMarginCheckUserView &users() { return *window()->UserView(); }
+    QTreeWidgetItem *node(const std::u16string &group) {
+        for (QTreeWidgetItem *item : tree().findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
+            if (CMarginCheckDirView::GroupOf(item) == group)
+                return item;
+        return nullptr;
+    }
+    int rowOf(const QString &user) {
+        CGridCtrl &grid = *users().Grid();
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            if (grid.GetItemText(row, 1) == user)
+                return row;
+        return -1;
+    }
+    static QMenu *menu() { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }
+    Dlg *dialog() {
+        auto *d = dynamic_cast<Dlg *>(
+            frame_->findChild<QDialog *>(platform::ui::idName(Dlg::kTemplate), Qt::FindDirectChildrenOnly));
+        return d && d->isVisible() ? d : nullptr;
+    }
+    std::vector<std::string> journal(const std::string &name) {
+        std::ifstream in(journal_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with(name + " "))
+                lines.push_back(line);
+        return lines;
+    }
+
+    fs::path journal_;
+    TraderClient trader_;
+};
+
+TEST_F(AdminMessageEndToEnd, FromTheMarginCheckToTheTradersClientAndAShortMessage) {
+    const QString text = QString::fromUtf16(u"请于收市前追加保证金");
+    std::vector<Step> steps = {
+        {"TRADER is logged in on its own client and the login dialog opens",
+         [&] { return trader_.said(QStringLiteral("logged-in")) && login().IsOpen(); },
+         [&] { typeLogin(QStringLiteral("ADMIN"), QStringLiteral("admin1234")); }},
+        {"logged in", [&] { return loggedIn() && app_.m_store.accountDataDone.load() == 1; },
+         [&] { frame_->OnCommand(ID_MARGIN_CHECK); }},
+        {"the margin check opens with the top group",
+         [&] { return window() && tree().isEnabled() && tree().topLevelItemCount() == 1; },
+         [&] { tree().setCurrentItem(tree().topLevelItem(0)); }},
+        {"the western group shows", [&] { return node(u"WEST") != nullptr; },
+         [&] { tree().setCurrentItem(node(u"WEST")); }},
+        {"TRADER is listed", [&] { return !users().Loading() && rowOf(QStringLiteral("trader")) > 0; },
+         [&] {
+             users().Grid()->SetFocusCell(rowOf(QStringLiteral("trader")), 1);
+             users().Grid()->OnRButtonUp(); // posted: the menu runs in its own loop
+         }},
+        {"the row's menu shows", [&] { return menu() != nullptr; },
+         [&] {
+             QAction *send = platform::ui::findCommand(*menu(), ID_MARGINCHECK_SENDMESSAGE);
+             ASSERT_NE(send, nullptr);
+             menu()->setActiveAction(send);
+             QTest::keyClick(menu(), Qt::Key_Return);
+         }},
+        {"the message dialog opens for TRADER", [&] { return dialog() != nullptr; },
+         [&] {
+             Dlg &d = *dialog();
+             EXPECT_FALSE(d.isModal());
+             EXPECT_EQ(d.parentWidget(), frame_);
+             EXPECT_EQ(platform::ui::control<QLineEdit>(&d, Dlg::IDC_USER_NAME)->text(), QStringLiteral("trader"));
+             EXPECT_EQ(platform::ui::control<QLineEdit>(&d, Dlg::IDC_MOBILE)->text(), QStringLiteral("13800009001"));
+             auto *edit = platform::ui::control<QPlainTextEdit>(&d, Dlg::IDC_MESSAGE);
+             edit->setFocus();
+             // Chinese is typed through an input method: it commits the text.
+             QInputMethodEvent typed;
+             typed.setCommitString(text);
+             QApplication::sendEvent(edit, &typed);
+             EXPECT_EQ(platform::ui::control<QLabel>(&d, Dlg::IDC_COUNTER)->text(), QStringLiteral("10/70"));
+             platform::ui::control<QCheckBox>(&d, Dlg::IDC_SEND_SHORT)->setChecked(true);
+             platform::ui::control<QPushButton>(&d, Dlg::IDC_SEND)->click();
+             EXPECT_EQ(dialog(), nullptr);
+         }},
+        {"the message arrives at TRADER's client",
+         [&] { return trader_.said(QStringLiteral("message ADMIN ") + text); }, [] {}},
+        {"the short message is in the journal", [&] { return !journal("ShortMessage").empty(); },
+         [&] {
+             EXPECT_EQ(
+                 journal("ShortMessage"),
+                 std::vector<std::string>{"ShortMessage user=admin phone=13800009001 text=" + text.toStdString()});
+             EXPECT_EQ(journal("AdminMessage"),
+                       std::vector<std::string>{"AdminMessage user=admin to=trader text=" + text.toStdString()});
+             EXPECT_TRUE(boxes_.shown.empty());
+         }},
+    };
+    EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
+}
+
+} // namespace
