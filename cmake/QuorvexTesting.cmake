@@ -13,7 +13,13 @@ function(quorvex_add_test name)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-    add_test(NAME ${name} COMMAND ${name})
+    if(QUORVEX_SANITIZE STREQUAL "address")
+        # A crash of the leak checker's own tracer at exit runs the program once more (see the script).
+        add_test(NAME ${name}
+            COMMAND ${CMAKE_SOURCE_DIR}/tests/support/rerun-after-leak-checker-crash.sh $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 600
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${QUORVEX_SANITIZER_ENVIRONMENT};${QUORVEX_TEST_SILENCE}")
 endfunction()
