@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidgetItem>
-#include <fstream>
 
 #include "Quorvex/session/ProtocolTypes.h"
 #include "Quorvex/shell/MainFrameIds.h"
@@ -43,9 +42,9 @@ using windows_test::TraderClient;
 class AdminMessageEndToEnd : public script_test::ProgramEndToEnd {
 protected:
     void SetUp() override {
-        journal_ = login_test::dataFolder() / "admin-message-journal.txt";
-        fs::remove(journal_);
-        ASSERT_NO_FATAL_FAILURE(StartProgram("admin-message.ini", {}, journal_));
+        const fs::path journal = login_test::dataFolder() / "admin-message-journal.txt";
+        fs::remove(journal);
+        ASSERT_NO_FATAL_FAILURE(StartProgram("admin-message.ini", {}, journal));
         RegisterTradingWindows(app_.m_windowManager);
         InstallWindowDialogs(frame_->Dialogs(), app_);
         trader_.start(broker_->address());
@@ -72,16 +71,6 @@ protected:
             frame_->findChild<QDialog *>(platform::ui::idName(Dlg::kTemplate), Qt::FindDirectChildrenOnly));
         return d && d->isVisible() ? d : nullptr;
     }
-    std::vector<std::string> journal(const std::string &name) {
-        std::ifstream in(journal_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            if (line.starts_with(name + " "))
-                lines.push_back(line);
-        return lines;
-    }
-
-    fs::path journal_;
     TraderClient trader_;
 };
 
