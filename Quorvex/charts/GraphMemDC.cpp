@@ -5,10 +5,17 @@
 
 namespace charts::detail {
 
-OffscreenBitmap::OffscreenBitmap(const platform::Rect &rect)
-    : bitmap(std::max(rect.width(), 1), std::max(rect.height(), 1), QImage::Format_RGB32) {
-    bitmap.setDevicePixelRatio(1.0);
+void PrepareBitmap(QImage &bitmap, const platform::Rect &rect) {
+    const QSize size(std::max(rect.width(), 1), std::max(rect.height(), 1));
+    if (bitmap.size() != size || bitmap.format() != QImage::Format_RGB32) {
+        bitmap = QImage(size, QImage::Format_RGB32);
+        bitmap.setDevicePixelRatio(1.0);
+    }
     bitmap.fill(Qt::black);
+}
+
+OffscreenBitmap::OffscreenBitmap(const platform::Rect &rect) {
+    PrepareBitmap(bitmap, rect);
 }
 
 } // namespace charts::detail

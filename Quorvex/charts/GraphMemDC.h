@@ -10,6 +10,10 @@
 #include "platform/core/Rect.h"
 
 namespace charts::detail {
+// Makes the bitmap a black picture of the rectangle's size (at least 1 x 1, RGB32), keeping its
+// memory when it already has that size and format.
+void PrepareBitmap(QImage &bitmap, const platform::Rect &rect);
+
 // Built before the painter base that draws on it.
 struct OffscreenBitmap {
     explicit OffscreenBitmap(const platform::Rect &rect);

@@ -192,9 +192,14 @@ void CStockGraph::PaintOverBody(CDC *dc) {
         PrepareVisibleRange();
     std::string key = ChartBodyKey();
     if (!cache.valid || key != cache.key) {
-        CStockGraphMemDC body(nullptr, m_layout.client, 0);
-        PaintLayer(body, Layer::Body);
-        cache.body = body.Bitmap();
+        // Drawn straight into the kept picture (its memory used again while the size stays), which
+        // spares a copy of the whole picture per body.
+        charts::detail::PrepareBitmap(cache.body, m_layout.client);
+        {
+            platform::ui::PainterDC body(cache.body);
+            body.SetWindowOrg(m_layout.client.left, m_layout.client.top);
+            PaintLayer(body, Layer::Body);
+        }
         cache.key = std::move(key);
         cache.valid = true;
         cache.layered = true;

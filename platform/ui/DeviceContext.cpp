@@ -188,9 +188,27 @@ void DeviceContext::LineTo(int x, int y) {
 
 PainterDC::PainterDC(QImage &image) : PainterDC(static_cast<QPaintDevice &>(image), false) {}
 
+namespace {
+
+bool settableFormat(const QImage &image) {
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
+
 PainterDC::PainterDC(QPaintDevice &device, bool printing) : DeviceContext(printing) {
     m_painter.begin(&device);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
+    // The painter has made the image its own (detached) by now; its memory stays where it is while
+    // the painter draws on it, so both write to the same pixels.
+    if (m_painter.isActive() && device.devType() == QInternal::Image) {
+        auto *image = static_cast<QImage *>(&device);
+        if (settableFormat(*image) && !image->isNull()) {
+            m_image = image;
+            m_bits = image->bits();
+            m_bytesPerLine = image->bytesPerLine();
+        }
+    }
     StateChanged();
 }
 
@@ -200,25 +218,45 @@ PainterDC::~PainterDC() {
         m_finished(m_touched);
 }
 
-bool PainterDC::PixelExact() const {
-    const QTransform t = Transform();
-    return t.m11() == 1.0 && t.m22() == 1.0 && t.m12() == 0.0 && t.m21() == 0.0;
-}
-
 void PainterDC::StateChanged() {
     if (!m_painter.isActive())
         return;
-    m_painter.setTransform(Transform());
+    const QTransform transform = Transform();
+    m_painter.setTransform(transform);
     if (HasClip())
         m_painter.setClipRect(qRect(ClipRect()));
     else
         m_painter.setClipping(false);
     ApplyRaster();
+    m_pixelExact = transform.m11() == 1.0 && transform.m22() == 1.0 && transform.m12() == 0.0 &&
+                   transform.m21() == 0.0 && transform.dx() == static_cast<int>(transform.dx()) &&
+                   transform.dy() == static_cast<int>(transform.dy());
+    m_offset = m_pixelExact ? QPoint(static_cast<int>(transform.dx()), static_cast<int>(transform.dy())) : QPoint();
+    const QRect clip = qRect(ClipRect());
+    const bool plainClip = !HasClip() || (clip.width() >= 0 && clip.height() >= 0);
+    m_direct = m_image && m_pixelExact && GetROP2() != R2_XORPEN && plainClip;
+    if (m_direct)
+        m_deviceClip = HasClip() ? m_image->rect() & clip.translated(m_offset) : m_image->rect();
 }
 
 void PainterDC::ApplyRaster() {
     m_painter.setCompositionMode(GetROP2() == R2_XORPEN ? QPainter::RasterOp_SourceXorDestination
                                                         : QPainter::CompositionMode_SourceOver);
+}
+
+void PainterDC::Touch(const QRect &logical) {
+    if (!m_pixelExact || logical.left() < -kFar || logical.top() < -kFar || logical.right() >= kFar ||
+        logical.bottom() >= kFar) {
+        Touch(QRectF(logical));
+        return;
+    }
+    if (logical.isEmpty())
+        return;
+    const QRect device = logical.translated(m_offset);
+    const Rect touched{device.left(), device.top(), device.left() + device.width(), device.top() + device.height()};
+    m_touched = m_touched.united(touched);
+    if (m_trackPlaces)
+        AddPlace(touched);
 }
 
 void PainterDC::Touch(const QRectF &logical) {
@@ -273,8 +311,17 @@ std::vector<Rect> PainterDC::TakeTouchedPlaces() {
     return std::exchange(m_places, {});
 }
 
-void PainterDC::Span(int x, int y, int length, const QColor &colour) {
-    m_painter.fillRect(QRect(x, y, length, 1), colour);
+void PainterDC::Fill(const QRect &logical, COLORREF colour) {
+    if (!m_direct) {
+        m_painter.fillRect(logical, colourFromRef(colour));
+        return;
+    }
+    const QRect device = logical.translated(m_offset) & m_deviceClip;
+    if (device.isEmpty())
+        return;
+    const QRgb pixel = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+    for (int y = device.top(); y <= device.bottom(); ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(m_bits + y * m_bytesPerLine) + device.left(), device.width(), pixel);
 }
 
 // Bresenham from one point towards the other, the last point left out; neighbouring pixels of a
@@ -284,22 +331,24 @@ void PainterDC::DrawLine(Point from, Point to) {
         return;
     if (from == to)
         return;
-    const QColor colour = colourFromRef(CurrentPen().colour);
-    Touch(QRectF(QPointF(std::min(from.x, to.x), std::min(from.y, to.y)),
-                 QPointF(std::max(from.x, to.x) + 1.0, std::max(from.y, to.y) + 1.0)));
-    if (!PixelExact() || far(from) || far(to)) {
-        m_painter.setPen(QPen(colour, 0, Qt::SolidLine, Qt::FlatCap));
+    const COLORREF colour = CurrentPen().colour;
+    if (!m_pixelExact || far(from) || far(to)) {
+        Touch(QRectF(QPointF(std::min(from.x, to.x), std::min(from.y, to.y)),
+                     QPointF(std::max(from.x, to.x) + 1.0, std::max(from.y, to.y) + 1.0)));
+        m_painter.setPen(QPen(colourFromRef(colour), 0, Qt::SolidLine, Qt::FlatCap));
         m_painter.drawLine(QLineF(from.x, from.y, to.x, to.y));
         return;
     }
+    Touch(QRect(QPoint(std::min(from.x, to.x), std::min(from.y, to.y)),
+                QPoint(std::max(from.x, to.x), std::max(from.y, to.y))));
     if (from.y == to.y) {
         const int left = from.x < to.x ? from.x : to.x + 1;
-        m_painter.fillRect(QRect(left, from.y, std::abs(to.x - from.x), 1), colour);
+        Fill(QRect(left, from.y, std::abs(to.x - from.x), 1), colour);
         return;
     }
     if (from.x == to.x) {
         const int top = from.y < to.y ? from.y : to.y + 1;
-        m_painter.fillRect(QRect(from.x, top, 1, std::abs(to.y - from.y)), colour);
+        Fill(QRect(from.x, top, 1, std::abs(to.y - from.y)), colour);
         return;
     }
     const int dx = std::abs(to.x - from.x);
@@ -327,11 +376,11 @@ void PainterDC::DrawLine(Point from, Point to) {
         } else if (x == run.left() && run.width() == 1 && (y == run.top() - 1 || y == run.bottom() + 1)) {
             run = run.united(QRect(x, y, 1, 1));
         } else {
-            m_painter.fillRect(run, colour);
+            Fill(run, colour);
             run = QRect(x, y, 1, 1);
         }
     }
-    m_painter.fillRect(run, colour);
+    Fill(run, colour);
 }
 
 void PainterDC::FillRect(const Rect &rect, COLORREF colour) {
@@ -339,7 +388,7 @@ void PainterDC::FillRect(const Rect &rect, COLORREF colour) {
         return;
     if (rect.isEmpty())
         return;
-    m_painter.fillRect(qRect(rect), colourFromRef(colour));
+    Fill(qRect(rect), colour);
     Touch(qRect(rect));
 }
 
@@ -347,22 +396,21 @@ void PainterDC::FillRect(const Rect &rect, COLORREF colour) {
 void PainterDC::Outline(const Rect &rect, COLORREF colour) {
     if (rect.isEmpty())
         return;
-    const QColor c = colourFromRef(colour);
     const QRect r = qRect(rect);
     const int w = r.width();
     const int h = r.height();
-    if (!PixelExact()) {
-        m_painter.setPen(QPen(c, 0, Qt::SolidLine, Qt::FlatCap));
+    if (!m_pixelExact) {
+        m_painter.setPen(QPen(colourFromRef(colour), 0, Qt::SolidLine, Qt::FlatCap));
         m_painter.setBrush(Qt::NoBrush);
         m_painter.drawRect(QRect(r.left(), r.top(), w - 1, h - 1));
     } else {
-        Span(r.left(), r.top(), w, c);
+        Fill(QRect(r.left(), r.top(), w, 1), colour);
         if (h > 1)
-            Span(r.left(), r.bottom(), w, c);
+            Fill(QRect(r.left(), r.bottom(), w, 1), colour);
         if (h > 2) {
-            m_painter.fillRect(QRect(r.left(), r.top() + 1, 1, h - 2), c);
+            Fill(QRect(r.left(), r.top() + 1, 1, h - 2), colour);
             if (w > 1)
-                m_painter.fillRect(QRect(r.right(), r.top() + 1, 1, h - 2), c);
+                Fill(QRect(r.right(), r.top() + 1, 1, h - 2), colour);
         }
     }
     Touch(qRect(rect));
@@ -383,7 +431,7 @@ void PainterDC::Rectangle(const Rect &rect) {
     if (CurrentBrush().style != BS_NULL) {
         const Rect inside = outlined ? Rect{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1} : rect;
         if (!inside.isEmpty())
-            m_painter.fillRect(qRect(inside), colourFromRef(CurrentBrush().colour));
+            Fill(qRect(inside), CurrentBrush().colour);
     }
     if (outlined)
         Outline(rect, CurrentPen().colour);

@@ -188,7 +188,11 @@ private:
 
 // Draws on a QImage (RGB32, one logical pixel per pixel) or on any paint device (a printer).
 // While the mapping is a plain translation, lines and outlines are set pixel by pixel so that the
-// rules above hold exactly; under a scaling mapping (printing) Qt's cosmetic pen draws them.
+// rules above hold exactly; under a scaling mapping (printing) Qt's cosmetic pen draws them. On an
+// RGB32 or premultiplied ARGB32 image under a plain translation, opaque fills (lines, outlines,
+// rectangles) are written into the image's memory directly: the picture is the one QPainter's
+// fill gives, at a small part of its cost per call, which a chart with thousands of short lines
+// pays.
 class PainterDC : public DeviceContext {
 public:
     explicit PainterDC(QImage &image);
@@ -227,14 +231,25 @@ protected:
     void StateChanged() override;
 
 private:
-    bool PixelExact() const;
     void ApplyRaster();
+    void Touch(const QRect &logical);
     void Touch(const QRectF &logical);
     void AddPlace(Rect place);
     void Outline(const Rect &rect, COLORREF colour);
-    void Span(int x, int y, int length, const QColor &colour);
+    // An opaque fill of a rectangle in logical coordinates, within the clip.
+    void Fill(const QRect &logical, COLORREF colour);
 
     QPainter m_painter;
+    // The image whose memory fills may set directly (null on any other device or format).
+    QImage *m_image = nullptr;
+    uchar *m_bits = nullptr;
+    qsizetype m_bytesPerLine = 0;
+    // Kept by StateChanged: the mapping is a plain translation by m_offset; fills go straight into
+    // the image's memory, within m_deviceClip (device pixels).
+    bool m_pixelExact = true;
+    bool m_direct = false;
+    QPoint m_offset;
+    QRect m_deviceClip;
     Rect m_touched;
     std::vector<Rect> m_places;
     bool m_drawing = true;

@@ -253,3 +253,44 @@ TEST(DeviceContext, CoordinatesFarOffTheDeviceAreClippedNotOverflowed) {
     EXPECT_EQ(refFromPixel(image.pixel(7, 5)), kBlack);
     EXPECT_EQ(refFromPixel(image.pixel(7, 10)), kBlack);
 }
+
+// RGB32 and premultiplied images take opaque fills straight into their memory; an RGB888 image is
+// drawn on by QPainter alone. Both must give the same pixels, clipped and shifted alike.
+TEST(DeviceContext, FillsSetDirectlyGiveThePaintersPixels) {
+    auto draw = [](QImage image) {
+        image.fill(Qt::white);
+        {
+            PainterDC dc(image);
+            const auto lines = [&dc] {
+                for (const auto &[from, to] : std::vector<std::pair<Point, Point>>{{{0, 0}, {37, 23}},
+                                                                                   {{37, 0}, {0, 23}},
+                                                                                   {{5, 30}, {5, -4}},
+                                                                                   {{-3, 12}, {45, 12}},
+                                                                                   {{20, 2}, {23, 29}},
+                                                                                   {{1, 28}, {39, 26}},
+                                                                                   {{30, 30}, {29, 1}}}) {
+                    dc.MoveTo(from.x, from.y);
+                    dc.LineTo(to.x, to.y);
+                }
+            };
+            dc.SelectPen(Pen{PS_SOLID, 1, 0x00336699});
+            dc.SelectBrush(Brush{BS_SOLID, 0x00C0FFEE});
+            lines();
+            dc.Rectangle(Rect{2, 3, 17, 11});
+            dc.FrameRect(Rect{-4, 20, 12, 40}, kRed);
+            dc.SetWindowOrg(-3, 2);
+            dc.SetClipRect(Rect{4, 1, 33, 19});
+            dc.SelectPen(Pen{PS_SOLID, 1, 0x00102030});
+            lines();
+            dc.FillRect(Rect{-10, 15, 50, 17}, 0x00ABCDEF);
+            dc.SetClipRect(Rect{9, 9, 9, 30}); // nothing inside
+            dc.FillRect(Rect{0, 0, 40, 30}, kBlack);
+            dc.ClearClip();
+            dc.Rectangle(Rect{30, 20, 45, 35});
+        }
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage painter = draw(QImage(40, 30, QImage::Format_RGB888));
+    EXPECT_EQ(draw(QImage(40, 30, QImage::Format_RGB32)), painter);
+    EXPECT_EQ(draw(QImage(40, 30, QImage::Format_ARGB32_Premultiplied)), painter);
+}
