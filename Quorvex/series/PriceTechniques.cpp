@@ -140,6 +140,14 @@ int CMA::ComputeForDays(double *value, int i, int days, int usePrevious) {
     return 1;
 }
 
+int CMA::DaysLine(int first, int last, int days, double *values, uint8_t *has) {
+    if (maType != MA_SIMPLE)
+        return 0;
+    for (int k = first; k <= last; ++k)
+        has[k - first] = SimpleAverage(k, days, &values[k - first]) ? 1 : 0;
+    return 1;
+}
+
 // ---- CBBI ---------------------------------------------------------------------------------------
 
 void CBBI::LoadDefaultParams() {
@@ -211,12 +219,67 @@ int CBOLL::barLines(int i, double *v) {
         const double d = mainPrice(*m_pKData, k) - mean;
         squares += d * d;
     }
-    // Bands a multiple of the population standard deviation of the window.
+    bands(mean, squares, v);
+    return 1;
+}
+
+// Bands a multiple of the population standard deviation of the window.
+void CBOLL::bands(double mean, double squares, double *v) const {
     const double deviation = std::sqrt(squares / days);
     v[0] = mean;
     v[1] = mean + upperMultiplier * deviation;
     v[2] = mean - lowerMultiplier * deviation;
-    return 1;
+}
+
+// Each bar's squares are added in the order barLines adds them, several bars side by side so the
+// adds of one bar stop waiting on each other, over the main prices read once.
+int CBOLL::FillLines(int first, int last, int lines) {
+    PassScope pass(*this);
+    if (lines != 3 || days < 2 || first < 0 || first > last || last >= BarCount())
+        return lines == 3 && FillBars<3>(first, last, [this](int i, double *v) { return barLines(i, v); });
+    if (!UnstoredSpan(1, &first, &last))
+        return 1;
+    const int from = std::max(first, days - 1);
+    if (from > last)
+        return 1;
+    const int start = from - days + 1;
+    std::vector<double> prices(static_cast<size_t>(last - start + 1));
+    for (int k = start; k <= last; ++k)
+        prices[static_cast<size_t>(k - start)] = mainPrice(*m_pKData, k);
+    const int count = last - from + 1;
+    std::vector<double> means(static_cast<size_t>(count)), squares(static_cast<size_t>(count));
+    for (int i = from; i <= last; ++i)
+        SimpleAverage(i, days, &means[static_cast<size_t>(i - from)]);
+    constexpr int kSideBySide = 4;
+    int b = 0;
+    for (; b + kSideBySide <= count; b += kSideBySide) {
+        double s[kSideBySide] = {};
+        const double *m = &means[static_cast<size_t>(b)];
+        const double *window = &prices[static_cast<size_t>(b)];
+        for (int k = 0; k < days; ++k) {
+            for (int l = 0; l < kSideBySide; ++l) {
+                const double d = window[k + l] - m[l];
+                s[l] += d * d;
+            }
+        }
+        for (int l = 0; l < kSideBySide; ++l)
+            squares[static_cast<size_t>(b + l)] = s[l];
+    }
+    for (; b < count; ++b) {
+        double s = 0;
+        for (int k = 0; k < days; ++k) {
+            const double d = prices[static_cast<size_t>(b + k)] - means[static_cast<size_t>(b)];
+            s += d * d;
+        }
+        squares[static_cast<size_t>(b)] = s;
+    }
+    return FillBars<3>(first, last, [&](int i, double *v) {
+        if (i < from)
+            return 0;
+        const auto at = static_cast<size_t>(i - from);
+        bands(means[at], squares[at], v);
+        return 1;
+    });
 }
 
 int CBOLL::Compute3(double *middle, double *upper, double *lower, int i, int) {
@@ -232,10 +295,6 @@ int CBOLL::Compute3(double *middle, double *upper, double *lower, int i, int) {
         *p[n] = v[n];
     StoreToCache(i, p[0], p[1], p[2]);
     return 1;
-}
-
-int CBOLL::FillLines(int first, int last, int lines) {
-    return lines == 3 && FillBars<3>(first, last, [this](int i, double *v) { return barLines(i, v); });
 }
 
 int CBOLL::ValueRange(int first, int last, double *low, double *high) {

@@ -30,6 +30,7 @@ public:
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int ComputeForDays(double *value, int i, int days, int usePrevious) override;
+    int DaysLine(int first, int last, int days, double *values, uint8_t *has) override;
     void ResetState() override;
     // The user's averages on another series.
     void CopyParams(const CMA &other);
@@ -81,6 +82,7 @@ public:
 
 private:
     int barLines(int i, double *v);
+    void bands(double mean, double squares, double *v) const;
 };
 
 // Average traded price of a bar: amount over volume, scaled by tens into the bar's range (id 4).

@@ -213,6 +213,28 @@ int CASI::barValue(int i, double &out) {
     return 1;
 }
 
+// The swing indices of the range once, each bar's sum taken from their list as the walk back sums it.
+int CASI::FillValueLine(int first, int last) {
+    PassScope pass(*this);
+    if (!m_pKData || days <= 0 || first < 0 || first > last || last >= BarCount())
+        return 0;
+    if (!UnstoredSpan(1, &first, &last))
+        return 1;
+    std::vector<double> indices, sums;
+    std::vector<int> ends;
+    technique::presentValues(
+        first, last, days - 1, [this](int k, double *si) { return k >= 1 && swingIndex(k, si); }, &indices, &ends);
+    sums.resize(indices.size());
+    technique::windowSums(indices.data(), static_cast<int>(indices.size()), days, true, sums.data());
+    return FillLine(first, last, [&](int i, double &out) {
+        const int end = ends[static_cast<size_t>(i - first)];
+        if (i < days || end < days)
+            return 0;
+        out = sums[static_cast<size_t>(end) - 1];
+        return 1;
+    });
+}
+
 int CASI::ValueRange(int first, int last, double *low, double *high) {
     return LineRange1(this, first, last, low, high);
 }

@@ -74,6 +74,39 @@ void LowHighWindow::take(const tagKLINEDATA &bar, int j) {
     }
 }
 
+void windowSums(const double *x, int count, int n, bool newestFirst, double *out) {
+    if (n <= 0)
+        return;
+    constexpr int kSideBySide = 8;
+    int e = n - 1;
+    for (; e + kSideBySide <= count; e += kSideBySide) {
+        double s[kSideBySide] = {};
+        if (newestFirst) {
+            for (int k = 0; k < n; ++k)
+                for (int l = 0; l < kSideBySide; ++l)
+                    s[l] += x[e + l - k];
+        } else {
+            const double *window = x + e - n + 1;
+            for (int k = 0; k < n; ++k)
+                for (int l = 0; l < kSideBySide; ++l)
+                    s[l] += window[k + l];
+        }
+        for (int l = 0; l < kSideBySide; ++l)
+            out[e + l] = s[l];
+    }
+    for (; e < count; ++e) {
+        double s = 0;
+        if (newestFirst) {
+            for (int k = 0; k < n; ++k)
+                s += x[e - k];
+        } else {
+            for (int k = e - n + 1; k <= e; ++k)
+                s += x[k];
+        }
+        out[e] = s;
+    }
+}
+
 } // namespace technique
 
 CTechnique::CTechnique() = default;
@@ -235,34 +268,43 @@ int CTechnique::FillAverages(int first, int last, std::initializer_list<int> win
     const int longest = windows.size() ? std::max(windows) : 0;
     if (longest <= 0 || std::min(windows) <= 0 || !OpenLines(static_cast<int>(windows.size()) + 1, first, last, &fill))
         return 0;
+    // Bars whose averages are stored have their own value stored too (or none at all).
+    if (!UnstoredSpan(2, &fill.first, &fill.last))
+        return 1;
     std::vector<double> values;
-    values.reserve(static_cast<size_t>(fill.last - fill.first + longest));
-    // The values before the range the first windows reach back to, oldest first.
-    for (int k = fill.first - 1; k >= 0 && static_cast<int>(values.size()) + 1 < longest; --k) {
-        double x = 0;
-        if (LineValue(k, &x))
-            values.push_back(x);
+    std::vector<int> ends;
+    const int before = technique::presentValues(
+        fill.first, fill.last, longest - 1, [this](int k, double *x) { return LineValue(k, x); }, &values, &ends);
+    const int count = static_cast<int>(values.size());
+    std::vector<double> sums[technique::kCacheLines - 1];
+    size_t w = 0;
+    for (const int window : windows) {
+        sums[w].resize(values.size());
+        technique::windowSums(values.data(), count, window, true, sums[w++].data());
     }
-    std::reverse(values.begin(), values.end());
     for (int i = fill.first; i <= fill.last; ++i) {
-        double x = 0;
-        const bool own = LineValue(i, &x) != 0;
-        if (own)
-            values.push_back(x);
-        if (i < from || static_cast<int>(values.size()) < longest || fill.stored(2, i))
+        const auto at = static_cast<size_t>(i - fill.first);
+        const int end = ends[at];
+        if (i < from || end < longest || fill.stored(2, i))
             continue;
         // A bar without its own value keeps its averages but is never stored as a valid 0.
-        if (own)
-            fill.store(1, i, x);
+        if (end > (at == 0 ? before : ends[at - 1]))
+            fill.store(1, i, values[static_cast<size_t>(end) - 1]);
         int line = 2;
-        for (const int window : windows) {
-            double sum = 0;
-            for (size_t n = values.size(); n-- > values.size() - static_cast<size_t>(window);)
-                sum += values[n];
-            fill.store(line++, i, sum / window);
-        }
+        w = 0;
+        for (const int window : windows)
+            fill.store(line++, i, sums[w++][static_cast<size_t>(end) - 1] / window);
     }
     return 1;
+}
+
+bool CTechnique::UnstoredSpan(int line, int *first, int *last) const {
+    auto stored = [this, line](int i) { return CachedValue(line, i, nullptr) != 0; };
+    while (*first <= *last && stored(*first))
+        ++*first;
+    while (*last >= *first && stored(*last))
+        --*last;
+    return *first <= *last;
 }
 
 int CTechnique::LoadLinesFromCache(int i, double *v1, double *v2, double *v3, double *v4, double *v5) {

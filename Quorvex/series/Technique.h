@@ -186,6 +186,39 @@ inline uint64_t parameterKey(std::initializer_list<uint64_t> values) {
 // Running sum 0 is the main price's (SimpleAverage); the others are the classes' own.
 constexpr int kRunningSums = 5;
 
+// The sum of every window of n consecutive terms: out[e] = x[e - n + 1] + .. + x[e] for each e of
+// n - 1..count - 1 (out[0..n - 2] are left alone), each added up from 0 in the order a loop over
+// its window takes (oldest or newest term first), so each is that loop's sum to the bit. Several
+// windows are summed side by side: the adds of one window stop waiting on each other, and none
+// is reordered.
+void windowSums(const double *x, int count, int n, bool newestFirst, double *out);
+
+// The values of a line at bars first..last, bars without one left out, after up to `before`
+// values of the bars before first (oldest first); ends[i - first] is the number of values up to
+// and including bar i's. value(k, &x) gives 1 with bar k's value or 0 without one. Returns the
+// number of values before first.
+template <typename Value>
+int presentValues(int first, int last, int before, Value value, std::vector<double> *values, std::vector<int> *ends) {
+    values->clear();
+    ends->clear();
+    values->reserve(static_cast<size_t>(last - first + 1 + std::max(before, 0)));
+    ends->reserve(static_cast<size_t>(last - first + 1));
+    for (int k = first - 1; k >= 0 && static_cast<int>(values->size()) < before; --k) {
+        double x = 0;
+        if (value(k, &x))
+            values->push_back(x);
+    }
+    std::reverse(values->begin(), values->end());
+    const int earlier = static_cast<int>(values->size());
+    for (int i = first; i <= last; ++i) {
+        double x = 0;
+        if (value(i, &x))
+            values->push_back(x);
+        ends->push_back(static_cast<int>(values->size()));
+    }
+    return earlier;
+}
+
 } // namespace technique
 
 class CTechnique {
@@ -213,6 +246,10 @@ public:
     virtual int Compute2(double *v1, double *v2, int i, int usePrevious);
     virtual int Compute1(double *v1, int i, int usePrevious);
     virtual int ComputeForDays(double *value, int i, int days, int usePrevious);
+    // The days-list line of `days` over first..last in one loop, as ComputeForDays gives it bar by
+    // bar along a pass: has[k - first] whether bar k has a value, values[k - first] the value. 0
+    // when the class has no such loop (the caller then computes bar by bar). Inside a PassScope.
+    virtual int DaysLine(int, int, int, double *, uint8_t *) { return 0; }
     // The value at i and the mean of the last `days` values up to i (bars without one skipped).
     virtual int ComputeWithAverage(double *value, double *average, int i, int usePrevious, int days);
     // Computes lines 1..lines of first..last into the cache in one pass, as the computing operation
@@ -279,7 +316,7 @@ public:
     bool HasCacheLine(int line) const;
     // Line `line`'s values and flags for the CacheLength() bars from CacheFirstIndex() on, valid
     // until the cache is next stored into or cleared; null when the line holds nothing.
-    const double *CachedLineValues(int line, const int32_t **flags) const {
+    const double *CachedLineValues(int line, const uint8_t **flags) const {
         if (!HasCacheLine(line))
             return nullptr;
         *flags = m_flags[line - 1].data();
@@ -360,7 +397,7 @@ protected:
         friend class CTechnique;
         int offset = 0;
         double *values[technique::kCacheLines] = {};
-        int32_t *flags[technique::kCacheLines] = {};
+        uint8_t *flags[technique::kCacheLines] = {};
     };
     // False when there is nothing to fill; the caller then computes bar by bar.
     bool OpenLines(int lines, int first, int last, LineFill *fill);
@@ -386,6 +423,53 @@ protected:
     template <typename Body> int FillLine(int first, int last, Body body) {
         return FillBars<1>(first, last, [&body](int i, double *v) { return body(i, v[0]); });
     }
+    // Line 1 of first..last where bar i's value comes from sums over its window of `days` bars:
+    // term(j, t) gives bar j's Terms terms, and value(i, sums, out) gives 1 with bar i's value from
+    // the window's sums, each added up in `order` as a loop over the window adds it (see
+    // technique::windowSums), or 0 without one. Bars without a whole window have no value. The
+    // caller takes its PassScope before it reads the parameters it passes.
+    template <int Terms, typename Term, typename Value>
+    int FillWindowLine(int first, int last, int days, SumFrom order, Term term, Value value) {
+        if (!m_pKData || days <= 0 || first < 0 || first > last || last >= BarCount())
+            return 0;
+        if (!UnstoredSpan(1, &first, &last))
+            return 1;
+        const int start = std::max(first - days + 1, 0);
+        const int count = last - start + 1;
+        std::vector<double> terms[Terms], sums[Terms];
+        for (int n = 0; n < Terms; ++n) {
+            terms[n].resize(static_cast<size_t>(count));
+            sums[n].resize(static_cast<size_t>(count));
+        }
+        for (int j = start; j <= last; ++j) {
+            double t[Terms] = {};
+            term(j, t);
+            for (int n = 0; n < Terms; ++n)
+                terms[n][static_cast<size_t>(j - start)] = t[n];
+        }
+        for (int n = 0; n < Terms; ++n)
+            technique::windowSums(terms[n].data(), count, days, order == SumFrom::Newest, sums[n].data());
+        return FillLine(first, last, [&](int i, double &out) {
+            if (i - days + 1 < start)
+                return 0;
+            double s[Terms];
+            for (int n = 0; n < Terms; ++n)
+                s[n] = sums[n][static_cast<size_t>(i - start)];
+            return value(i, s, out) ? 1 : 0;
+        });
+    }
+    // Line 1 of first..last as the sum of each whole window's terms, oldest first.
+    template <typename Term> int FillSumLine(int first, int last, int days, Term term) {
+        return FillWindowLine<1>(
+            first, last, days, SumFrom::Oldest, [&term](int j, double *t) { *t = term(j); },
+            [](int, const double *sums, double &out) {
+                out = *sums;
+                return true;
+            });
+    }
+    // Narrows first..last to the span from the first to the last bar whose line `line` is not
+    // stored; false when every bar of it is.
+    bool UnstoredSpan(int line, int *first, int *last) const;
     // Lines 2.. (one for each window) of first..last: the means of the last `window` values of line 1
     // up to each bar, bars without one skipped, for the bars from `from` on that have enough of
     // them; line 1 stored where the bar has its own. What ComputeWithAverage (or a class's own walk
@@ -420,7 +504,7 @@ private:
     int StoreLinesToCache(int i, const double *v1, const double *v2, const double *v3, const double *v4,
                           const double *v5);
     std::vector<double> m_values[technique::kCacheLines];
-    std::vector<int32_t> m_flags[technique::kCacheLines];
+    std::vector<uint8_t> m_flags[technique::kCacheLines];
     int m_nCacheLength = 0;
     int m_nFirstIndex = -1;
     SignalIntensity m_nLastIntensity = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/SPDWordArray.h"
@@ -104,7 +105,7 @@ private:
     int m_first = -1, m_length = 0;
     bool m_all = false;
     const double *m_values[technique::kCacheLines] = {};
-    const int32_t *m_flags[technique::kCacheLines] = {};
+    const uint8_t *m_flags[technique::kCacheLines] = {};
 };
 
 int lineRange(CTechnique *t, int lines, int first, int last, double *low, double *high) {
@@ -224,8 +225,16 @@ int LineRangeForDays(CTechnique *t, int first, int last, double *low, double *hi
         return 0;
     CTechnique::PassScope pass(*t);
     RangeTracker range;
+    std::vector<double> values(static_cast<size_t>(last - first + 1));
+    std::vector<uint8_t> has(values.size());
     for (int e = 0; e < daysList.GetSize(); ++e) {
         const int days = static_cast<int>(daysList.GetAt(e));
+        if (t->GetKData() && t->DaysLine(first, last, days, values.data(), has.data())) {
+            for (size_t k = 0; k < values.size(); ++k)
+                if (has[k])
+                    range.add(&values[k], 1);
+            continue;
+        }
         bool lineStarted = false;
         double v = 0;
         for (int k = first; k <= last; ++k) {

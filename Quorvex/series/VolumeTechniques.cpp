@@ -65,6 +65,16 @@ int CVOLUME::ComputeForDays(double *value, int i, int days, int) {
     return 1;
 }
 
+int CVOLUME::DaysLine(int first, int last, int days, double *values, uint8_t *has) {
+    const CKData &k = *m_pKData;
+    for (int i = first; i <= last; ++i) {
+        has[i - first] = days > 0 && days <= i + 1 && i < k.GetSize() ? 1 : 0;
+        if (has[i - first])
+            values[i - first] = WindowSum(1, i - days + 1, i, [&k](int j) { return volumeOf(k, j); }) / days;
+    }
+    return 1;
+}
+
 int CVOLUME::ValueRange(int first, int last, double *low, double *high) {
     const int count = BarCount();
     if (first < 0 || first >= count || last < 0 || last >= count)
@@ -322,27 +332,52 @@ SignalIntensity CMOBV::SignalAt(int i, int *reason) {
 
 // ---- CMFI ---------------------------------------------------------------------------------------
 
+// A flow left out of a sum and a flow of 0 added to it give the same sum: sums start at +0 and
+// never reach -0, the one number adding +0 changes.
+void CMFI::flows(int j, double *flows) const {
+    flows[0] = flows[1] = 0;
+    if (j < 1)
+        return;
+    auto typical = [this](int b) {
+        const tagKLINEDATA &bar = m_pKData->ElementAt(b);
+        return (static_cast<double>(bar.high) + bar.low + bar.close) / 3;
+    };
+    const double tp = typical(j), before = typical(j - 1);
+    if (tp > before)
+        flows[0] = volumeOf(*m_pKData, j) * tp;
+    else if (tp < before)
+        flows[1] = volumeOf(*m_pKData, j) * tp;
+}
+
+namespace {
+int moneyFlowIndex(const double *sums, double &out) {
+    if (std::fabs(sums[0] + sums[1]) < kTiny)
+        return 0;
+    out = sums[0] * 100 / (sums[0] + sums[1]);
+    return 1;
+}
+} // namespace
+
 int CMFI::Compute1(double *value, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
-    auto typical = [this](int j) {
-        const tagKLINEDATA &b = m_pKData->ElementAt(j);
-        return (static_cast<double>(b.high) + b.low + b.close) / 3;
-    };
     return cachedLine(*this, value, i, [&](double &out) {
-        double positive = 0, negative = 0;
+        double sums[2] = {};
         for (int j = i; j > i - days; --j) {
-            const double tp = typical(j), before = typical(j - 1);
-            if (tp > before)
-                positive += volumeOf(*m_pKData, j) * tp;
-            else if (tp < before)
-                negative += volumeOf(*m_pKData, j) * tp;
+            double f[2];
+            flows(j, f);
+            sums[0] += f[0];
+            sums[1] += f[1];
         }
-        if (std::fabs(positive + negative) < kTiny)
-            return 0;
-        out = positive * 100 / (positive + negative);
-        return 1;
+        return moneyFlowIndex(sums, out);
     });
+}
+
+int CMFI::FillValueLine(int first, int last) {
+    PassScope pass(*this);
+    return FillWindowLine<2>(
+        first, last, days, SumFrom::Newest, [this](int j, double *t) { flows(j, t); },
+        [this](int i, const double *sums, double &out) { return i >= days && moneyFlowIndex(sums, out); });
 }
 
 int CMFI::ValueRange(int, int, double *low, double *high) {
@@ -369,18 +404,28 @@ CMACD::Input CVMACD::input() const {
 
 // ---- CWVAD --------------------------------------------------------------------------------------
 
+namespace {
+// A bar without a range adds nothing (a 0 added to these sums changes none of them, see CMFI).
+double wvadTerm(const tagKLINEDATA &b) {
+    if (!(b.high > b.low))
+        return 0;
+    return (static_cast<double>(b.close) - b.open) * b.volume / (static_cast<double>(b.high) - b.low);
+}
+} // namespace
+
 int CWVAD::barValue(int i, double &out) {
     if (i + 1 < days)
         return 0;
     double sum = 0;
-    for (int j = i - days + 1; j <= i; ++j) {
-        const tagKLINEDATA &b = m_pKData->ElementAt(j);
-        if (!(b.high > b.low))
-            continue;
-        sum += (static_cast<double>(b.close) - b.open) * b.volume / (static_cast<double>(b.high) - b.low);
-    }
+    for (int j = i - days + 1; j <= i; ++j)
+        sum += wvadTerm(m_pKData->ElementAt(j));
     out = sum;
     return 1;
+}
+
+int CWVAD::FillValueLine(int first, int last) {
+    PassScope pass(*this);
+    return FillSumLine(first, last, days, [this](int j) { return wvadTerm(m_pKData->ElementAt(j)); });
 }
 
 int CWVAD::ValueRange(int first, int last, double *low, double *high) {
@@ -400,24 +445,49 @@ SignalIntensity CWVAD::SignalAt(int i, int *reason) {
 
 // ---- CEMV ---------------------------------------------------------------------------------------
 
+namespace {
+// Bar j's ease of movement (0 on a bar without volume, whose window has no value).
+double emvTerm(const CKData &k, int j) {
+    const tagKLINEDATA &b = k.ElementAt(j);
+    if (j < 1 || b.volume == 0)
+        return 0;
+    const tagKLINEDATA &p = k.ElementAt(j - 1);
+    const double move = (static_cast<double>(b.high) + b.low) / 2 - (static_cast<double>(p.high) + p.low) / 2;
+    return move * (static_cast<double>(b.high) - b.low) / b.volume;
+}
+double noVolume(const CKData &k, int j) {
+    return k.ElementAt(j).volume == 0 ? 1.0 : 0.0;
+}
+} // namespace
+
 int CEMV::barValue(int i, double &out) {
     if (i < days)
         return 0;
     // A bar without volume anywhere in the window leaves it without a value: counted at once.
     const CKData &k = *m_pKData;
-    if (WindowSum(1, i - days + 1, i, [&k](int j) { return k.ElementAt(j).volume == 0 ? 1.0 : 0.0; }) > 0)
+    if (WindowSum(1, i - days + 1, i, [&k](int j) { return noVolume(k, j); }) > 0)
         return 0;
     double sum = 0;
-    for (int j = i; j > i - days; --j) {
-        const tagKLINEDATA &b = m_pKData->ElementAt(j);
-        const tagKLINEDATA &p = m_pKData->ElementAt(j - 1);
-        if (b.volume == 0)
-            return 0;
-        const double move = (static_cast<double>(b.high) + b.low) / 2 - (static_cast<double>(p.high) + p.low) / 2;
-        sum += move * (static_cast<double>(b.high) - b.low) / b.volume;
-    }
+    for (int j = i; j > i - days; --j)
+        sum += emvTerm(k, j);
     out = sum / days;
     return 1;
+}
+
+int CEMV::FillValueLine(int first, int last) {
+    PassScope pass(*this);
+    return FillWindowLine<2>(
+        first, last, days, SumFrom::Newest,
+        [this](int j, double *t) {
+            t[0] = emvTerm(*m_pKData, j);
+            t[1] = noVolume(*m_pKData, j); // a count: exact in any order
+        },
+        [this](int i, const double *sums, double &out) {
+            if (i < days || sums[1] > 0)
+                return 0;
+            out = sums[0] / days;
+            return 1;
+        });
 }
 
 SignalIntensity CEMV::SignalAt(int i, int *reason) {
@@ -489,19 +559,29 @@ int CNVRSI::barValue(int i, double &out) {
 
 // ---- CAD, CCI -----------------------------------------------------------------------------------
 
+namespace {
+// A bar without a range adds nothing (a 0 added to these sums changes none of them, see CMFI).
+double adTerm(const tagKLINEDATA &b) {
+    const double range = static_cast<double>(b.high) - b.low;
+    if (range <= kTiny)
+        return 0;
+    return ((static_cast<double>(b.close) - b.low) - (static_cast<double>(b.high) - b.close)) / range * b.volume;
+}
+} // namespace
+
 int CAD::barValue(int i, double &out) {
     if (i + 1 < days)
         return 0;
     double sum = 0;
-    for (int j = i - days + 1; j <= i; ++j) {
-        const tagKLINEDATA &b = m_pKData->ElementAt(j);
-        const double range = static_cast<double>(b.high) - b.low;
-        if (range <= kTiny)
-            continue;
-        sum += ((static_cast<double>(b.close) - b.low) - (static_cast<double>(b.high) - b.close)) / range * b.volume;
-    }
+    for (int j = i - days + 1; j <= i; ++j)
+        sum += adTerm(m_pKData->ElementAt(j));
     out = sum;
     return 1;
+}
+
+int CAD::FillValueLine(int first, int last) {
+    PassScope pass(*this);
+    return FillSumLine(first, last, days, [this](int j) { return adTerm(m_pKData->ElementAt(j)); });
 }
 
 int CAD::ValueRange(int first, int last, double *low, double *high) {

@@ -17,6 +17,7 @@ public:
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int ComputeForDays(double *value, int i, int days, int usePrevious) override;
+    int DaysLine(int first, int last, int days, double *values, uint8_t *has) override;
     void CopyParams(const CVOLUME &other);
 
     CSPDWordArray daysList;
@@ -112,6 +113,11 @@ public:
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
+    int FillValueLine(int first, int last) override;
+
+private:
+    // Bar j's money flow on a rising (flows[0]) or falling (flows[1]) typical price, else 0.
+    void flows(int j, double *flows) const;
 };
 
 // MACD of the volume (id 19).
@@ -130,6 +136,7 @@ public:
     // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
     int barValue(int i, double &out);
     using BarValueLine::BarValueLine;
+    int FillValueLine(int first, int last) override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
 };
@@ -140,6 +147,7 @@ public:
     // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
     int barValue(int i, double &out);
     using BarValueLine::BarValueLine;
+    int FillValueLine(int first, int last) override;
     SignalIntensity SignalAt(int i, int *reason) override;
 };
 
@@ -173,6 +181,7 @@ public:
     // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
     int barValue(int i, double &out);
     using BarValueLine::BarValueLine;
+    int FillValueLine(int first, int last) override;
     int ValueRange(int first, int last, double *low, double *high) override;
 };
 

@@ -208,6 +208,44 @@ TEST(IndicatorPaths, MovingAveragesEqualTheSeriesOwnToTheLastBit) {
     }
 }
 
+// A days-list line computed in one loop (the pane's pass) is, to the bit, what asking each bar
+// gives: over the whole series and from its middle, for every entry, with the wide-ranging prices
+// that turn running sums off as well as on the tick grid.
+TEST(IndicatorPaths, DaysLinesInOneLoopEqualEachBarAskedAlone) {
+    CKData wide;
+    for (int i = 0; i < 300; ++i) {
+        const float p = i % 7 == 3 ? 3.0e-5f * static_cast<float>(i) : 1.0e7f + static_cast<float>(i % 5) * 0.5f;
+        wide.Add(makeBar(Bar{p, p, p, p, i % 11 == 0 ? 0.0f : p, p}));
+    }
+    CKData grid = tickGridSeries();
+    for (CKData *k : {&grid, &wide}) {
+        const int count = k->GetSize();
+        for (const int id : {TECH_MA, TECH_VOLUME, TECH_RSI}) {
+            for (const int from : {0, count / 2}) {
+                CTechniqueParamSet looped, asked;
+                looped.SetKData(k);
+                asked.SetKData(k);
+                CTechnique &l = *looped.GetTechnique(id), &a = *asked.GetTechnique(id);
+                std::vector<double> values(static_cast<size_t>(count - from));
+                std::vector<uint8_t> has(values.size());
+                for (const int days : {1, 5, 12, 30}) {
+                    CTechnique::PassScope pass(l);
+                    if (!l.DaysLine(from, count - 1, days, values.data(), has.data()))
+                        continue; // computed bar by bar, as before
+                    for (int i = from; i < count; ++i) {
+                        double v = 0;
+                        const auto at = static_cast<size_t>(i - from);
+                        ASSERT_EQ(has[at], a.ComputeForDays(&v, i, days, 0)) << id << " " << days << " at " << i;
+                        if (has[at])
+                            ASSERT_EQ(std::bit_cast<uint64_t>(values[at]), std::bit_cast<uint64_t>(v))
+                                << id << " " << days << " at " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A long window's lowest low and highest high are kept as the window moves (short ones are
 // scanned): through flat stretches, ties and gaps they stay what a scan of the window gives.
 TEST(IndicatorPaths, LongWindowExtremesEqualAScan) {

@@ -2,6 +2,8 @@
 // zone levels, crossings, extremes and the days-list signal patterns.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
@@ -49,6 +51,33 @@ public:
 };
 
 } // namespace
+
+// Windows summed side by side are each the sum a loop over the window gives, to the bit, in
+// either order: with quotients (whose sums round), signed zeros, and window counts that leave a
+// tail of windows summed alone.
+TEST(TechniqueWindowSums, EachWindowEqualsItsOwnLoop) {
+    std::vector<double> x;
+    for (int j = 0; j < 203; ++j)
+        x.push_back(j % 13 == 0 ? -0.0 : (j % 5 == 0 ? 0.0 : (j * 7919 % 1000 - 500) / 3.0 + 1e8 / (j + 1)));
+    const int count = static_cast<int>(x.size());
+    for (const bool newestFirst : {false, true}) {
+        for (const int n : {1, 2, 7, 8, 9, 24, 203}) {
+            std::vector<double> out(x.size(), 42.0);
+            technique::windowSums(x.data(), count, n, newestFirst, out.data());
+            for (int e = 0; e < count; ++e) {
+                if (e < n - 1) {
+                    EXPECT_EQ(out[static_cast<size_t>(e)], 42.0) << n << " at " << e; // left alone
+                    continue;
+                }
+                double loop = 0;
+                for (int k = 0; k < n; ++k)
+                    loop += x[static_cast<size_t>(newestFirst ? e - k : e - n + 1 + k)];
+                ASSERT_EQ(std::bit_cast<uint64_t>(out[static_cast<size_t>(e)]), std::bit_cast<uint64_t>(loop))
+                    << n << (newestFirst ? " newest first" : " oldest first") << " at " << e;
+            }
+        }
+    }
+}
 
 TEST(TechniqueCache, BarAppendedAfterTheCacheIsComputedEveryTimeAndNeverStored) {
     CKData k = flatSeries(100);
