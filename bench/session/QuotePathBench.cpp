@@ -6,7 +6,16 @@
 //
 // Latency runs from the engine's receipt of a frame (its NM_RECV callback) to the store having
 // applied the quote (the store's quote-window refresh, which follows the write). Quotes are
-// applied in arrival order, so the k-th refresh belongs to the k-th frame received.
+// applied in arrival order, so the k-th refresh belongs to the k-th frame received. The feeder's
+// own lateness (its sleep overshooting a quote's due time) is reported apart and is not in it.
+//
+// Where the time goes, per quote, between four stamps: the frame's arrival, the dispatcher handing
+// its batch to the GUI bridge, the GUI thread beginning that batch, and the quote applied. Over the
+// slowest 1 % of quotes the bench gives the mean of each hop: `tail_behind_us` (the dispatcher was
+// still waiting for the GUI thread to finish the previous batch), `tail_dispatch_us` (the
+// dispatcher waking and decoding), `tail_gui_wake_us` (the GUI thread waking for the batch) and
+// `tail_apply_us` (the batch's pushes applied up to this one). `cpu_cores` is the process's
+// processor time over the run's wall time (the feeder included).
 //
 // BM_QuotePathThroughput: bursts written as fast as the socket takes them, quotes applied a second.
 // BM_QuotePathAtRate: the feeder paces the quotes at the rate asked for (one second each run);
@@ -23,9 +32,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -132,8 +144,12 @@ public:
             sent += n;
         }
     }
-    // `count` quotes at `rate` a second: each write sends the quotes whose time has come.
+    // `count` quotes at `rate` a second: each write sends the quotes whose time has come. The
+    // lateness of each write's first quote is kept.
     void paced(size_t count, double rate) {
+        // The sleeps end when asked, not up to the default 50 us later.
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+        lateness.clear();
         const Clock::time_point start = Clock::now();
         for (size_t sent = 0; sent < count;) {
             const auto due = static_cast<size_t>(std::chrono::duration<double>(Clock::now() - start).count() * rate);
@@ -144,10 +160,14 @@ public:
                 continue;
             }
             const size_t n = std::min({due - sent, count - sent, size_t{kProducts} - next_});
+            lateness.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   Clock::now() - start - std::chrono::duration<double>(sent / rate))
+                                   .count());
             write(n);
             sent += n;
         }
     }
+    std::vector<int64_t> lateness; // of the paced writes, in ns (the writer's thread, read after it)
 
 private:
     // The next `n` frames of the cycle over every product.
@@ -194,6 +214,50 @@ public:
     void RestartScrollMessage() override {}
 };
 
+// When each batch of pushes was handed to the GUI thread (the dispatcher's thread), began there
+// (the GUI thread) and was done as far as its sender knows.
+struct BatchStamp {
+    int64_t handed = 0;
+    int64_t began = 0;
+    int64_t returned = 0;
+    size_t pushes = 0;
+};
+
+class StampedGuiBridge final : public CSessionGuiBridge {
+public:
+    explicit StampedGuiBridge(platform::ui::GuiBridge &bridge) : CSessionGuiBridge(bridge) {
+        SetPushBatchScope([this](bool begin) {
+            if (begin)
+                stamp([](BatchStamp &b) { b.began = nowNs(); });
+        });
+    }
+    void sendPushBatch(const session::PushBatch &batch) override {
+        {
+            std::lock_guard lock(mutex_);
+            stamps_.push_back({nowNs(), 0, 0, batch.items().size()});
+        }
+        CSessionGuiBridge::sendPushBatch(batch);
+        stamp([](BatchStamp &b) { b.returned = nowNs(); });
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        stamps_.clear();
+    }
+    std::vector<BatchStamp> stamps() const {
+        std::lock_guard lock(mutex_);
+        return stamps_;
+    }
+
+private:
+    template <class F> void stamp(F f) {
+        std::lock_guard lock(mutex_);
+        if (!stamps_.empty())
+            f(stamps_.back());
+    }
+    mutable std::mutex mutex_;
+    std::vector<BatchStamp> stamps_;
+};
+
 // The main frame's named messages to the push handlers, as the program's push host routes them.
 class HandlerFrame final : public platform::ui::IMessageTarget {
 public:
@@ -212,6 +276,11 @@ public:
     pushes::PushContext &ctx;
 };
 
+// One quote's latency and its parts, in ns.
+struct QuoteHops {
+    int64_t total, behind, dispatch, guiWake, apply;
+};
+
 struct QuotePath;
 std::atomic<QuotePath *> g_path{nullptr};
 void onNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
@@ -226,7 +295,7 @@ struct QuotePath {
     HandlerFrame handler{ctx};
     QObject frameObject;
     platform::ui::GuiBridge bridge;
-    CSessionGuiBridge gui{bridge};
+    StampedGuiBridge gui{bridge};
     Feeder feeder;
     NetErrorRecord error;
     NetIoInterface *engine = nullptr;
@@ -264,6 +333,7 @@ struct QuotePath {
     void startRun() {
         received = 0;
         windows.applied.clear();
+        gui.clear();
     }
     // This is the GUI thread: it runs the batches until `count` quotes are applied.
     void waitApplied(size_t count) {
@@ -273,6 +343,20 @@ struct QuotePath {
     void addLatencies(std::vector<int64_t> &into) const {
         for (size_t k = 0; k < windows.applied.size(); ++k)
             into.push_back(windows.applied[k] - arrivals[k]);
+    }
+    // Each applied quote's latency split over the hops of its batch.
+    void addHops(std::vector<QuoteHops> &into) const {
+        const std::vector<BatchStamp> stamps = gui.stamps();
+        size_t k = 0;
+        for (size_t b = 0; b < stamps.size(); ++b) {
+            const int64_t previousDone = b > 0 ? stamps[b - 1].returned : 0;
+            for (size_t i = 0; i < stamps[b].pushes && k < windows.applied.size(); ++i, ++k) {
+                const int64_t arrived = arrivals[k];
+                const int64_t free = std::max(arrived, previousDone);
+                into.push_back({windows.applied[k] - arrived, free - arrived, stamps[b].handed - free,
+                                stamps[b].began - stamps[b].handed, windows.applied[k] - stamps[b].began});
+            }
+        }
     }
 };
 
@@ -298,6 +382,31 @@ double reportLatency(benchmark::State &state, std::vector<int64_t> &latencies) {
     state.counters["p99_us"] = p99;
     state.counters["max_us"] = latencies.back() / 1000.0;
     return p99;
+}
+
+// The mean of each hop over the slowest 1 % of quotes.
+void reportTail(benchmark::State &state, std::vector<QuoteHops> &hops) {
+    if (hops.empty())
+        return;
+    std::sort(hops.begin(), hops.end(), [](const QuoteHops &a, const QuoteHops &b) { return a.total > b.total; });
+    const size_t tail = std::max<size_t>(1, hops.size() / 100);
+    const auto mean = [&](int64_t QuoteHops::*hop) {
+        double sum = 0;
+        for (size_t i = 0; i < tail; ++i)
+            sum += double(hops[i].*hop);
+        return sum / double(tail) / 1000.0;
+    };
+    state.counters["tail_behind_us"] = mean(&QuoteHops::behind);
+    state.counters["tail_dispatch_us"] = mean(&QuoteHops::dispatch);
+    state.counters["tail_gui_wake_us"] = mean(&QuoteHops::guiWake);
+    state.counters["tail_apply_us"] = mean(&QuoteHops::apply);
+}
+
+double processorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void BM_QuotePathThroughput(benchmark::State &state) {
@@ -329,14 +438,26 @@ void BM_QuotePathAtRate(benchmark::State &state) {
     }
     const auto rate = static_cast<size_t>(state.range(0));
     std::vector<int64_t> latencies;
+    std::vector<QuoteHops> hops;
+    std::vector<int64_t> lateness;
+    const double processorBefore = processorSeconds();
+    const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         path.startRun();
         std::thread writer([&] { path.feeder.paced(rate, double(rate)); });
         path.waitApplied(rate);
         writer.join();
         path.addLatencies(latencies);
+        path.addHops(hops);
+        lateness.insert(lateness.end(), path.feeder.lateness.begin(), path.feeder.lateness.end());
     }
+    state.counters["cpu_cores"] =
+        (processorSeconds() - processorBefore) / std::chrono::duration<double>(Clock::now() - start).count();
+    std::sort(lateness.begin(), lateness.end());
+    if (!lateness.empty())
+        state.counters["feeder_late_p99_us"] = lateness[lateness.size() * 99 / 100] / 1000.0;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * rate));
+    reportTail(state, hops);
     const double p99 = reportLatency(state, latencies);
     if (rate == kGoalLatencyRate)
         state.SetLabel(p99 < kGoalP99Us ? "goal p99 < 1 ms: met" : "goal p99 < 1 ms: MISSED");
