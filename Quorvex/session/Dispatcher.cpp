@@ -123,6 +123,7 @@ int CTradeSession::DispatchThreadProc(CTradeSession *session) {
 }
 
 void CTradeSession::RunDispatcher() {
+    std::deque<ReceivedFrame> frames; // kept from run to run, and so is the queue it is swapped with
     while (!stopDispatcher_.load()) {
         if (closeRequested_.load()) {
             closeWake_ = false; // a request left standing is looked at again once per poll interval
@@ -133,7 +134,7 @@ void CTradeSession::RunDispatcher() {
         }
         // Every frame waiting is taken at once; the pushes among them reach the main frame in
         // one send at the end of the run (a lone push goes at once).
-        std::deque<ReceivedFrame> frames;
+        frames.clear();
         uint64_t epoch = 0;
         if (!TakeReceivedFrames(frames, epoch))
             continue;
@@ -150,15 +151,31 @@ void CTradeSession::RunDispatcher() {
 }
 
 bool CTradeSession::TakeReceivedFrames(std::deque<ReceivedFrame> &frames, uint64_t &epoch) {
-    std::unique_lock lock(receiveLock_);
+    const auto wakes = [this] {
+        return framesQueued_.load(std::memory_order_acquire) || stopDispatcher_.load() || closeWake_.load();
+    };
+    std::unique_lock lock(receiveLock_, std::defer_lock);
+    if (wakes()) {
+        lock.lock();
+    } else {
+        // While frames flow the next one is usually caught by a short spin, which spares the
+        // wake-up; then it blocks until a frame is queued, at most one poll interval.
+        const auto began = std::chrono::steady_clock::now();
+        const bool caught = platform::spinUntil(frameSpin_.ns(), wakes);
+        lock.lock();
+        if (!caught)
+            frameQueued_.wait_for(lock, std::chrono::milliseconds(pollIntervalMs_.load()),
+                                  [this] { return !received_.empty() || stopDispatcher_.load() || closeWake_.load(); });
+        frameSpin_.record(
+            caught,
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count());
+    }
     if (received_.empty()) {
-        // Wakes as soon as a frame is queued; at most one poll interval otherwise.
-        frameQueued_.wait_for(lock, std::chrono::milliseconds(pollIntervalMs_.load()),
-                              [this] { return !received_.empty() || stopDispatcher_.load() || closeWake_.load(); });
-        if (received_.empty())
-            return false;
+        framesQueued_.store(false, std::memory_order_relaxed);
+        return false;
     }
     frames.swap(received_);
+    framesQueued_.store(false, std::memory_order_relaxed);
     epoch = queueEpoch_.load();
     return true;
 }
