@@ -5,13 +5,14 @@
 
 namespace charts::detail {
 
-void PrepareBitmap(QImage &bitmap, const platform::Rect &rect) {
+void PrepareBitmap(QImage &bitmap, const platform::Rect &rect, bool black) {
     const QSize size(std::max(rect.width(), 1), std::max(rect.height(), 1));
     if (bitmap.size() != size || bitmap.format() != QImage::Format_RGB32) {
         bitmap = QImage(size, QImage::Format_RGB32);
         bitmap.setDevicePixelRatio(1.0);
     }
-    bitmap.fill(Qt::black);
+    if (black)
+        bitmap.fill(Qt::black);
 }
 
 OffscreenBitmap::OffscreenBitmap(const platform::Rect &rect) {

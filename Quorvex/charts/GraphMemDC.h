@@ -10,9 +10,9 @@
 #include "platform/core/Rect.h"
 
 namespace charts::detail {
-// Makes the bitmap a black picture of the rectangle's size (at least 1 x 1, RGB32), keeping its
-// memory when it already has that size and format.
-void PrepareBitmap(QImage &bitmap, const platform::Rect &rect);
+// Makes the bitmap a picture of the rectangle's size (at least 1 x 1, RGB32), black unless the
+// caller paints every pixel anyway, keeping its memory when it already has that size and format.
+void PrepareBitmap(QImage &bitmap, const platform::Rect &rect, bool black = true);
 
 // Built before the painter base that draws on it.
 struct OffscreenBitmap {

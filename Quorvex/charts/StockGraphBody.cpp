@@ -193,8 +193,8 @@ void CStockGraph::PaintOverBody(CDC *dc) {
     std::string key = ChartBodyKey();
     if (!cache.valid || key != cache.key) {
         // Drawn straight into the kept picture (its memory used again while the size stays), which
-        // spares a copy of the whole picture per body.
-        charts::detail::PrepareBitmap(cache.body, m_layout.client);
+        // spares a copy of the whole picture per body. The paint fills the whole client first.
+        charts::detail::PrepareBitmap(cache.body, m_layout.client, false);
         {
             platform::ui::PainterDC body(cache.body);
             body.SetWindowOrg(m_layout.client.left, m_layout.client.top);

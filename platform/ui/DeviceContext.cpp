@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPolygon>
 
 namespace platform::ui {
@@ -293,6 +294,11 @@ bool near(const Rect &a, const Rect &b) {
 
 // A new place joins every place near it, and what they make joins on.
 void PainterDC::AddPlace(Rect place) {
+    // Within the newest place (the next dash of a grid line, the next bar of a curve) and near no
+    // other: joining would give the same places in the same order.
+    if (!m_places.empty() && m_places.back().united(place) == m_places.back() &&
+        std::none_of(m_places.begin(), m_places.end() - 1, [&](const Rect &other) { return near(other, place); }))
+        return;
     for (bool joined = true; joined;) {
         joined = false;
         for (auto it = m_places.begin(); it != m_places.end(); ++it)
@@ -486,14 +492,37 @@ void PainterDC::Polygon(const std::vector<Point> &points) {
     Touch(QRectF(polygon.boundingRect()).adjusted(0, 0, 1, 1));
 }
 
+struct PainterDC::MeasuredFont {
+    explicit MeasuredFont(const Font &selected) : font(selected), qfont(qFontFor(selected)), metrics(qfont) {}
+    Font font;
+    QFont qfont;
+    QFontMetrics metrics;
+    QHash<QString, int> advances;
+};
+
+PainterDC::MeasuredFont &PainterDC::SelectedFont() {
+    for (const auto &known : m_fonts)
+        if (known->font == CurrentFont())
+            return *known;
+    return *m_fonts.emplace_back(std::make_unique<MeasuredFont>(CurrentFont()));
+}
+
+int PainterDC::Advance(MeasuredFont &font, const QString &text) {
+    if (auto found = font.advances.constFind(text); found != font.advances.constEnd())
+        return *found;
+    const int advance = font.metrics.horizontalAdvance(text);
+    font.advances.insert(text, advance);
+    return advance;
+}
+
 TextMetrics PainterDC::GetTextMetrics() {
-    const QFontMetrics metrics(qFontFor(CurrentFont()));
+    const QFontMetrics &metrics = SelectedFont().metrics;
     return {metrics.ascent() + metrics.descent(), metrics.ascent(), metrics.descent()};
 }
 
 Size PainterDC::GetTextExtent(const QString &text) {
-    const QFontMetrics metrics(qFontFor(CurrentFont()));
-    return {metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()};
+    MeasuredFont &font = SelectedFont();
+    return {Advance(font, text), font.metrics.ascent() + font.metrics.descent()};
 }
 
 namespace {
@@ -513,15 +542,15 @@ Point cellOrigin(int x, int y, unsigned align, const Size &extent, int ascent) {
 void PainterDC::TextOut(int x, int y, const QString &text) {
     if (!m_drawing)
         return;
-    const QFont font = qFontFor(CurrentFont());
-    const QFontMetrics metrics(font);
-    const Size extent{metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()};
+    MeasuredFont &font = SelectedFont();
+    const QFontMetrics &metrics = font.metrics;
+    const Size extent{Advance(font, text), metrics.ascent() + metrics.descent()};
     const Point origin = cellOrigin(x, y, GetTextAlign(), extent, metrics.ascent());
     const QRect cell(origin.x, origin.y, extent.cx, extent.cy);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (GetBkMode() == OPAQUE)
         m_painter.fillRect(cell, colourFromRef(GetBkColor()));
-    m_painter.setFont(font);
+    m_painter.setFont(font.qfont);
     m_painter.setPen(colourFromRef(GetTextColor()));
     m_painter.drawText(QPoint(origin.x, origin.y + metrics.ascent()), text);
     ApplyRaster();

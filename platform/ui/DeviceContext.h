@@ -238,6 +238,11 @@ private:
     void Outline(const Rect &rect, COLORREF colour);
     // An opaque fill of a rectangle in logical coordinates, within the clip.
     void Fill(const QRect &logical, COLORREF colour);
+    // The selected font as Qt has it, with the widths of the texts measured in it so far: a
+    // label is measured and then drawn, and the same labels recur in a paint.
+    struct MeasuredFont;
+    MeasuredFont &SelectedFont();
+    static int Advance(MeasuredFont &font, const QString &text);
 
     QPainter m_painter;
     // The image whose memory fills may set directly (null on any other device or format).
@@ -250,6 +255,7 @@ private:
     bool m_direct = false;
     QPoint m_offset;
     QRect m_deviceClip;
+    std::vector<std::unique_ptr<MeasuredFont>> m_fonts;
     Rect m_touched;
     std::vector<Rect> m_places;
     bool m_drawing = true;

@@ -294,3 +294,22 @@ TEST(DeviceContext, FillsSetDirectlyGiveThePaintersPixels) {
     EXPECT_EQ(draw(QImage(40, 30, QImage::Format_RGB32)), painter);
     EXPECT_EQ(draw(QImage(40, 30, QImage::Format_ARGB32_Premultiplied)), painter);
 }
+
+// The places touched: the dashes of a line make one place, a fill far off stays apart, and a
+// drawing inside one place that lies near another joins that other (the room beside a tall column
+// does not join a wide line).
+TEST(DeviceContext, TouchedPlacesJoinWhatLiesNearTogether) {
+    QImage image = whiteImage(60, 60);
+    PainterDC dc(image);
+    dc.TrackPlaces(true);
+    for (int x = 0; x < 30; x += 6)
+        dc.FillRect(Rect{x, 5, x + 3, 6}, kBlack);
+    dc.FillRect(Rect{50, 50, 55, 55}, kBlack);
+    EXPECT_EQ(dc.TakeTouchedPlaces(), (std::vector<Rect>{{0, 5, 27, 6}, {50, 50, 55, 55}}));
+    EXPECT_TRUE(dc.TakeTouchedPlaces().empty());
+
+    dc.FillRect(Rect{0, 0, 1, 20}, kBlack);
+    dc.FillRect(Rect{2, 0, 40, 1}, kBlack);
+    dc.FillRect(Rect{2, 0, 3, 1}, kBlack);
+    EXPECT_EQ(dc.TakeTouchedPlaces(), (std::vector<Rect>{{2, 0, 40, 1}, {0, 0, 3, 20}}));
+}
