@@ -2,11 +2,11 @@
 // bars and three indicator panes (VOLUME, MACD, KDJ) repainted whole (its kept body dropped first,
 // as new data drops it), and after a cursor move of one bar (the parts it changes over the body); each sample is one
 // synchronous paint of the view (QWidget::grab, which runs the view's paint into a picture of its size), reported as
-// median and p99. Following: the three chart views of one product while a feeder thread adds 10,000 ticks a second to a
-// data source that serves them as the data store does (ticks, and a one-minute bar for every 60 seconds of tick time);
-// the pumps poll every 3 s as in the program. A probe thread posts a timestamped call every 5 ms through the GUI
-// bridge; its latency is the time until the GUI thread runs it. At the end the feeder stops and each chart must reach
-// the source's newest bar or tick.
+// median and p99 of the wall time and of the GUI thread's CPU time. Following: the three chart views of one product
+// while a feeder thread adds 10,000 ticks a second to a data source that serves them as the data store does (ticks, and
+// a one-minute bar for every 60 seconds of tick time); the pumps poll every 3 s as in the program. A probe thread posts
+// a timestamped call every 5 ms through the GUI bridge; its latency is the time until the GUI thread runs it. At the
+// end the feeder stops and each chart must reach the source's newest bar or tick.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bin/bench_charts
 #include <benchmark/benchmark.h>
@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -114,22 +115,46 @@ struct ProChart {
     }
 };
 
-void reportSamples(benchmark::State &state, const std::vector<double> &ms) {
-    state.counters["median_ms"] = percentile(ms, 0.5);
-    state.counters["p99_ms"] = percentile(ms, 0.99);
+// The GUI thread's own CPU time (page faults included): a sample whose wall time is far above it
+// waited for a CPU rather than painted longer.
+double threadCpuMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct Samples {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+// Times one repaint by the wall clock and by the thread's CPU time.
+template <class Paint> void measure(Samples &samples, Paint paint) {
+    const double cpuStart = threadCpuMillis();
+    const auto start = Clock::now();
+    paint();
+    const double wall = Millis(Clock::now() - start).count();
+    const double cpu = threadCpuMillis() - cpuStart;
+    samples.wall.push_back(wall);
+    samples.cpu.push_back(cpu);
+}
+
+void reportSamples(benchmark::State &state, const Samples &samples) {
+    state.counters["median_ms"] = percentile(samples.wall, 0.5);
+    state.counters["p99_ms"] = percentile(samples.wall, 0.99);
+    state.counters["cpu_median_ms"] = percentile(samples.cpu, 0.5);
+    state.counters["cpu_p99_ms"] = percentile(samples.cpu, 0.99);
 }
 
 void BM_ProChartFullRepaint(benchmark::State &state) {
     ProChart chart;
-    std::vector<double> ms;
+    Samples samples;
     for (auto _ : state) {
         // As after new data: the chart's kept body is drawn again too.
         chart.view.Engine().DropChartBody();
-        const auto start = Clock::now();
-        chart.view.grab();
-        ms.push_back(Millis(Clock::now() - start).count());
+        measure(samples, [&] { chart.view.grab(); });
     }
-    reportSamples(state, ms);
+    reportSamples(state, samples);
 }
 BENCHMARK(BM_ProChartFullRepaint)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -138,16 +163,16 @@ void BM_ProChartCursorMoveRepaint(benchmark::State &state) {
     CStockGraph &engine = chart.view.Engine();
     engine.MoveCursorBy(-20, 0);
     chart.view.grab();
-    std::vector<double> ms;
+    Samples samples;
     int step = 1;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        engine.MoveCursorBy(step, 0);
-        chart.view.grab();
-        ms.push_back(Millis(Clock::now() - start).count());
+        measure(samples, [&] {
+            engine.MoveCursorBy(step, 0);
+            chart.view.grab();
+        });
         step = -step;
     }
-    reportSamples(state, ms);
+    reportSamples(state, samples);
 }
 BENCHMARK(BM_ProChartCursorMoveRepaint)->Unit(benchmark::kMillisecond)->Iterations(200);
 
