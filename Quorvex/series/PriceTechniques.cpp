@@ -143,8 +143,10 @@ int CMA::ComputeForDays(double *value, int i, int days, int usePrevious) {
 int CMA::DaysLine(int first, int last, int days, double *values, uint8_t *has) {
     if (maType != MA_SIMPLE)
         return 0;
-    for (int k = first; k <= last; ++k)
-        has[k - first] = SimpleAverage(k, days, &values[k - first]) ? 1 : 0;
+    const int exactLast = std::min(last, SteadyLast());
+    WindowMeans(
+        exactLast >= 0 ? MainPriceSums(exactLast) : nullptr, exactLast, first, last, days,
+        [this, days](int k, double *v) { return SimpleAverage(k, days, v); }, values, has);
     return 1;
 }
 
@@ -232,7 +234,8 @@ void CBOLL::bands(double mean, double squares, double *v) const {
 }
 
 // Each bar's squares are added in the order barLines adds them, several bars side by side so the
-// adds of one bar stop waiting on each other, over the main prices read once.
+// adds of one bar stop waiting on each other (technique::windowSquares), over the main prices
+// read once.
 int CBOLL::FillLines(int first, int last, int lines) {
     PassScope pass(*this);
     if (lines != 3 || days < 2 || first < 0 || first > last || last >= BarCount())
@@ -243,36 +246,21 @@ int CBOLL::FillLines(int first, int last, int lines) {
     if (from > last)
         return 1;
     const int start = from - days + 1;
-    std::vector<double> prices(static_cast<size_t>(last - start + 1));
+    const int count = last - from + 1;
+    // Kept from pass to pass, so a pass writes no fresh pages.
+    thread_local std::vector<double> prices, means, squares;
+    thread_local std::vector<uint8_t> has;
+    prices.resize(static_cast<size_t>(last - start + 1));
+    means.resize(static_cast<size_t>(count));
+    squares.resize(static_cast<size_t>(count));
+    has.resize(static_cast<size_t>(count));
     for (int k = start; k <= last; ++k)
         prices[static_cast<size_t>(k - start)] = mainPrice(*m_pKData, k);
-    const int count = last - from + 1;
-    std::vector<double> means(static_cast<size_t>(count)), squares(static_cast<size_t>(count));
-    for (int i = from; i <= last; ++i)
-        SimpleAverage(i, days, &means[static_cast<size_t>(i - from)]);
-    constexpr int kSideBySide = 4;
-    int b = 0;
-    for (; b + kSideBySide <= count; b += kSideBySide) {
-        double s[kSideBySide] = {};
-        const double *m = &means[static_cast<size_t>(b)];
-        const double *window = &prices[static_cast<size_t>(b)];
-        for (int k = 0; k < days; ++k) {
-            for (int l = 0; l < kSideBySide; ++l) {
-                const double d = window[k + l] - m[l];
-                s[l] += d * d;
-            }
-        }
-        for (int l = 0; l < kSideBySide; ++l)
-            squares[static_cast<size_t>(b + l)] = s[l];
-    }
-    for (; b < count; ++b) {
-        double s = 0;
-        for (int k = 0; k < days; ++k) {
-            const double d = prices[static_cast<size_t>(b + k)] - means[static_cast<size_t>(b)];
-            s += d * d;
-        }
-        squares[static_cast<size_t>(b)] = s;
-    }
+    const int exactLast = std::min(last, SteadyLast());
+    WindowMeans(
+        exactLast >= 0 ? MainPriceSums(exactLast) : nullptr, exactLast, from, last, days,
+        [this](int i, double *mean) { return SimpleAverage(i, days, mean); }, means.data(), has.data());
+    technique::windowSquares(prices.data(), means.data(), count, days, squares.data());
     return FillBars<3>(first, last, [&](int i, double *v) {
         if (i < from)
             return 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/SPDWordArray.h"
@@ -74,25 +75,32 @@ void LowHighWindow::take(const tagKLINEDATA &bar, int j) {
     }
 }
 
+namespace {
+// Two doubles added lane by lane: each lane is one IEEE add, as a scalar add would be.
+using Pair = double __attribute__((vector_size(16)));
+Pair pairAt(const double *x) {
+    Pair p;
+    std::memcpy(&p, x, sizeof p);
+    return p;
+}
+} // namespace
+
 void windowSums(const double *x, int count, int n, bool newestFirst, double *out) {
     if (n <= 0)
         return;
-    constexpr int kSideBySide = 8;
+    constexpr int kPairs = 4; // 8 windows side by side
+    constexpr int kSideBySide = 2 * kPairs;
     int e = n - 1;
     for (; e + kSideBySide <= count; e += kSideBySide) {
-        double s[kSideBySide] = {};
-        if (newestFirst) {
-            for (int k = 0; k < n; ++k)
-                for (int l = 0; l < kSideBySide; ++l)
-                    s[l] += x[e + l - k];
-        } else {
-            const double *window = x + e - n + 1;
-            for (int k = 0; k < n; ++k)
-                for (int l = 0; l < kSideBySide; ++l)
-                    s[l] += window[k + l];
+        Pair s[kPairs] = {};
+        // Window e + l starts at first + l (oldest first) or ends at last + l (newest first).
+        const double *first = x + e - n + 1, *last = x + e;
+        for (int k = 0; k < n; ++k) {
+            const double *at = newestFirst ? last - k : first + k;
+            for (int q = 0; q < kPairs; ++q)
+                s[q] += pairAt(at + 2 * q);
         }
-        for (int l = 0; l < kSideBySide; ++l)
-            out[e + l] = s[l];
+        std::memcpy(out + e, s, sizeof s);
     }
     for (; e < count; ++e) {
         double s = 0;
@@ -104,6 +112,32 @@ void windowSums(const double *x, int count, int n, bool newestFirst, double *out
                 s += x[k];
         }
         out[e] = s;
+    }
+}
+
+void windowSquares(const double *x, const double *centres, int count, int n, double *out) {
+    constexpr int kPairs = 2; // 4 windows side by side
+    constexpr int kSideBySide = 2 * kPairs;
+    int b = 0;
+    for (; b + kSideBySide <= count; b += kSideBySide) {
+        Pair s[kPairs] = {}, c[kPairs];
+        for (int q = 0; q < kPairs; ++q)
+            c[q] = pairAt(centres + b + 2 * q);
+        for (int k = 0; k < n; ++k) {
+            for (int q = 0; q < kPairs; ++q) {
+                const Pair d = pairAt(x + b + k + 2 * q) - c[q];
+                s[q] += d * d;
+            }
+        }
+        std::memcpy(out + b, s, sizeof s);
+    }
+    for (; b < count; ++b) {
+        double s = 0;
+        for (int k = 0; k < n; ++k) {
+            const double d = x[b + k] - centres[b];
+            s += d * d;
+        }
+        out[b] = s;
     }
 }
 
@@ -300,6 +334,15 @@ int CTechnique::FillAverages(int first, int last, std::initializer_list<int> win
 
 bool CTechnique::UnstoredSpan(int line, int *first, int *last) const {
     auto stored = [this, line](int i) { return CachedValue(line, i, nullptr) != 0; };
+    // The stored bars at the front in one search of the cache's flags.
+    const int inCache = std::min(*last, m_nFirstIndex + m_nCacheLength - 1);
+    if (HasCacheLine(line) && *first >= m_nFirstIndex && *first <= inCache) {
+        const uint8_t *flags = m_flags[line - 1].data();
+        const auto from = static_cast<size_t>(*first - m_nFirstIndex),
+                   to = static_cast<size_t>(inCache - m_nFirstIndex) + 1;
+        const void *gap = std::memchr(flags + from, 0, to - from);
+        *first = gap ? m_nFirstIndex + static_cast<int>(static_cast<const uint8_t *>(gap) - flags) : inCache + 1;
+    }
     while (*first <= *last && stored(*first))
         ++*first;
     while (*last >= *first && stored(*last))

@@ -77,39 +77,61 @@ public:
     template <typename Term> bool window(int first, int last, int steadyLast, Term term, double *sum) {
         if (!m_exact || first < 0 || first > last || last > steadyLast)
             return false;
-        if (m_sums.empty())
-            m_sums.push_back(0.0);
-        while (static_cast<int>(m_sums.size()) <= last + 1 && m_exact)
-            add(term(static_cast<int>(m_sums.size()) - 1));
+        if (static_cast<int>(m_sums.size()) <= last + 1)
+            extend(static_cast<size_t>(last) + 2, term);
         if (!m_exact)
             return false;
         *sum = m_sums[static_cast<size_t>(last) + 1] - m_sums[static_cast<size_t>(first)];
         return true;
     }
+    // The running sums themselves, sums[j] = term(0) + .. + term(j - 1) for j up to last + 1, when
+    // every one of them is exact (a window's sum is then one subtraction); null otherwise.
+    template <typename Term> const double *sums(int last, int steadyLast, Term term) {
+        double sum = 0;
+        return window(last, last, steadyLast, term, &sum) ? m_sums.data() : nullptr;
+    }
 
 private:
     static constexpr int kNoTerm = 1 << 20;
-    void add(double t) {
-        const auto bits = std::bit_cast<uint64_t>(t);
-        const int biased = static_cast<int>(bits >> 52) & 0x7ff;
-        const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-        if (biased == 0x7ff) { // infinite or not a number
-            m_exact = false;
-            return;
-        }
-        if (biased != 0 || fraction != 0) {
-            // t = significand * 2^(exponent), so its lowest bit is worth 2^(exponent + trailing zeros).
-            const uint64_t significand = biased != 0 ? fraction | (uint64_t{1} << 52) : fraction;
-            const int unit = (biased != 0 ? biased : 1) - 1075 + std::countr_zero(significand);
-            if (unit < m_unitExponent) {
-                m_unitExponent = unit;
-                // One bit of margin covers the rounding of the magnitude's own running total.
-                m_limit = std::ldexp(1.0, 52 + unit);
+    // Adds terms until there are `size` running sums, or until one of them would not be exact.
+    // The state lives in locals while it runs, so the loop keeps it in registers.
+    template <typename Term> void extend(size_t size, Term term) {
+        if (m_sums.empty())
+            m_sums.push_back(0.0);
+        size_t j = m_sums.size();
+        m_sums.resize(size);
+        double *sums = m_sums.data();
+        double sum = sums[j - 1], magnitude = m_magnitude, limit = m_limit;
+        int unitExponent = m_unitExponent;
+        for (; j < size; ++j) {
+            const double t = term(static_cast<int>(j) - 1);
+            const auto bits = std::bit_cast<uint64_t>(t);
+            const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+            const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+            if (biased == 0x7ff) // infinite or not a number
+                break;
+            if (biased != 0 || fraction != 0) {
+                // t = significand * 2^(exponent), so its lowest bit is worth 2^(exponent + trailing
+                // zeros).
+                const uint64_t significand = biased != 0 ? fraction | (uint64_t{1} << 52) : fraction;
+                const int unit = (biased != 0 ? biased : 1) - 1075 + std::countr_zero(significand);
+                if (unit < unitExponent) {
+                    unitExponent = unit;
+                    // One bit of margin covers the rounding of the magnitude's own running total.
+                    limit = std::ldexp(1.0, 52 + unit);
+                }
+                magnitude += std::fabs(t);
+                if (!(magnitude < limit))
+                    break;
             }
-            m_magnitude += std::fabs(t);
-            m_exact = m_magnitude < m_limit;
+            sum += t;
+            sums[j] = sum;
         }
-        m_sums.push_back(m_sums.back() + t);
+        m_exact = j == size;
+        m_sums.resize(j);
+        m_magnitude = magnitude;
+        m_limit = limit;
+        m_unitExponent = unitExponent;
     }
 
     std::vector<double> m_sums; // m_sums[j] = term(0) + .. + term(j - 1)
@@ -183,6 +205,12 @@ inline uint64_t parameterKey(std::initializer_list<uint64_t> values) {
     return key;
 }
 
+// Bar j's main price, the term of SimpleAverage's running sum.
+struct MainPrice {
+    const CKData *k;
+    double operator()(int j) const { return k->GetMainPrice(j); }
+};
+
 // Running sum 0 is the main price's (SimpleAverage); the others are the classes' own.
 constexpr int kRunningSums = 5;
 
@@ -192,6 +220,10 @@ constexpr int kRunningSums = 5;
 // windows are summed side by side: the adds of one window stop waiting on each other, and none
 // is reordered.
 void windowSums(const double *x, int count, int n, bool newestFirst, double *out);
+// The sum of squared distances of every window of n terms from its own centre, oldest first and
+// side by side like windowSums: out[b] = (x[b] - centres[b])^2 + .. + (x[b + n - 1] - centres[b])^2
+// for b of 0..count - 1 (x holds count + n - 1 terms).
+void windowSquares(const double *x, const double *centres, int count, int n, double *out);
 
 // The values of a line at bars first..last, bars without one left out, after up to `before`
 // values of the bars before first (oldest first); ends[i - first] is the number of values up to
@@ -262,9 +294,7 @@ public:
     int SimpleAverage(int i, int n, double *out) {
         if (!m_pKData || i < 0 || i >= m_pKData->GetSize() || n <= 0 || n > i + 1)
             return 0;
-        const CKData &k = *m_pKData;
-        const double sum = WindowSum(
-            0, i - n + 1, i, [&k](int j) { return static_cast<double>(k.GetMainPrice(j)); }, SumFrom::Newest);
+        const double sum = WindowSum(0, i - n + 1, i, MainPriceTerm(), SumFrom::Newest);
         if (out)
             *out = sum / n;
         return 1;
@@ -376,6 +406,31 @@ protected:
         }
         return sum;
     }
+    // Running sum `slot` through bar `last` (see RunningSum::sums), null when it is not exact or
+    // `last` is not a steady bar.
+    template <typename Term> const double *RunningSums(int slot, int last, Term term) {
+        return m_sums[slot].sums(last, SteadyLast(), term);
+    }
+    // The main price's running sums through bar `last`, as SimpleAverage uses them (null when it
+    // would loop).
+    const double *MainPriceSums(int last) { return RunningSums(0, last, MainPriceTerm()); }
+    technique::MainPrice MainPriceTerm() const { return {m_pKData}; }
+    // A days line of window means over first..last (see DaysLine): one subtraction of running sums
+    // per bar where `sums` (exact through bar exactLast) reach, else mean(k, &value), the computing
+    // call's own way.
+    template <typename Mean>
+    static void WindowMeans(const double *sums, int exactLast, int first, int last, int days, Mean mean, double *values,
+                            uint8_t *has) {
+        for (int k = first; k <= last; ++k) {
+            const int at = k - first;
+            if (sums && k <= exactLast && days > 0 && k >= days - 1) {
+                values[at] = (sums[k + 1] - sums[k + 1 - days]) / days;
+                has[at] = 1;
+            } else {
+                has[at] = mean(k, &values[at]) ? 1 : 0;
+            }
+        }
+    }
     // The class's kept per-bar quantity at bar j for the parameters of `key` (see KeptLine).
     template <typename Fn> int Kept(int j, uint64_t key, Fn fn, double *value) {
         return m_kept.get(j, SteadyLast(), key, fn, value);
@@ -436,7 +491,9 @@ protected:
             return 1;
         const int start = std::max(first - days + 1, 0);
         const int count = last - start + 1;
-        std::vector<double> terms[Terms], sums[Terms];
+        // Kept from pass to pass (of any class), so a pass writes no fresh pages; terms never
+        // start another such fill.
+        thread_local std::vector<double> terms[Terms], sums[Terms];
         for (int n = 0; n < Terms; ++n) {
             terms[n].resize(static_cast<size_t>(count));
             sums[n].resize(static_cast<size_t>(count));

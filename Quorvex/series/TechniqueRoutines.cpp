@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Quorvex/series/KData.h"
@@ -27,17 +28,19 @@ struct RangeTracker {
     bool found = false;
 
     void add(const double *values, int count) {
-        for (int n = 0; n < count; ++n) {
-            const double v = values[n];
-            if (!found) {
-                low = high = v;
-                found = true;
-            } else if (v < low) {
-                low = v;
-            } else if (v > high) {
-                high = v;
-            }
+        for (int n = 0; n < count; ++n)
+            add(values[n]);
+    }
+    // Low never exceeds high, so a value below low is never above high: both tests together are
+    // the one that stops at the first (and a NaN moves neither).
+    void add(double v) {
+        if (!found) {
+            low = high = v;
+            found = true;
+            return;
         }
+        low = v < low ? v : low;
+        high = v > high ? v : high;
     }
 
     int finish(double *lowOut, double *highOut) {
@@ -68,6 +71,29 @@ int computeLines(CTechnique *t, int lines, double *v, int k, int usePrevious) {
     }
 }
 
+// Low and high widened by lines[0..count)[from..to), bar after bar, as RangeTracker::add takes
+// them, in a loop of its own that keeps both in registers.
+template <int Count> void widen(const double *const *lines, int from, int to, double *lowOut, double *highOut) {
+    double low = *lowOut, high = *highOut;
+    const double *line[Count];
+    for (int n = 0; n < Count; ++n)
+        line[n] = lines[n];
+    for (int c = from; c < to; ++c) {
+        for (int n = 0; n < Count; ++n) {
+            const double v = line[n][c];
+            low = v < low ? v : low;
+            high = v > high ? v : high;
+        }
+    }
+    *lowOut = low;
+    *highOut = high;
+}
+void widen(const double *const *lines, int count, int from, int to, double *low, double *high) {
+    using Widen = void (*)(const double *const *, int, int, double *, double *);
+    constexpr Widen kWiden[] = {nullptr, widen<1>, widen<2>, widen<3>, widen<4>, widen<5>};
+    kWiden[count](lines, from, to, low, high);
+}
+
 // The first `lines` lines of the cache, read without a look-up per bar.
 class CachedLines {
 public:
@@ -85,6 +111,24 @@ public:
             m_values[n] = t.CachedLineValues(n + 1, &m_flags[n]);
             m_all = m_all && m_values[n];
         }
+    }
+    // Adds to `range` the lines of bars k.. up to `last` for as long as the cache holds every one
+    // of them (what the computing operation would answer); gives the first bar it does not.
+    int addStored(int k, int last, RangeTracker &range) const {
+        const int end = std::min(last, m_first + m_length - 1);
+        if (!m_all || k < m_first || k > end)
+            return k;
+        const int from = k - m_first;
+        int to = end - m_first + 1;
+        for (int n = 0; n < m_lines; ++n)
+            if (const void *gap = std::memchr(m_flags[n] + from, 0, static_cast<size_t>(to - from)))
+                to = static_cast<int>(static_cast<const uint8_t *>(gap) - m_flags[n]);
+        if (to == from)
+            return k;
+        if (!range.found)
+            range.add(m_values[0][from]);
+        widen(m_values, m_lines, from, to, &range.low, &range.high);
+        return m_first + to;
     }
     // The lines of bar k when every one of them is stored there (which is what the computing
     // operation would answer); `v` is left alone otherwise.
@@ -117,6 +161,13 @@ int lineRange(CTechnique *t, int lines, int first, int last, double *low, double
     CachedLines cache(*t, lines);
     double v[technique::kCacheLines] = {};
     for (int k = first; k <= last; ++k) {
+        const int stored = cache.addStored(k, last, range);
+        // A computing call that steps from the bar before reads that bar's values from v.
+        if (stored > k)
+            cache.get(stored - 1, v);
+        k = stored;
+        if (k > last)
+            break;
         if (!cache.get(k, v)) {
             const int found = computeLines(t, lines, v, k, range.found ? 1 : 0);
             cache.refresh(*t);
@@ -225,14 +276,24 @@ int LineRangeForDays(CTechnique *t, int first, int last, double *low, double *hi
         return 0;
     CTechnique::PassScope pass(*t);
     RangeTracker range;
-    std::vector<double> values(static_cast<size_t>(last - first + 1));
-    std::vector<uint8_t> has(values.size());
+    // Kept between passes, so a pass writes no fresh pages.
+    thread_local std::vector<double> values;
+    thread_local std::vector<uint8_t> has;
+    values.resize(static_cast<size_t>(last - first + 1));
+    has.resize(values.size());
     for (int e = 0; e < daysList.GetSize(); ++e) {
         const int days = static_cast<int>(daysList.GetAt(e));
         if (t->GetKData() && t->DaysLine(first, last, days, values.data(), has.data())) {
-            for (size_t k = 0; k < values.size(); ++k)
-                if (has[k])
-                    range.add(&values[k], 1);
+            const int count = static_cast<int>(values.size());
+            const double *line = values.data();
+            for (int k = 0; k < count;) {
+                const void *gap = std::memchr(has.data() + k, 0, static_cast<size_t>(count - k));
+                const int end = gap ? static_cast<int>(static_cast<const uint8_t *>(gap) - has.data()) : count;
+                if (end > k && !range.found)
+                    range.add(values[static_cast<size_t>(k)]);
+                widen(&line, 1, k, end, &range.low, &range.high);
+                k = end + 1;
+            }
             continue;
         }
         bool lineStarted = false;

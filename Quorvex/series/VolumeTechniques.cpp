@@ -67,11 +67,11 @@ int CVOLUME::ComputeForDays(double *value, int i, int days, int) {
 
 int CVOLUME::DaysLine(int first, int last, int days, double *values, uint8_t *has) {
     const CKData &k = *m_pKData;
-    for (int i = first; i <= last; ++i) {
-        has[i - first] = days > 0 && days <= i + 1 && i < k.GetSize() ? 1 : 0;
-        if (has[i - first])
-            values[i - first] = WindowSum(1, i - days + 1, i, [&k](int j) { return volumeOf(k, j); }) / days;
-    }
+    auto volume = [&k](int j) { return volumeOf(k, j); };
+    const int exactLast = std::min(last, SteadyLast());
+    WindowMeans(
+        exactLast >= 0 ? RunningSums(1, exactLast, volume) : nullptr, exactLast, first, last, days,
+        [this, days](int i, double *v) { return ComputeForDays(v, i, days, 0); }, values, has);
     return 1;
 }
 
