@@ -151,31 +151,15 @@ void CTradeSession::RunDispatcher() {
 }
 
 bool CTradeSession::TakeReceivedFrames(std::deque<ReceivedFrame> &frames, uint64_t &epoch) {
-    const auto wakes = [this] {
-        return framesQueued_.load(std::memory_order_acquire) || stopDispatcher_.load() || closeWake_.load();
-    };
-    std::unique_lock lock(receiveLock_, std::defer_lock);
-    if (wakes()) {
-        lock.lock();
-    } else {
-        // While frames flow the next one is usually caught by a short spin, which spares the
-        // wake-up; then it blocks until a frame is queued, at most one poll interval.
-        const auto began = std::chrono::steady_clock::now();
-        const bool caught = platform::spinUntil(frameSpin_.ns(), wakes);
-        lock.lock();
-        if (!caught)
-            frameQueued_.wait_for(lock, std::chrono::milliseconds(pollIntervalMs_.load()),
-                                  [this] { return !received_.empty() || stopDispatcher_.load() || closeWake_.load(); });
-        frameSpin_.record(
-            caught,
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count());
-    }
+    std::unique_lock lock(receiveLock_);
     if (received_.empty()) {
-        framesQueued_.store(false, std::memory_order_relaxed);
-        return false;
+        // Wakes as soon as a frame is queued; at most one poll interval otherwise.
+        frameQueued_.wait_for(lock, std::chrono::milliseconds(pollIntervalMs_.load()),
+                              [this] { return !received_.empty() || stopDispatcher_.load() || closeWake_.load(); });
+        if (received_.empty())
+            return false;
     }
     frames.swap(received_);
-    framesQueued_.store(false, std::memory_order_relaxed);
     epoch = queueEpoch_.load();
     return true;
 }

@@ -80,7 +80,6 @@ void CTradeSession::ReleasePendingAndQueue() {
     {
         std::lock_guard lock(receiveLock_);
         received_.clear();
-        framesQueued_.store(false, std::memory_order_relaxed);
         queueEpoch_.fetch_add(1); // frames the dispatcher already took are dropped too
     }
     std::array<std::shared_ptr<platform::RequestWaiter>, static_cast<size_t>(session::RequestWait::Count)> waits;

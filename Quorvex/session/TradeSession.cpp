@@ -185,7 +185,6 @@ void CTradeSession::QueueReceivedFrame(NetHandle handle, const NetBuffer *buffer
         {
             std::lock_guard lock(receiveLock_);
             received_.push_back(std::move(frame));
-            framesQueued_.store(true, std::memory_order_release);
         }
         frameQueued_.notify_one();
     } else {

@@ -32,7 +32,6 @@
 #include "platform/Pellmar/Pellmar.h"
 #include "platform/core/Event.h"
 #include "platform/core/Guid.h"
-#include "platform/core/SpinWait.h"
 #include "platform/core/Time.h"
 #include "platform/core/Utf16.h"
 
@@ -445,11 +444,6 @@ private:
     mutable std::mutex receiveLock_; // the received frames (shared with the engine's thread)
     std::condition_variable frameQueued_;
     std::deque<ReceivedFrame> received_;
-    // Whether `received_` holds frames, read by the dispatcher's spin without the lock; written
-    // under it.
-    std::atomic<bool> framesQueued_{false};
-    // The dispatcher's spin before it blocks for frames: up to 200 us, only while frames flow.
-    platform::SpinBudget frameSpin_{200'000, 25'000};
     std::atomic<uint64_t> queueEpoch_{0}; // moves when the queue is emptied at a close
     session::PushBatch pushBatch_;        // dispatcher thread only
 

@@ -9,9 +9,9 @@ namespace platform::ui {
 
 struct GuiBridge::Call {
     std::function<void()> work;
-    bool waited = false;               // a sender waits for it
-    bool started = false;              // taken off the queue by the GUI thread
-    std::atomic<bool> finished{false}; // written under the bridge's lock; a spinning sender reads it without
+    bool waited = false;  // a sender waits for it
+    bool started = false; // taken off the queue by the GUI thread
+    bool finished = false;
 };
 
 namespace {
@@ -64,10 +64,6 @@ bool GuiBridge::enqueue(std::shared_ptr<Call> call) {
 }
 
 bool GuiBridge::send(std::function<void()> work) {
-    return sendAndWait(std::move(work), nullptr);
-}
-
-bool GuiBridge::sendAndWait(std::function<void()> work, SpinBudget *spin) {
     if (closed_)
         return false;
     // A queued call from the GUI thread to itself would wait forever.
@@ -80,16 +76,9 @@ bool GuiBridge::sendAndWait(std::function<void()> work, SpinBudget *spin) {
     call->waited = true;
     if (!enqueue(call))
         return false;
-    const auto began = std::chrono::steady_clock::now();
-    const bool caught =
-        spin && platform::spinUntil(spin->ns(), [&] { return call->finished.load(std::memory_order_acquire); });
     std::unique_lock lock(mutex_);
     // A call already running finishes first: it may use the sender's stack.
     done_.wait(lock, [&] { return call->finished || (closed_ && !call->started); });
-    if (spin)
-        spin->record(
-            caught,
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count());
     return call->finished;
 }
 
@@ -169,16 +158,14 @@ intptr_t GuiBridge::sendToMainFrame(RegisteredMessage message, uintptr_t wParam,
 void GuiBridge::sendAllToMainFrame(std::span<const FrameMessage> messages, const std::function<void(bool)> &around) {
     if (!hasMainFrame() || messages.empty())
         return;
-    sendAndWait(
-        [&] {
-            if (around)
-                around(true);
-            for (const FrameMessage &m : messages)
-                deliverToMainFrame(m.message, m.wParam, m.lParam);
-            if (around)
-                around(false);
-        },
-        &batchSpin_);
+    send([&] {
+        if (around)
+            around(true);
+        for (const FrameMessage &m : messages)
+            deliverToMainFrame(m.message, m.wParam, m.lParam);
+        if (around)
+            around(false);
+    });
 }
 
 void GuiBridge::postToMainFrame(RegisteredMessage message, uintptr_t wParam, intptr_t lParam) {

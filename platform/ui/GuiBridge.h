@@ -16,8 +16,6 @@
 #include <mutex>
 #include <span>
 
-#include "platform/core/SpinWait.h"
-
 class QThread;
 
 namespace platform::ui {
@@ -94,8 +92,6 @@ public:
 
 private:
     struct Call;
-    // `send`, spinning up to `spin`'s budget for the call to finish before it blocks.
-    bool sendAndWait(std::function<void()> call, SpinBudget *spin);
     void drain();
     bool enqueue(std::shared_ptr<Call> call);
     intptr_t deliverToMainFrame(RegisteredMessage message, uintptr_t wParam, intptr_t lParam);
@@ -107,9 +103,6 @@ private:
     std::deque<std::shared_ptr<Call>> queue_;
     IMessageTarget *mainFrame_ = nullptr;
     QPointer<QObject> mainFrameObject_;
-    // A batch for the main frame is usually done in tens of microseconds: its sender spins up to
-    // 100 us for it, which spares the wake-up that would otherwise follow every batch.
-    SpinBudget batchSpin_{100'000, 25'000};
 };
 
 // Posts a named message to a window: through the program's bridge, or as a queued call on the
