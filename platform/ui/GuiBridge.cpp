@@ -1,6 +1,7 @@
 // The GUI bridge: a mutex-guarded queue of calls drained on the GUI thread.
 #include "platform/ui/GuiBridge.h"
 
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QThread>
 #include <array>
@@ -52,6 +53,9 @@ bool GuiBridge::isGuiThread() const {
 }
 
 // Each call queues its own wake-up, so a modal loop opened by one call still serves the next.
+// The wake-up is queued through the meta-object (not a member pointer), so Qt makes, delivers and
+// deletes it wholly inside its own library: nothing of ours crosses threads through Qt's event
+// queue, whose lock the thread checker cannot see; the call itself passes through `mutex_`.
 bool GuiBridge::enqueue(std::shared_ptr<Call> call) {
     {
         std::lock_guard lock(mutex_);
@@ -59,7 +63,8 @@ bool GuiBridge::enqueue(std::shared_ptr<Call> call) {
             return false;
         queue_.push_back(std::move(call));
     }
-    QMetaObject::invokeMethod(this, &GuiBridge::drain, Qt::QueuedConnection);
+    static const QMetaMethod wake = staticMetaObject.method(staticMetaObject.indexOfMethod("drain()"));
+    wake.invoke(this, Qt::QueuedConnection);
     return true;
 }
 

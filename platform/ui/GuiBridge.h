@@ -92,7 +92,8 @@ public:
 
 private:
     struct Call;
-    void drain();
+    // Run by the wake-up (a queued call by name, see enqueue).
+    Q_INVOKABLE void drain();
     bool enqueue(std::shared_ptr<Call> call);
     intptr_t deliverToMainFrame(RegisteredMessage message, uintptr_t wParam, intptr_t lParam);
 

@@ -22,6 +22,7 @@
 #include "platform/core/Paths.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/GuiBridge.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"
 
@@ -52,9 +53,8 @@ protected:
         platform::ui::setMessageBoxes(&boxes_);
         services_.statementText = [this] { return storeText_; };
         services_.confirmStatement = [this] { ++confirmations_; };
-        services_.postToGui = [](std::function<void()> call) {
-            return QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
-        };
+        // As in the program: the worker's result reaches the GUI thread through the bridge.
+        services_.postToGui = [this](std::function<void()> call) { return bridge_.post(std::move(call)); };
         // The query waits for the test's answer.
         services_.requestStatement = [this](uint32_t first, uint32_t last) {
             asked_.set_value({first, last});
@@ -81,6 +81,7 @@ protected:
 
     std::unique_ptr<platform::ui::ResourceModule> module_;
     platform::ui::RecordingMessageBoxes boxes_;
+    platform::ui::GuiBridge bridge_;
     D::Services services_;
     std::u16string storeText_ = u"结算单\r\n第二行";
     int confirmations_ = 0;
