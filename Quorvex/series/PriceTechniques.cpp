@@ -466,6 +466,21 @@ int CSAR::Compute1(double *value, int i, int usePrevious) {
     return walk(i, out);
 }
 
+int CSAR::FillValueLine(int first, int last) {
+    PassScope pass(*this);
+    matchStates(); // once: the parameters stay as they are through the pass
+    return FillCarried<1>(first, last, [this](LineFill &fill, int i, double *v, bool previous) {
+        if (!previous || i == 0 || m_nStateBar != i - 1)
+            return walk(i, v) != 0;
+        const double before = v[0];
+        if (!sarStep(i, &before, v))
+            return false;
+        fill.store(1, i, v[0]);
+        keepState(i, v[0]);
+        return true;
+    });
+}
+
 int CSAR::ValueRange(int first, int last, double *low, double *high) {
     return LineRange1(this, first, last, low, high);
 }

@@ -106,6 +106,7 @@ public:
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
+    int FillValueLine(int first, int last) override;
 
     int startTrend = 1;
     double step = 0.02;

@@ -305,12 +305,13 @@ int CTechnique::FillAverages(int first, int last, std::initializer_list<int> win
     // Bars whose averages are stored have their own value stored too (or none at all).
     if (!UnstoredSpan(2, &fill.first, &fill.last))
         return 1;
-    std::vector<double> values;
-    std::vector<int> ends;
+    // Kept from pass to pass, so a pass writes no fresh pages; line 1 never fills averages.
+    thread_local std::vector<double> values;
+    thread_local std::vector<int> ends;
     const int before = technique::presentValues(
         fill.first, fill.last, longest - 1, [this](int k, double *x) { return LineValue(k, x); }, &values, &ends);
     const int count = static_cast<int>(values.size());
-    std::vector<double> sums[technique::kCacheLines - 1];
+    thread_local std::vector<double> sums[technique::kCacheLines - 1];
     size_t w = 0;
     for (const int window : windows) {
         sums[w].resize(values.size());
@@ -333,20 +334,21 @@ int CTechnique::FillAverages(int first, int last, std::initializer_list<int> win
 }
 
 bool CTechnique::UnstoredSpan(int line, int *first, int *last) const {
-    auto stored = [this, line](int i) { return CachedValue(line, i, nullptr) != 0; };
-    // The stored bars at the front in one search of the cache's flags.
-    const int inCache = std::min(*last, m_nFirstIndex + m_nCacheLength - 1);
-    if (HasCacheLine(line) && *first >= m_nFirstIndex && *first <= inCache) {
-        const uint8_t *flags = m_flags[line - 1].data();
-        const auto from = static_cast<size_t>(*first - m_nFirstIndex),
-                   to = static_cast<size_t>(inCache - m_nFirstIndex) + 1;
-        const void *gap = std::memchr(flags + from, 0, to - from);
-        *first = gap ? m_nFirstIndex + static_cast<int>(static_cast<const uint8_t *>(gap) - flags) : inCache + 1;
+    // Bars outside the cache are never stored; inside it the flags are searched directly.
+    const int cacheLast = m_nFirstIndex + m_nCacheLength - 1;
+    if (*first > *last || !HasCacheLine(line) || *last < m_nFirstIndex || *first > cacheLast)
+        return *first <= *last;
+    const uint8_t *flags = m_flags[line - 1].data(); // flags[i - m_nFirstIndex] is bar i's
+    if (*first >= m_nFirstIndex) {
+        const int end = std::min(*last, cacheLast);
+        const void *gap = std::memchr(flags + (*first - m_nFirstIndex), 0, static_cast<size_t>(end - *first + 1));
+        *first = gap ? m_nFirstIndex + static_cast<int>(static_cast<const uint8_t *>(gap) - flags) : end + 1;
     }
-    while (*first <= *last && stored(*first))
-        ++*first;
-    while (*last >= *first && stored(*last))
-        --*last;
+    if (*first <= *last && *last <= cacheLast) {
+        const int stop = std::max(*first, m_nFirstIndex);
+        while (*last >= stop && flags[*last - m_nFirstIndex])
+            --*last;
+    }
     return *first <= *last;
 }
 

@@ -99,9 +99,9 @@ private:
         if (m_sums.empty())
             m_sums.push_back(0.0);
         size_t j = m_sums.size();
-        m_sums.resize(size);
-        double *sums = m_sums.data();
-        double sum = sums[j - 1], magnitude = m_magnitude, limit = m_limit;
+        if (m_sums.capacity() < size)
+            m_sums.reserve(std::max(size, 2 * m_sums.capacity()));
+        double sum = m_sums.back(), magnitude = m_magnitude, limit = m_limit;
         int unitExponent = m_unitExponent;
         for (; j < size; ++j) {
             const double t = term(static_cast<int>(j) - 1);
@@ -125,10 +125,9 @@ private:
                     break;
             }
             sum += t;
-            sums[j] = sum;
+            m_sums.push_back(sum);
         }
         m_exact = j == size;
-        m_sums.resize(j);
         m_magnitude = magnitude;
         m_limit = limit;
         m_unitExponent = unitExponent;
@@ -472,6 +471,32 @@ protected:
                 continue;
             for (int n = 1; n <= Lines; ++n)
                 fill.store(n, i, v[n - 1]);
+        }
+        return 1;
+    }
+    // Lines 1..Lines of first..last as the pane's pass computes them bar by bar, for a class whose
+    // computing call may step from the bar before: `v` carries the values of the newest bar that
+    // had them (stored or computed) and `previous` says whether there was one, as that pass hands
+    // them to the computing call. compute(fill, i, v, previous) gives 1 with bar i's values in v
+    // (stored through `fill` or by the computing call) or 0 without.
+    template <int Lines, typename Compute> int FillCarried(int first, int last, Compute compute) {
+        PassScope pass(*this);
+        LineFill fill;
+        if (!OpenLines(Lines, first, last, &fill) || fill.first != first)
+            return 0;
+        double v[Lines] = {};
+        bool previous = false;
+        for (int i = fill.first; i <= fill.last; ++i) {
+            bool stored = true;
+            for (int n = 1; n <= Lines && stored; ++n)
+                stored = fill.stored(n, i);
+            if (stored) {
+                for (int n = 1; n <= Lines; ++n)
+                    v[n - 1] = fill.value(n, i);
+                previous = true;
+            } else if (compute(fill, i, v, previous)) {
+                previous = true;
+            }
         }
         return 1;
     }

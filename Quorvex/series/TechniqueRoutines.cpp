@@ -120,6 +120,9 @@ public:
             return k;
         const int from = k - m_first;
         int to = end - m_first + 1;
+        for (int n = 0; n < m_lines; ++n) // a bar computed one at a time costs no search
+            if (m_flags[n][from] == 0)
+                return k;
         for (int n = 0; n < m_lines; ++n)
             if (const void *gap = std::memchr(m_flags[n] + from, 0, static_cast<size_t>(to - from)))
                 to = static_cast<int>(static_cast<const uint8_t *>(gap) - m_flags[n]);

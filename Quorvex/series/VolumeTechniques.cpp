@@ -129,23 +129,49 @@ int CVolumeIndexTechnique::Compute2(double *index, double *average, int i, int u
         StoreToCache(i, pi, pa);
         return 1;
     }
-    // The path runs from bar 0; a bar already cached on it is as good a start.
     double x = 100, a = 100;
-    int start = i - 1;
-    while (start > 0 && !LoadFromCache(start, &x, &a))
-        --start;
-    if (start <= 0) {
-        start = 0;
-        x = a = 100;
-        StoreToCache(0, &x, &a);
-    }
-    for (int j = start + 1; j <= i; ++j) {
-        step(j, x, a);
-        StoreToCache(j, &x, &a);
-    }
+    walk(i, x, a, true);
     *pi = x;
     *pa = a;
     return 1;
+}
+
+// The path runs from bar 0; a bar already cached on it is as good a start.
+void CVolumeIndexTechnique::walk(int i, double &index, double &average, bool store) {
+    int start = i - 1;
+    while (start > 0 && !LoadFromCache(start, &index, &average))
+        --start;
+    if (start <= 0) {
+        start = 0;
+        index = average = 100;
+        if (store)
+            StoreToCache(0, &index, &average);
+    }
+    for (int j = start + 1; j <= i; ++j) {
+        step(j, index, average);
+        if (store)
+            StoreToCache(j, &index, &average);
+    }
+}
+
+// The pass's first bar with values is left to the computing call, whose walk from bar 0 stores
+// the bars before it only once the pass has gone by them (they stay out of its range).
+int CVolumeIndexTechnique::FillLines(int first, int last, int lines) {
+    return lines == 2 && FillCarried<2>(first, last, [this](LineFill &fill, int i, double *v, bool previous) {
+               if (i + 1 < days)
+                   return false;
+               if (!previous) {
+                   walk(i, v[0], v[1], false);
+                   return true;
+               }
+               if (i == 0)
+                   v[0] = v[1] = 100;
+               else
+                   step(i, v[0], v[1]);
+               fill.store(1, i, v[0]);
+               fill.store(2, i, v[1]);
+               return true;
+           });
 }
 
 int CVolumeIndexTechnique::ValueRange(int first, int last, double *low, double *high) {
@@ -259,6 +285,16 @@ int COBV::Compute1(double *value, int i, int usePrevious) {
     return 1;
 }
 
+int COBV::FillValueLine(int first, int last) {
+    return FillCarried<1>(first, last, [this](LineFill &fill, int i, double *v, bool previous) {
+        if (!previous || i == 0)
+            return COBV::Compute1(v, i, 0) != 0;
+        v[0] = obvStep(*m_pKData, i, v[0]);
+        fill.store(1, i, v[0]);
+        return true;
+    });
+}
+
 int COBV::ValueRange(int first, int last, double *low, double *high) {
     return LineRange1(this, first, last, low, high);
 }
@@ -306,6 +342,12 @@ int CMOBV::Compute3(double *obv, double *shortAverage, double *longAverage, int 
     *p3 = longSum / longDays;
     StoreToCache(i, p1, p2, p3);
     return 1;
+}
+
+int CMOBV::FillLines(int first, int last, int lines) {
+    return lines == 3 && FillCarried<3>(first, last, [this](LineFill &, int i, double *v, bool previous) {
+               return CMOBV::Compute3(&v[0], &v[1], &v[2], i, previous ? 1 : 0) != 0;
+           });
 }
 
 int CMOBV::ValueRange(int first, int last, double *low, double *high) {

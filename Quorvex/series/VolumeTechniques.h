@@ -33,12 +33,16 @@ public:
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute2(double *index, double *average, int i, int usePrevious) override;
+    int FillLines(int first, int last, int lines) override;
 
 protected:
     virtual bool volumeMoved(double volume, double previousVolume) const = 0;
 
 private:
     void step(int j, double &index, double &average) const;
+    // Bar i's index and average along the path from bar 0, continuing from the newest bar before
+    // i that is stored; `store` stores every bar of the path as it goes.
+    void walk(int i, double &index, double &average, bool store);
 };
 
 // Negative volume index (id 12).
@@ -87,6 +91,7 @@ public:
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute1(double *value, int i, int usePrevious) override;
+    int FillValueLine(int first, int last) override;
 };
 
 // OBV with a short and a long average (id 17).
@@ -99,6 +104,7 @@ public:
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute3(double *obv, double *shortAverage, double *longAverage, int i, int usePrevious) override;
+    int FillLines(int first, int last, int lines) override;
 
     int shortDays = 12;
     int longDays = 26;
