@@ -7,6 +7,7 @@
 #include "Sorvane/Connection.h"
 #include "Sorvane/ErrorRecord.h"
 #include "Sorvane/Pools.h"
+#include "platform/core/ThreadScheduling.h"
 #include "platform/core/Time.h"
 
 #include <algorithm>
@@ -242,6 +243,7 @@ void discardPackets(EventLoop *loop) {
 }
 
 void runLoop(EventLoop *loop) {
+    platform::requestShortSlices(); // a loop sleeps until its sockets have work, then must run at once
     tCurrentLoop = loop;
     loop->exitRequested = false;
     epoll_event events[kEventsPerWait];

@@ -13,6 +13,7 @@
 #include "platform/core/ByteReader.h"
 #include "platform/core/DebugTrace.h"
 #include "platform/core/Gbk.h"
+#include "platform/core/ThreadScheduling.h"
 
 using session::ByteSpan;
 using session::RequestWait;
@@ -118,6 +119,7 @@ void CTradeSession::StopDispatcher() {
 }
 
 int CTradeSession::DispatchThreadProc(CTradeSession *session) {
+    platform::requestShortSlices(); // woken for every frame that finds it idle
     session->RunDispatcher();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <array>
 
+#include "platform/core/ThreadScheduling.h"
+
 namespace platform::ui {
 
 struct GuiBridge::Call {
@@ -33,7 +35,10 @@ const char *registeredMessageName(RegisteredMessage message) {
     return index < kNames.size() ? kNames[index] : "";
 }
 
-GuiBridge::GuiBridge(QObject *parent) : QObject(parent), thread_(QThread::currentThread()) {}
+// The GUI thread is woken for every call it serves (each batch of pushes among them).
+GuiBridge::GuiBridge(QObject *parent) : QObject(parent), thread_(QThread::currentThread()) {
+    platform::requestShortSlices();
+}
 
 GuiBridge::~GuiBridge() {
     close();
