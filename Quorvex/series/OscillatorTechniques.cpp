@@ -162,22 +162,43 @@ int CRSI::ParamsInRange() {
            intensityValid(strongSellIntensity);
 }
 
+namespace {
+// The rise of bar j's price over the bar before (Sign 1), or its fall (Sign -1), else 0.
+template <int Sign> struct PriceChange {
+    const CKData *k;
+    double operator()(int j) const {
+        const double now = k->GetMainPrice(j), before = k->GetMainPrice(j - 1);
+        return Sign > 0 ? (now > before ? now - before : 0.0) : (now > before ? 0.0 : before - now);
+    }
+};
+double relativeStrength(double up, double down) {
+    return up + down < kTiny ? 100.0 : up * 100 / (up + down);
+}
+} // namespace
+
 int CRSI::ComputeForDays(double *value, int i, int d, int) {
     if (!BeginCompute(i) || d < 1 || i < d)
         return 0;
-    const CKData &k = *m_pKData;
-    // The rise of bar j's price over the bar before (sign 1), or its fall (sign -1), else 0.
-    auto change = [&k](int j, int sign) {
-        const double now = k.GetMainPrice(j), before = k.GetMainPrice(j - 1);
-        return sign > 0 ? (now > before ? now - before : 0.0) : (now > before ? 0.0 : before - now);
-    };
-    const double up = WindowSum(
-        1, i - d + 1, i, [&](int j) { return change(j, 1); }, SumFrom::Newest);
-    const double down = WindowSum(
-        2, i - d + 1, i, [&](int j) { return change(j, -1); }, SumFrom::Newest);
-    const double v = up + down < kTiny ? 100.0 : up * 100 / (up + down);
+    const double up = WindowSum(1, i - d + 1, i, PriceChange<1>{m_pKData}, SumFrom::Newest);
+    const double down = WindowSum(2, i - d + 1, i, PriceChange<-1>{m_pKData}, SumFrom::Newest);
     if (value)
-        *value = v;
+        *value = relativeStrength(up, down);
+    return 1;
+}
+
+int CRSI::DaysLine(int first, int last, int d, double *values, uint8_t *has) {
+    const int exactLast = std::min(last, SteadyLast());
+    const double *up = exactLast >= 0 ? RunningSums(1, exactLast, PriceChange<1>{m_pKData}) : nullptr;
+    const double *down = up ? RunningSums(2, exactLast, PriceChange<-1>{m_pKData}) : nullptr;
+    for (int i = first; i <= last; ++i) {
+        const int at = i - first;
+        if (down && d >= 1 && i >= d && i <= exactLast) {
+            values[at] = relativeStrength(up[i + 1] - up[i + 1 - d], down[i + 1] - down[i + 1 - d]);
+            has[at] = 1;
+        } else {
+            has[at] = ComputeForDays(&values[at], i, d, 0) ? 1 : 0;
+        }
+    }
     return 1;
 }
 

@@ -47,6 +47,7 @@ public:
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int ComputeForDays(double *value, int i, int days, int usePrevious) override;
+    int DaysLine(int first, int last, int days, double *values, uint8_t *has) override;
 
     CSPDWordArray daysList;
     int buyIntensity = technique::kDefaultBuy;

@@ -155,11 +155,11 @@ void CTechnique::ResetState() {
 }
 
 void CTechnique::ClearCache() {
-    // The lines keep their memory: the next pass fills them again without fresh pages.
-    for (int n = 0; n < technique::kCacheLines; ++n) {
-        m_values[n].clear();
+    // The lines keep their memory: the next pass fills them again without fresh pages. A line
+    // exists while it has flags; its values, read only where a flag is set, stay as they are, so
+    // a line of the same length needs no clearing.
+    for (int n = 0; n < technique::kCacheLines; ++n)
         m_flags[n].clear();
-    }
     m_nCacheLength = 0;
     m_nFirstIndex = -1;
     m_nFilledFirst = m_nFilledLast = -1;
@@ -422,7 +422,7 @@ bool CTechnique::SizeCache() {
 
 bool CTechnique::AllocateLine(int n) {
     const size_t length = static_cast<size_t>(m_nCacheLength);
-    if (m_values[n].empty())
+    if (m_values[n].size() != length)
         m_values[n].assign(length, 0.0);
     if (m_flags[n].empty())
         m_flags[n].assign(length, 0);

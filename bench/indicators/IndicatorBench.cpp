@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <time.h>
@@ -219,6 +220,11 @@ constexpr Goal kGoals[] = {
 
 // With ids as arguments only those are measured.
 int main(int argc, char **argv) {
+    // Freed blocks stay with the process: otherwise whether a plain loop's (or an indicator's)
+    // arrays land on fresh pages depends on what ran before it, and a run's page faults moved a
+    // plain loop's figure by up to three times.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     std::vector<int> only;
     for (int a = 1; a < argc; ++a)
         only.push_back(std::atoi(argv[a]));
