@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <unistd.h>
 
 namespace brokersim_test {
 namespace {
@@ -506,7 +508,9 @@ TEST_F(BrokerProtocol, BankTransferMovesCashAndIsListed) {
 }
 
 TEST_F(BrokerProtocol, JournalHasALinePerAcceptedRequestAndNoPassword) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / "brokersim-journal.txt";
+    // Of this process: another run of the suite may keep a journal at the same time.
+    const auto path =
+        std::filesystem::path(::testing::TempDir()) / ("brokersim-journal-" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(path);
     journal = std::make_shared<RequestJournal>();
     std::string error;
@@ -544,6 +548,7 @@ TEST_F(BrokerProtocol, JournalHasALinePerAcceptedRequestAndNoPassword) {
         "StatementConfirm user=trader account=trader",
     };
     EXPECT_EQ(lines, expected);
+    std::filesystem::remove(path);
 }
 
 // A user's own withdrawal or deposit needs no right; limits and other accounts do, and the

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <unistd.h>
 
 #include "Quorvex/shell/StatementDlg.h"
 #include "platform/core/Paths.h"
@@ -191,7 +192,8 @@ TEST_F(StatementDialog, TheCentrePageIsAnHttpsAddressOnThePlainHostItNames) {
 }
 
 TEST_F(StatementDialog, SaveWritesTheMarkAndUtf16WithoutATerminatorOrReportsTheSystemsText) {
-    const fs::path folder = fs::path(::testing::TempDir()) / "statement-save";
+    // Of this process: another run of the suite may be saving at the same time.
+    const fs::path folder = fs::path(::testing::TempDir()) / ("statement-save-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path good = folder / "statement.txt";
@@ -214,6 +216,7 @@ TEST_F(StatementDialog, SaveWritesTheMarkAndUtf16WithoutATerminatorOrReportsTheS
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_TRUE(boxes_.shown[0].text.contains(QStringLiteral("Not a directory"))) << boxes_.shown[0].text.toStdString();
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1); // no temporary left
+    fs::remove_all(folder);
 }
 
 TEST(StatementDate, IsYearMonthDayAsOneNumber) {

@@ -25,14 +25,19 @@ std::string hex(const void *p) {
 // Sends standard error to a file while it lives, and hands back what was written.
 class StderrCapture {
 public:
-    StderrCapture() : path_(std::string(::testing::TempDir()) + "sorvane-trace.txt") {
+    // Of this process: another run of the suite may capture at the same time.
+    StderrCapture()
+        : path_(std::string(::testing::TempDir()) + "sorvane-trace-" + std::to_string(::getpid()) + ".txt") {
         std::fflush(stderr);
         saved_ = ::dup(2);
         FILE *file = std::fopen(path_.c_str(), "w");
         ::dup2(::fileno(file), 2);
         std::fclose(file);
     }
-    ~StderrCapture() { restore(); }
+    ~StderrCapture() {
+        restore();
+        std::remove(path_.c_str());
+    }
     std::string take() {
         restore();
         std::ifstream in(path_);
