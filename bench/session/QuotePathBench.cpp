@@ -11,8 +11,9 @@
 //
 // Where the time goes, per quote, between four stamps: the frame's arrival, the dispatcher handing
 // its batch to the GUI bridge, the GUI thread beginning that batch, and the quote applied. Over the
-// slowest 1 % of quotes the bench gives the mean of each hop: `tail_behind_us` (the dispatcher was
-// still waiting for the GUI thread to finish the previous batch), `tail_dispatch_us` (the
+// slowest 1 % of quotes the bench gives the mean of each hop: `tail_behind_gui_us` (the GUI thread
+// had not yet finished the previous batch), `tail_behind_return_us` (it had, but the dispatcher
+// waiting for it was not yet awake again), `tail_dispatch_us` (the
 // dispatcher waking and decoding), `tail_gui_wake_us` (the GUI thread waking for the batch) and
 // `tail_apply_us` (the batch's pushes applied up to this one). `cpu_cores` is the process's
 // processor time over the run's wall time (the feeder included).
@@ -214,11 +215,12 @@ public:
     void RestartScrollMessage() override {}
 };
 
-// When each batch of pushes was handed to the GUI thread (the dispatcher's thread), began there
-// (the GUI thread) and was done as far as its sender knows.
+// When each batch of pushes was handed to the GUI thread (the dispatcher's thread), began and
+// ended there (the GUI thread) and was done as far as its sender knows.
 struct BatchStamp {
     int64_t handed = 0;
     int64_t began = 0;
+    int64_t ended = 0;
     int64_t returned = 0;
     size_t pushes = 0;
 };
@@ -227,14 +229,14 @@ class StampedGuiBridge final : public CSessionGuiBridge {
 public:
     explicit StampedGuiBridge(platform::ui::GuiBridge &bridge) : CSessionGuiBridge(bridge) {
         SetPushBatchScope([this](bool begin) {
-            if (begin)
-                stamp([](BatchStamp &b) { b.began = nowNs(); });
+            const int64_t now = nowNs();
+            stamp([begin, now](BatchStamp &b) { (begin ? b.began : b.ended) = now; });
         });
     }
     void sendPushBatch(const session::PushBatch &batch) override {
         {
             std::lock_guard lock(mutex_);
-            stamps_.push_back({nowNs(), 0, 0, batch.items().size()});
+            stamps_.push_back({nowNs(), 0, 0, 0, batch.items().size()});
         }
         CSessionGuiBridge::sendPushBatch(batch);
         stamp([](BatchStamp &b) { b.returned = nowNs(); });
@@ -278,7 +280,7 @@ public:
 
 // One quote's latency and its parts, in ns.
 struct QuoteHops {
-    int64_t total, behind, dispatch, guiWake, apply;
+    int64_t total, behindGui, behindReturn, dispatch, guiWake, apply;
 };
 
 struct QuotePath;
@@ -349,12 +351,15 @@ struct QuotePath {
         const std::vector<BatchStamp> stamps = gui.stamps();
         size_t k = 0;
         for (size_t b = 0; b < stamps.size(); ++b) {
+            const int64_t previousEnded = b > 0 ? stamps[b - 1].ended : 0;
             const int64_t previousDone = b > 0 ? stamps[b - 1].returned : 0;
             for (size_t i = 0; i < stamps[b].pushes && k < windows.applied.size(); ++i, ++k) {
                 const int64_t arrived = arrivals[k];
-                const int64_t free = std::max(arrived, previousDone);
-                into.push_back({windows.applied[k] - arrived, free - arrived, stamps[b].handed - free,
-                                stamps[b].began - stamps[b].handed, windows.applied[k] - stamps[b].began});
+                const int64_t guiFree = std::max(arrived, previousEnded);
+                const int64_t free = std::max(guiFree, previousDone);
+                into.push_back({windows.applied[k] - arrived, guiFree - arrived, free - guiFree,
+                                stamps[b].handed - free, stamps[b].began - stamps[b].handed,
+                                windows.applied[k] - stamps[b].began});
             }
         }
     }
@@ -396,7 +401,8 @@ void reportTail(benchmark::State &state, std::vector<QuoteHops> &hops) {
             sum += double(hops[i].*hop);
         return sum / double(tail) / 1000.0;
     };
-    state.counters["tail_behind_us"] = mean(&QuoteHops::behind);
+    state.counters["tail_behind_gui_us"] = mean(&QuoteHops::behindGui);
+    state.counters["tail_behind_return_us"] = mean(&QuoteHops::behindReturn);
     state.counters["tail_dispatch_us"] = mean(&QuoteHops::dispatch);
     state.counters["tail_gui_wake_us"] = mean(&QuoteHops::guiWake);
     state.counters["tail_apply_us"] = mean(&QuoteHops::apply);
