@@ -344,10 +344,35 @@ int CMOBV::Compute3(double *obv, double *shortAverage, double *longAverage, int 
     return 1;
 }
 
+// The OBV line first, as the computing call's own OBV fills it along the pass (bars before the
+// first with averages have none), then both averages of each bar from one list of OBV values.
 int CMOBV::FillLines(int first, int last, int lines) {
-    return lines == 3 && FillCarried<3>(first, last, [this](LineFill &, int i, double *v, bool previous) {
-               return CMOBV::Compute3(&v[0], &v[1], &v[2], i, previous ? 1 : 0) != 0;
-           });
+    PassScope pass(*this);
+    if (lines != 3 || !m_pKData || first < 0 || first > last || last >= BarCount())
+        return 0;
+    const int longest = std::max(shortDays, longDays);
+    const int from = std::max(first, longest - 1);
+    if (from > last)
+        return 1;
+    if (!COBV::FillValueLine(from, last))
+        return 0;
+    const int start = from - longest + 1;
+    const auto count = static_cast<size_t>(last - start + 1);
+    thread_local std::vector<double> obv, shortSums, longSums; // kept from pass to pass
+    obv.resize(count);
+    shortSums.resize(count);
+    longSums.resize(count);
+    for (int j = start; j <= last; ++j)
+        LineValue(j, &obv[static_cast<size_t>(j - start)]);
+    technique::windowSums(obv.data(), static_cast<int>(count), shortDays, true, shortSums.data());
+    technique::windowSums(obv.data(), static_cast<int>(count), longDays, true, longSums.data());
+    return FillBars<3>(from, last, [&](int i, double *v) {
+        const auto at = static_cast<size_t>(i - start);
+        v[0] = obv[at];
+        v[1] = shortSums[at] / shortDays;
+        v[2] = longSums[at] / longDays;
+        return 1;
+    });
 }
 
 int CMOBV::ValueRange(int first, int last, double *low, double *high) {
