@@ -232,16 +232,6 @@ SignalIntensity CRSI::SignalAt(int i, int *reason) {
 
 // ---- CBIAS --------------------------------------------------------------------------------------
 
-int CBIAS::barValue(int i, double &out) {
-    if (i + 1 < days)
-        return 0;
-    double ma = 0;
-    if (!SimpleAverage(i, days, &ma))
-        return 0;
-    out = ma > kTiny ? (m_pKData->GetMainPrice(i) - ma) * 100 / ma : 0.0;
-    return 1;
-}
-
 int CBIAS::ValueRange(int first, int last, double *low, double *high) {
     return LineRange1(this, first, last, low, high);
 }

@@ -56,11 +56,19 @@ public:
 };
 
 // Bias of the price from its average, in percent (id 29).
-class CBIAS : public technique::BarValueLine<CBIAS, technique::PeriodTechnique<10>> {
+class CBIAS : public technique::AveragesValueLine<CBIAS, technique::PeriodTechnique<10>> {
 public:
-    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
-    int barValue(int i, double &out);
-    using BarValueLine::BarValueLine;
+    // Line 1 at bar i from average(i, n, &mean): 1 with the value in out, 0 when the bar has none.
+    template <typename Average> int value(int i, double &out, const Average &average) {
+        if (i + 1 < days)
+            return 0;
+        double ma = 0;
+        if (!average(i, days, &ma))
+            return 0;
+        out = ma > technique::kTiny ? (m_pKData->GetMainPrice(i) - ma) * 100 / ma : 0.0;
+        return 1;
+    }
+    using AveragesValueLine::AveragesValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
 };

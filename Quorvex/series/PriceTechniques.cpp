@@ -143,10 +143,9 @@ int CMA::ComputeForDays(double *value, int i, int days, int usePrevious) {
 int CMA::DaysLine(int first, int last, int days, double *values, uint8_t *has) {
     if (maType != MA_SIMPLE)
         return 0;
-    const int exactLast = std::min(last, SteadyLast());
-    WindowMeans(
-        exactLast >= 0 ? MainPriceSums(exactLast) : nullptr, exactLast, first, last, days,
-        [this, days](int k, double *v) { return SimpleAverage(k, days, v); }, values, has);
+    const auto averages = PassSimpleAverages(last);
+    for (int k = first; k <= last; ++k)
+        has[k - first] = averages(k, days, &values[k - first]) ? 1 : 0;
     return 1;
 }
 
@@ -163,15 +162,6 @@ void CBBI::LoadDefaultParams() {
 int CBBI::ParamsInRange() {
     return daysValid(days1) && daysValid(days2) && daysValid(days3) && daysValid(days4) &&
            SignalPairTechnique::ParamsInRange();
-}
-
-int CBBI::barValue(int i, double &out) {
-    double a1 = 0, a2 = 0, a3 = 0, a4 = 0;
-    if (!SimpleAverage(i, days1, &a1) || !SimpleAverage(i, days2, &a2) || !SimpleAverage(i, days3, &a3) ||
-        !SimpleAverage(i, days4, &a4))
-        return 0;
-    out = (a1 + a2 + a3 + a4) * 0.25;
-    return 1;
 }
 
 int CBBI::ValueRange(int first, int last, double *low, double *high) {
@@ -249,17 +239,14 @@ int CBOLL::FillLines(int first, int last, int lines) {
     const int count = last - from + 1;
     // Kept from pass to pass, so a pass writes no fresh pages.
     thread_local std::vector<double> prices, means, squares;
-    thread_local std::vector<uint8_t> has;
     prices.resize(static_cast<size_t>(last - start + 1));
     means.resize(static_cast<size_t>(count));
     squares.resize(static_cast<size_t>(count));
-    has.resize(static_cast<size_t>(count));
     for (int k = start; k <= last; ++k)
         prices[static_cast<size_t>(k - start)] = mainPrice(*m_pKData, k);
-    const int exactLast = std::min(last, SteadyLast());
-    WindowMeans(
-        exactLast >= 0 ? MainPriceSums(exactLast) : nullptr, exactLast, from, last, days,
-        [this](int i, double *mean) { return SimpleAverage(i, days, mean); }, means.data(), has.data());
+    const auto averages = PassSimpleAverages(last);
+    for (int i = from; i <= last; ++i)
+        averages(i, days, &means[static_cast<size_t>(i - from)]);
     technique::windowSquares(prices.data(), means.data(), count, days, squares.data());
     return FillBars<3>(first, last, [&](int i, double *v) {
         if (i < from)

@@ -51,12 +51,18 @@ private:
 };
 
 // Bull and bear index: the mean of four simple averages (id 2).
-class CBBI : public technique::BarValueLine<CBBI, technique::SignalPairTechnique> {
+class CBBI : public technique::AveragesValueLine<CBBI, technique::SignalPairTechnique> {
 public:
-    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
-    int barValue(int i, double &out);
+    // Line 1 at bar i from average(i, n, &mean): 1 with the value in out, 0 when the bar has none.
+    template <typename Average> int value(int i, double &out, const Average &average) {
+        double a1 = 0, a2 = 0, a3 = 0, a4 = 0;
+        if (!average(i, days1, &a1) || !average(i, days2, &a2) || !average(i, days3, &a3) || !average(i, days4, &a4))
+            return 0;
+        out = (a1 + a2 + a3 + a4) * 0.25;
+        return 1;
+    }
     CBBI() { CBBI::LoadDefaultParams(); }
-    explicit CBBI(CKData *kdata) : BarValueLine(kdata) { CBBI::LoadDefaultParams(); }
+    explicit CBBI(CKData *kdata) : AveragesValueLine(kdata) { CBBI::LoadDefaultParams(); }
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;

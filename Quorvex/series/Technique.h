@@ -85,8 +85,9 @@ public:
         return true;
     }
     // The running sums themselves, sums[j] = term(0) + .. + term(j - 1) for j up to last + 1, when
-    // every one of them is exact (a window's sum is then one subtraction); null otherwise.
-    template <typename Term> const double *sums(int last, int steadyLast, Term term) {
+    // every one of them is exact (a window's sum is then one subtraction); null otherwise. Out of
+    // line: inlined into a pass's loop, its running state went to memory between terms.
+    template <typename Term> [[gnu::noinline]] const double *sums(int last, int steadyLast, Term term) {
         double sum = 0;
         return window(last, last, steadyLast, term, &sum) ? m_sums.data() : nullptr;
     }
@@ -210,6 +211,20 @@ struct MainPrice {
     double operator()(int j) const { return k->GetMainPrice(j); }
 };
 
+// The mean of a window of n terms ending at bar i from running sums exact through bar exactLast
+// (one subtraction), else from fallback(i, n, &mean).
+template <typename Fallback> struct PassMeans {
+    const double *sums;
+    int exactLast;
+    Fallback fallback;
+    int operator()(int i, int n, double *mean) const {
+        if (!sums || i > exactLast || n <= 0 || n > i + 1)
+            return fallback(i, n, mean);
+        *mean = (sums[i + 1] - sums[i + 1 - n]) / n;
+        return 1;
+    }
+};
+
 // Running sum 0 is the main price's (SimpleAverage); the others are the classes' own.
 constexpr int kRunningSums = 5;
 
@@ -297,6 +312,20 @@ public:
         if (out)
             *out = sum / n;
         return 1;
+    }
+    // Window means of a per-bar term for a pass over bars up to `last`: running sum `slot` of the
+    // term read straight while it is exact, fallback(i, n, &mean) (the computing call's own way)
+    // elsewhere. Valid until the running sum next grows.
+    template <typename Term, typename Fallback>
+    technique::PassMeans<Fallback> PassWindowMeans(int slot, int last, Term term, Fallback fallback) {
+        const int exactLast = std::min(last, SteadyLast());
+        return {exactLast >= 0 && exactLast < BarCount() ? RunningSums(slot, exactLast, term) : nullptr, exactLast,
+                fallback};
+    }
+    // SimpleAverage's equal for a pass over bars up to `last`.
+    auto PassSimpleAverages(int last) {
+        return PassWindowMeans(0, last, MainPriceTerm(),
+                               [this](int i, int n, double *mean) { return SimpleAverage(i, n, mean); });
     }
     // Lowest low and highest high of bars first..last, as CKData::GetLowHigh.
     int LowHigh(int first, int last, float *low, float *high);
@@ -414,22 +443,6 @@ protected:
     // would loop).
     const double *MainPriceSums(int last) { return RunningSums(0, last, MainPriceTerm()); }
     technique::MainPrice MainPriceTerm() const { return {m_pKData}; }
-    // A days line of window means over first..last (see DaysLine): one subtraction of running sums
-    // per bar where `sums` (exact through bar exactLast) reach, else mean(k, &value), the computing
-    // call's own way.
-    template <typename Mean>
-    static void WindowMeans(const double *sums, int exactLast, int first, int last, int days, Mean mean, double *values,
-                            uint8_t *has) {
-        for (int k = first; k <= last; ++k) {
-            const int at = k - first;
-            if (sums && k <= exactLast && days > 0 && k >= days - 1) {
-                values[at] = (sums[k + 1] - sums[k + 1 - days]) / days;
-                has[at] = 1;
-            } else {
-                has[at] = mean(k, &values[at]) ? 1 : 0;
-            }
-        }
-    }
     // The class's kept per-bar quantity at bar j for the parameters of `key` (see KeptLine).
     template <typename Fn> int Kept(int j, uint64_t key, Fn fn, double *value) {
         return m_kept.get(j, SteadyLast(), key, fn, value);

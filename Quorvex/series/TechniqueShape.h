@@ -67,6 +67,25 @@ private:
     Derived &self() { return static_cast<Derived &>(*this); }
 };
 
+// Line 1 of a class whose value comes from the bar and simple averages of the main price,
+// Derived::value(i, out, average) with average(i, n, &mean) giving what SimpleAverage gives: the
+// computing call passes SimpleAverage, a pass the running sums read straight.
+template <typename Derived, typename Base> class AveragesValueLine : public BarValueLine<Derived, Base> {
+public:
+    using BarValueLine<Derived, Base>::BarValueLine;
+    int barValue(int i, double &out) {
+        return self().value(i, out, [this](int k, int n, double *mean) { return this->SimpleAverage(k, n, mean); });
+    }
+    int FillValueLine(int first, int last) override {
+        CTechnique::PassScope pass(*this);
+        const auto averages = this->PassSimpleAverages(last);
+        return this->FillLine(first, last, [&](int i, double &out) { return self().value(i, out, averages); });
+    }
+
+private:
+    Derived &self() { return static_cast<Derived &>(*this); }
+};
+
 // A day count alone: its default and its range check.
 template <int DefaultDays> class DaysTechnique : public CTechnique {
 public:

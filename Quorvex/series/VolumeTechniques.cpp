@@ -68,10 +68,10 @@ int CVOLUME::ComputeForDays(double *value, int i, int days, int) {
 int CVOLUME::DaysLine(int first, int last, int days, double *values, uint8_t *has) {
     const CKData &k = *m_pKData;
     auto volume = [&k](int j) { return volumeOf(k, j); };
-    const int exactLast = std::min(last, SteadyLast());
-    WindowMeans(
-        exactLast >= 0 ? RunningSums(1, exactLast, volume) : nullptr, exactLast, first, last, days,
-        [this, days](int i, double *v) { return ComputeForDays(v, i, days, 0); }, values, has);
+    const auto means =
+        PassWindowMeans(1, last, volume, [this](int i, int n, double *mean) { return ComputeForDays(mean, i, n, 0); });
+    for (int i = first; i <= last; ++i)
+        has[i - first] = means(i, days, &values[i - first]) ? 1 : 0;
     return 1;
 }
 
