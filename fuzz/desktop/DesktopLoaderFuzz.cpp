@@ -11,24 +11,14 @@
 #include "Quorvex/shell/DesktopFile.h"
 #include "Quorvex/shell/GlobalSettingsBlob.h"
 #include "Quorvex/shell/TagValueStore.h"
+#include "fuzz/FuzzWorkFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path &workFile() {
-    static const fs::path file = [] {
-        std::string pattern = (fs::temp_directory_path() / "desktop-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        // The folder goes when the run ends, so replays leave nothing behind.
-        static const std::string folder = pattern;
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(folder, ec);
-        });
-        return fs::path(pattern) / "wndData.xml";
-    }();
+    static const fs::path file = makeFuzzWorkFile("desktop-fuzz", "wndData.xml");
     return file;
 }
 

@@ -1,6 +1,7 @@
 // Opens a settings file of arbitrary bytes and reads, changes and saves its items. Whatever
 // the file holds, the library must not crash, and a file it saved must open again.
 #include "Module/Tarnwick/TarnwickDriver.h"
+#include "fuzz/FuzzWorkFile.h"
 #include "platform/core/Utf16.h"
 
 #include <cstdint>
@@ -27,12 +28,7 @@ struct Release {
 using Driver = std::unique_ptr<CTarnwickDriver, Release>;
 
 const fs::path &workFile() {
-    static const fs::path file = [] {
-        std::string pattern = (fs::temp_directory_path() / "tarnwick-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        return fs::path(pattern) / "settings.xml";
-    }();
+    static const fs::path file = makeFuzzWorkFile("tarnwick-fuzz", "settings.xml");
     return file;
 }
 

@@ -72,6 +72,12 @@ const fs::path &dataFolder() {
             fs::temp_directory_path() / ("login-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
         fs::create_directories(root / "Quorvex");
         ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+        // The folder goes when the program ends: every run of the suite makes one per program.
+        static const fs::path made = root;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(made, ec);
+        });
         return root;
     }();
     return folder;
