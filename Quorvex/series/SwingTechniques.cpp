@@ -28,23 +28,6 @@ void mainPrices(const CKData &kdata, int first, int last, double *out) {
         *out++ = kdata.GetMainPrice(k);
 }
 
-// OSC of bar i over n bars: the price over its simple average.
-int oscillator(CTechnique &t, int i, int n, double *value) {
-    double s = 0;
-    if (n > i + 1 || !t.SimpleAverage(i, n, &s) || s < kTiny)
-        return 0;
-    *value = mainPrice(*t.GetKData(), i) / s;
-    return 1;
-}
-
-int averageDifference(CTechnique &t, int i, int shortDays, int longDays, double *value) {
-    double a = 0, b = 0;
-    if (!t.SimpleAverage(i, shortDays, &a) || !t.SimpleAverage(i, longDays, &b))
-        return 0;
-    *value = a - b;
-    return 1;
-}
-
 } // namespace
 
 namespace technique {
@@ -383,12 +366,6 @@ SignalIntensity CCR::SignalAt(int i, int *reason) {
 
 // ---- two-line oscillators -----------------------------------------------------------------------
 
-int COSC::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i))
-        return 0;
-    return cachedLine(*this, value, i, [&](double &out) { return oscillator(*this, i, days, &out); });
-}
-
 SignalIntensity COSC::SignalAt(int i, int *reason) {
     if (!ParamsInRange())
         LoadDefaultParams();
@@ -404,14 +381,6 @@ void CUOS::LoadDefaultParams() {
 
 int CUOS::ParamsInRange() {
     return daysValid(days1) && daysValid(days2) && daysValid(days3) && CAveragedTechnique::ParamsInRange();
-}
-
-int CUOS::barValue(int i, double &out) {
-    double a = 0, b = 0, c = 0;
-    if (!oscillator(*this, i, days1, &a) || !oscillator(*this, i, days2, &b) || !oscillator(*this, i, days3, &c))
-        return 0;
-    out = (a + b + c) / 3;
-    return 1;
 }
 
 SignalIntensity CUOS::SignalAt(int i, int *reason) {
@@ -430,13 +399,6 @@ int CMAOSC::ParamsInRange() {
     return daysValid(shortDays) && daysValid(longDays) && CAveragedTechnique::ParamsInRange();
 }
 
-int CMAOSC::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i))
-        return 0;
-    return cachedLine(*this, value, i,
-                      [&](double &out) { return averageDifference(*this, i, shortDays, longDays, &out); });
-}
-
 SignalIntensity CMAOSC::SignalAt(int i, int *reason) {
     if (!ParamsInRange())
         LoadDefaultParams();
@@ -444,12 +406,6 @@ SignalIntensity CMAOSC::SignalAt(int i, int *reason) {
 }
 
 // ---- C36BIAS ------------------------------------------------------------------------------------
-
-int C36BIAS::Compute1(double *value, int i, int) {
-    if (!BeginCompute(i))
-        return 0;
-    return cachedLine(*this, value, i, [&](double &out) { return averageDifference(*this, i, 3, 6, &out); });
-}
 
 int C36BIAS::ValueRange(int first, int last, double *low, double *high) {
     return LineRange1(this, first, last, low, high);
@@ -464,16 +420,6 @@ SignalIntensity C36BIAS::SignalAt(int i, int *reason) {
 }
 
 // ---- CDPO ---------------------------------------------------------------------------------------
-
-int CDPO::barValue(int i, double &out) {
-    if (i - 3 * days + 2 < 0)
-        return 0;
-    double mean = 0;
-    if (!SimpleAverage(i - days + 1, 2 * days, &mean))
-        return 0;
-    out = mainPrice(*m_pKData, i) - mean;
-    return 1;
-}
 
 SignalIntensity CDPO::SignalAt(int i, int *reason) {
     if (!ParamsInRange())

@@ -8,6 +8,27 @@
 #include "Quorvex/series/Technique.h"
 #include "Quorvex/series/TechniqueShape.h"
 
+namespace technique {
+// OSC of bar i over n bars: the price over its simple average (average(i, n, &mean) gives what
+// SimpleAverage gives).
+template <typename Average> int oscillator(const CKData &k, const Average &average, int i, int n, double *value) {
+    double s = 0;
+    if (n > i + 1 || !average(i, n, &s) || s < kTiny)
+        return 0;
+    *value = k.GetMainPrice(i) / s;
+    return 1;
+}
+// The short simple average less the long one at bar i.
+template <typename Average>
+int averageDifference(const Average &average, int i, int shortDays, int longDays, double *value) {
+    double a = 0, b = 0;
+    if (!average(i, shortDays, &a) || !average(i, longDays, &b))
+        return 0;
+    *value = a - b;
+    return 1;
+}
+} // namespace technique
+
 // Short and long exponential averages, their difference DIF and its average DEA (id 8).
 // CVMACD replaces the price the averages are taken of by overriding input().
 class CMACD : public technique::SignalPairTechnique {
@@ -88,20 +109,31 @@ public:
 };
 
 // Price over its average, as a ratio (id 37).
-class COSC : public technique::AveragedPeriodTechnique<10, 6> {
+class COSC : public technique::AveragesValueLine<COSC, technique::AveragedPeriodTechnique<10, 6>> {
 public:
-    using AveragedPeriodTechnique::AveragedPeriodTechnique;
+    // Line 1 at bar i from average(i, n, &mean): 1 with the value in out, 0 when the bar has none.
+    template <typename Average> int value(int i, double &out, const Average &average) {
+        return technique::oscillator(*m_pKData, average, i, days, &out);
+    }
+    using AveragesValueLine::AveragesValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Ultimate oscillator: the mean of three OSC values (id 38).
-class CUOS : public technique::BarValueLine<CUOS, CAveragedTechnique> {
+class CUOS : public technique::AveragesValueLine<CUOS, CAveragedTechnique> {
 public:
-    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
-    int barValue(int i, double &out);
+    // Line 1 at bar i from average(i, n, &mean): 1 with the value in out, 0 when the bar has none.
+    template <typename Average> int value(int i, double &out, const Average &average) {
+        double a = 0, b = 0, c = 0;
+        if (!technique::oscillator(*m_pKData, average, i, days1, &a) ||
+            !technique::oscillator(*m_pKData, average, i, days2, &b) ||
+            !technique::oscillator(*m_pKData, average, i, days3, &c))
+            return 0;
+        out = (a + b + c) / 3;
+        return 1;
+    }
     CUOS() = default;
-    explicit CUOS(CKData *kdata) : BarValueLine(kdata) {}
+    explicit CUOS(CKData *kdata) : AveragesValueLine(kdata) {}
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
@@ -110,34 +142,46 @@ public:
 };
 
 // Difference of a short and a long simple average (id 39).
-class CMAOSC : public CAveragedTechnique {
+class CMAOSC : public technique::AveragesValueLine<CMAOSC, CAveragedTechnique> {
 public:
+    // Line 1 at bar i from average(i, n, &mean): 1 with the value in out, 0 when the bar has none.
+    template <typename Average> int value(int i, double &out, const Average &average) {
+        return technique::averageDifference(average, i, shortDays, longDays, &out);
+    }
     CMAOSC() = default;
-    explicit CMAOSC(CKData *kdata) : CAveragedTechnique(kdata) {}
+    explicit CMAOSC(CKData *kdata) : AveragesValueLine(kdata) {}
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 
     int shortDays = 6;
     int longDays = 12;
 };
 
 // The 3-bar average less the 6-bar average (id 40).
-class C36BIAS : public technique::SignalPairTechnique {
+class C36BIAS : public technique::AveragesValueLine<C36BIAS, technique::SignalPairTechnique> {
 public:
-    using SignalPairTechnique::SignalPairTechnique;
+    // Line 1 at bar i from average(i, n, &mean): 1 with the value in out, 0 when the bar has none.
+    template <typename Average> int value(int i, double &out, const Average &average) {
+        return technique::averageDifference(average, i, 3, 6, &out);
+    }
+    using AveragesValueLine::AveragesValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
-    int Compute1(double *value, int i, int usePrevious) override;
 };
 
 // Detrended price: the price less an average that ends days-1 bars earlier (id 41).
-class CDPO : public technique::BarValueLine<CDPO, technique::AveragedPeriodTechnique<10, 6>> {
+class CDPO : public technique::AveragesValueLine<CDPO, technique::AveragedPeriodTechnique<10, 6>> {
 public:
-    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
-    int barValue(int i, double &out);
-    using BarValueLine::BarValueLine;
+    // Line 1 at bar i from average(i, n, &mean): 1 with the value in out, 0 when the bar has none.
+    template <typename Average> int value(int i, double &out, const Average &average) {
+        double mean = 0;
+        if (i - 3 * days + 2 < 0 || !average(i - days + 1, 2 * days, &mean))
+            return 0;
+        out = static_cast<double>(m_pKData->GetMainPrice(i)) - mean;
+        return 1;
+    }
+    using AveragesValueLine::AveragesValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
 };
 

@@ -77,8 +77,11 @@ public:
     template <typename Term> bool window(int first, int last, int steadyLast, Term term, double *sum) {
         if (!m_exact || first < 0 || first > last || last > steadyLast)
             return false;
-        if (static_cast<int>(m_sums.size()) <= last + 1)
-            extend(static_cast<size_t>(last) + 2, term);
+        if (m_sums.empty())
+            m_sums.push_back(0.0);
+        // A window moving bar by bar adds one term a call.
+        while (static_cast<int>(m_sums.size()) <= last + 1 && m_exact)
+            add(term(static_cast<int>(m_sums.size()) - 1));
         if (!m_exact)
             return false;
         *sum = m_sums[static_cast<size_t>(last) + 1] - m_sums[static_cast<size_t>(first)];
@@ -88,14 +91,44 @@ public:
     // every one of them is exact (a window's sum is then one subtraction); null otherwise. Out of
     // line: inlined into a pass's loop, its running state went to memory between terms.
     template <typename Term> [[gnu::noinline]] const double *sums(int last, int steadyLast, Term term) {
-        double sum = 0;
-        return window(last, last, steadyLast, term, &sum) ? m_sums.data() : nullptr;
+        if (!m_exact || last < 0 || last > steadyLast)
+            return nullptr;
+        if (static_cast<int>(m_sums.size()) <= last + 1)
+            extend(static_cast<size_t>(last) + 2, term);
+        return m_exact ? m_sums.data() : nullptr;
     }
 
 private:
     static constexpr int kNoTerm = 1 << 20;
-    // Adds terms until there are `size` running sums, or until one of them would not be exact.
-    // The state lives in locals while it runs, so the loop keeps it in registers.
+    // Takes term t into the bookkeeping of exactness (the smallest unit of any term, the total of
+    // their magnitudes and the limit it must stay below); false when a running sum with it might
+    // round.
+    static bool fits(double t, int &unitExponent, double &magnitude, double &limit) {
+        const auto bits = std::bit_cast<uint64_t>(t);
+        const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+        const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+        if (biased == 0x7ff) // infinite or not a number
+            return false;
+        if (biased == 0 && fraction == 0)
+            return true;
+        // t = significand * 2^(exponent), so its lowest bit is worth 2^(exponent + trailing zeros).
+        const uint64_t significand = biased != 0 ? fraction | (uint64_t{1} << 52) : fraction;
+        const int unit = (biased != 0 ? biased : 1) - 1075 + std::countr_zero(significand);
+        if (unit < unitExponent) {
+            unitExponent = unit;
+            // One bit of margin covers the rounding of the magnitude's own running total.
+            limit = std::ldexp(1.0, 52 + unit);
+        }
+        magnitude += std::fabs(t);
+        return magnitude < limit;
+    }
+    // One term more (a window moving bar by bar).
+    void add(double t) {
+        m_exact = fits(t, m_unitExponent, m_magnitude, m_limit);
+        m_sums.push_back(m_sums.back() + t);
+    }
+    // Terms until there are `size` running sums, or until one of them might round: a whole pass's
+    // terms with the state in locals, which the loop keeps in registers.
     template <typename Term> void extend(size_t size, Term term) {
         if (m_sums.empty())
             m_sums.push_back(0.0);
@@ -106,25 +139,8 @@ private:
         int unitExponent = m_unitExponent;
         for (; j < size; ++j) {
             const double t = term(static_cast<int>(j) - 1);
-            const auto bits = std::bit_cast<uint64_t>(t);
-            const int biased = static_cast<int>(bits >> 52) & 0x7ff;
-            const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-            if (biased == 0x7ff) // infinite or not a number
+            if (!fits(t, unitExponent, magnitude, limit))
                 break;
-            if (biased != 0 || fraction != 0) {
-                // t = significand * 2^(exponent), so its lowest bit is worth 2^(exponent + trailing
-                // zeros).
-                const uint64_t significand = biased != 0 ? fraction | (uint64_t{1} << 52) : fraction;
-                const int unit = (biased != 0 ? biased : 1) - 1075 + std::countr_zero(significand);
-                if (unit < unitExponent) {
-                    unitExponent = unit;
-                    // One bit of margin covers the rounding of the magnitude's own running total.
-                    limit = std::ldexp(1.0, 52 + unit);
-                }
-                magnitude += std::fabs(t);
-                if (!(magnitude < limit))
-                    break;
-            }
             sum += t;
             m_sums.push_back(sum);
         }
