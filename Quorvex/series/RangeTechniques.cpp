@@ -64,26 +64,47 @@ SignalIntensity CREI::SignalAt(int i, int *reason) {
 
 // ---- CDMKI --------------------------------------------------------------------------------------
 
-int CDMKI::barValue(int i, double &out) {
-    if (i < days)
-        return 0;
-    const CKData &k = *m_pKData;
-    // How far bar j (j >= 1) reaches above the previous high (sign 1) or below its low.
-    auto reach = [&k](int j, int sign) {
-        if (j < 1)
-            return 0.0;
-        const tagKLINEDATA &b = k.ElementAt(j), &p = k.ElementAt(j - 1);
-        return sign > 0 ? std::max(static_cast<double>(b.high) - p.high, 0.0)
-                        : std::max(static_cast<double>(p.low) - b.low, 0.0);
-    };
-    const double up = WindowSum(
-        1, i - days + 1, i, [&](int j) { return reach(j, 1); }, SumFrom::Newest);
-    const double down = WindowSum(
-        2, i - days + 1, i, [&](int j) { return reach(j, -1); }, SumFrom::Newest);
+namespace {
+// How far bar j (j >= 1) reaches above the previous high (t[0]) and below its low (t[1]).
+void reaches(const CKData &k, int j, double *t) {
+    t[0] = t[1] = 0;
+    if (j < 1)
+        return;
+    const tagKLINEDATA &b = k.ElementAt(j), &p = k.ElementAt(j - 1);
+    t[0] = std::max(static_cast<double>(b.high) - p.high, 0.0);
+    t[1] = std::max(static_cast<double>(p.low) - b.low, 0.0);
+}
+int demarker(double up, double down, double &out) {
     if (std::fabs(up + down) < kTiny)
         return 0;
     out = up / (up + down);
     return 1;
+}
+} // namespace
+
+int CDMKI::barValue(int i, double &out) {
+    if (i < days)
+        return 0;
+    const CKData &k = *m_pKData;
+    auto reach = [&k](int j, int n) {
+        double t[2];
+        reaches(k, j, t);
+        return t[n];
+    };
+    const double up = WindowSum(
+        1, i - days + 1, i, [&](int j) { return reach(j, 0); }, SumFrom::Newest);
+    const double down = WindowSum(
+        2, i - days + 1, i, [&](int j) { return reach(j, 1); }, SumFrom::Newest);
+    return demarker(up, down, out);
+}
+
+// Each window's sums added up newest first as the loop of the computing call adds them (equal to
+// the running sums wherever those are exact).
+int CDMKI::FillValueLine(int first, int last) {
+    PassScope pass(*this);
+    return FillWindowLine<2>(
+        first, last, days, SumFrom::Newest, [this](int j, double *t) { reaches(*m_pKData, j, t); },
+        [this](int i, const double *sums, double &out) { return i >= days && demarker(sums[0], sums[1], out); });
 }
 
 int CDMKI::ValueRange(int first, int last, double *low, double *high) {
@@ -116,17 +137,30 @@ SignalIntensity CPCNT::SignalAt(int i, int *reason) {
     return zoneCrossSignal(reason, i, maDays, 0.5, 0.5);
 }
 
+namespace {
+double weightedPrice(const CKData &k, int j) {
+    const tagKLINEDATA &b = k.ElementAt(j);
+    return (static_cast<double>(b.high) + b.low + 2.0 * b.close) / 4;
+}
+} // namespace
+
 int CHLC::barValue(int i, double &out) {
     if (days > i + 1)
         return 0;
     const CKData &k = *m_pKData;
-    auto weighted = [&k](int j) {
-        const tagKLINEDATA &b = k.ElementAt(j);
-        return (static_cast<double>(b.high) + b.low + 2.0 * b.close) / 4;
-    };
-    const double sum = WindowSum(1, i - days + 1, i, weighted);
+    const double sum = WindowSum(1, i - days + 1, i, [&k](int j) { return weightedPrice(k, j); });
     out = sum / days;
     return 1;
+}
+
+int CHLC::FillValueLine(int first, int last) {
+    PassScope pass(*this);
+    return FillWindowLine<1>(
+        first, last, days, SumFrom::Oldest, [this](int j, double *t) { *t = weightedPrice(*m_pKData, j); },
+        [this](int, const double *sums, double &out) {
+            out = *sums / days;
+            return 1;
+        });
 }
 
 SignalIntensity CHLC::SignalAt(int i, int *reason) {
@@ -250,20 +284,37 @@ SignalIntensity CASI::SignalAt(int i, int *reason) {
 
 // ---- CATR ---------------------------------------------------------------------------------------
 
+namespace {
+// Bar j's true range (0 for the first bar).
+double trueRange(const CKData &k, int j) {
+    if (j < 1)
+        return 0.0;
+    const tagKLINEDATA &b = k.ElementAt(j);
+    const double pc = k.ElementAt(j - 1).close;
+    return std::max({static_cast<double>(b.high) - b.low, std::fabs(pc - b.high), std::fabs(pc - b.low)});
+}
+} // namespace
+
 int CATR::barValue(int i, double &out) {
     if (i < days)
         return 0;
     const CKData &k = *m_pKData;
-    auto range = [&k](int j) {
-        if (j < 1)
-            return 0.0;
-        const tagKLINEDATA &b = k.ElementAt(j);
-        const double pc = k.ElementAt(j - 1).close;
-        return std::max({static_cast<double>(b.high) - b.low, std::fabs(pc - b.high), std::fabs(pc - b.low)});
-    };
-    const double sum = WindowSum(1, i - days + 1, i, range, SumFrom::Newest);
+    const double sum = WindowSum(
+        1, i - days + 1, i, [&k](int j) { return trueRange(k, j); }, SumFrom::Newest);
     out = sum / days;
     return 1;
+}
+
+int CATR::FillValueLine(int first, int last) {
+    PassScope pass(*this);
+    return FillWindowLine<1>(
+        first, last, days, SumFrom::Newest, [this](int j, double *t) { *t = trueRange(*m_pKData, j); },
+        [this](int i, const double *sums, double &out) {
+            if (i < days)
+                return 0;
+            out = *sums / days;
+            return 1;
+        });
 }
 
 int CATR::ValueRange(int first, int last, double *low, double *high) {

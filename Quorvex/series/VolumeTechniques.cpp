@@ -576,21 +576,60 @@ int CVRSI::ParamsInRange() {
     return PeriodTechnique::ParamsInRange() && technique::intensitiesValid(strongBuyIntensity, strongSellIntensity);
 }
 
+namespace {
+// Bar j's (j >= 1) volume when its price did not fall (t[0]), when it fell (t[1]), and whether it
+// fell (t[2], a count: exact in any order).
+void volumeMoves(const CKData &k, int j, double *t) {
+    t[0] = t[1] = t[2] = 0;
+    if (j < 1)
+        return;
+    const bool falling = priceOf(k, j) < priceOf(k, j - 1);
+    t[falling ? 1 : 0] = volumeOf(k, j);
+    t[2] = falling ? 1.0 : 0.0;
+}
+double volumeRsi(int days, double upSum, double downSum, double falls) {
+    const int downCount = static_cast<int>(falls);
+    const int upCount = days - downCount;
+    const double avgUp = upCount ? upSum / upCount : 0, avgDown = downCount ? downSum / downCount : 0;
+    return avgDown < kTiny ? 100.0 : 100 - 100 / (1 + avgUp / avgDown);
+}
+// Bar j's volume (t[0]) and the same when it rose above the bar before's (t[1]).
+void volumeRises(const CKData &k, int j, double *t) {
+    t[0] = volumeOf(k, j);
+    t[1] = j > 0 && volumeOf(k, j) > volumeOf(k, j - 1) ? volumeOf(k, j) : 0.0;
+}
+} // namespace
+
 int CVRSI::barValue(int i, double &out) {
     if (i < days)
         return 0;
     const CKData &k = *m_pKData;
-    auto falling = [&k](int j) { return priceOf(k, j) < priceOf(k, j - 1); };
+    auto move = [&k](int j, int n) {
+        double t[3];
+        volumeMoves(k, j, t);
+        return t[n];
+    };
     const int first = i - days + 1;
     const double upSum = WindowSum(
-        1, first, i, [&](int j) { return falling(j) ? 0.0 : volumeOf(k, j); }, SumFrom::Newest);
+        1, first, i, [&](int j) { return move(j, 0); }, SumFrom::Newest);
     const double downSum = WindowSum(
-        2, first, i, [&](int j) { return falling(j) ? volumeOf(k, j) : 0.0; }, SumFrom::Newest);
-    const int downCount = static_cast<int>(WindowSum(3, first, i, [&](int j) { return falling(j) ? 1.0 : 0.0; }));
-    const int upCount = days - downCount;
-    const double avgUp = upCount ? upSum / upCount : 0, avgDown = downCount ? downSum / downCount : 0;
-    out = avgDown < kTiny ? 100.0 : 100 - 100 / (1 + avgUp / avgDown);
+        2, first, i, [&](int j) { return move(j, 1); }, SumFrom::Newest);
+    out = volumeRsi(days, upSum, downSum, WindowSum(3, first, i, [&](int j) { return move(j, 2); }));
     return 1;
+}
+
+// Each window's sums added up newest first as the loop of the computing call adds them (equal to
+// the running sums wherever those are exact).
+int CVRSI::FillValueLine(int first, int last) {
+    PassScope pass(*this);
+    return FillWindowLine<3>(
+        first, last, days, SumFrom::Newest, [this](int j, double *t) { volumeMoves(*m_pKData, j, t); },
+        [this](int i, const double *sums, double &out) {
+            if (i < days)
+                return 0;
+            out = volumeRsi(days, sums[0], sums[1], sums[2]);
+            return 1;
+        });
 }
 
 int CVRSI::ValueRange(int, int, double *low, double *high) {
@@ -616,12 +655,29 @@ int CNVRSI::barValue(int i, double &out) {
     if (i < days)
         return 0;
     const CKData &k = *m_pKData;
-    auto rose = [&k](int j) { return j > 0 && volumeOf(k, j) > volumeOf(k, j - 1) ? volumeOf(k, j) : 0.0; };
+    auto rise = [&k](int j, int n) {
+        double t[2];
+        volumeRises(k, j, t);
+        return t[n];
+    };
     const double total = WindowSum(
-        1, i - days + 1, i, [&k](int j) { return volumeOf(k, j); }, SumFrom::Newest);
-    const double rising = WindowSum(2, i - days + 1, i, rose, SumFrom::Newest);
+        1, i - days + 1, i, [&](int j) { return rise(j, 0); }, SumFrom::Newest);
+    const double rising = WindowSum(
+        2, i - days + 1, i, [&](int j) { return rise(j, 1); }, SumFrom::Newest);
     out = total < kTiny ? 50.0 : rising * 100 / total;
     return 1;
+}
+
+int CNVRSI::FillValueLine(int first, int last) {
+    PassScope pass(*this);
+    return FillWindowLine<2>(
+        first, last, days, SumFrom::Newest, [this](int j, double *t) { volumeRises(*m_pKData, j, t); },
+        [this](int i, const double *sums, double &out) {
+            if (i < days)
+                return 0;
+            out = sums[0] < kTiny ? 50.0 : sums[1] * 100 / sums[0];
+            return 1;
+        });
 }
 
 // ---- CAD, CCI -----------------------------------------------------------------------------------

@@ -163,6 +163,7 @@ public:
     // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
     int barValue(int i, double &out);
     using BarValueLine::BarValueLine;
+    int FillValueLine(int first, int last) override;
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
@@ -179,6 +180,7 @@ public:
     int barValue(int i, double &out);
     CNVRSI() = default;
     explicit CNVRSI(CKData *kdata) : BarValueLine(kdata) {}
+    int FillValueLine(int first, int last) override;
 };
 
 // Accumulation and distribution over a window (id 24).

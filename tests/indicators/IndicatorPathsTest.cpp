@@ -341,7 +341,7 @@ TEST(IndicatorPaths, AParameterChangedWithoutAResetNeverMeetsStateKeptForTheOld)
 // bit) what computing every bar of the range in turn stores, each bar one step from the one
 // before: over the whole series, over a range starting in its middle, and over a range
 // overlapping bars already stored.
-TEST(IndicatorPaths, AWholeLinePassStoresWhatABarByBarPassStores) {
+void expectWholeLinePassesStoreBarByBarValues(const CKData &source) {
     using Range = int (*)(CTechnique *, int, int, double *, double *);
     constexpr Range kRanges[] = {nullptr, LineRange1, LineRange2, LineRange3, LineRange4, LineRange5};
     auto barByBar = [](CTechnique &t, int lines, int first, int last) {
@@ -370,7 +370,7 @@ TEST(IndicatorPaths, AWholeLinePassStoresWhatABarByBarPassStores) {
     const struct {
         int first1, last1, first2, last2; // a second range of -1 is none
     } cases[] = {{0, kBars - 1, -1, -1}, {700, kBars - 1, -1, -1}, {0, 600, 400, kBars - 1}};
-    CKData series = tickGridSeries();
+    CKData series = source;
     for (int id = technique::kFirstId; id <= technique::kLastId; ++id) {
         const auto lines = static_cast<int>(paths().pass[static_cast<size_t>(id)][kBars - 1].size());
         if (lines == 0 || id == TECH_MA || id == TECH_VOLUME || id == TECH_RSI)
@@ -398,6 +398,32 @@ TEST(IndicatorPaths, AWholeLinePassStoresWhatABarByBarPassStores) {
             }
         }
     }
+}
+
+TEST(IndicatorPaths, AWholeLinePassStoresWhatABarByBarPassStores) {
+    expectWholeLinePassesStoreBarByBarValues(tickGridSeries());
+}
+
+// The same off the tick grid, each bar's prices and volume scaled by its own power of two from
+// 2^-20 to 2^20: running sums of window terms cannot stay exact there, and a window's sum rounds
+// differently in another order, so a bar computed alone adds its window up in a loop while a
+// whole-line fill sums every window its own way, and the two must still agree.
+TEST(IndicatorPaths, AWholeLinePassStoresWhatABarByBarPassStoresOffTheGrid) {
+    const CKData grid = tickGridSeries();
+    std::vector<Bar> bars;
+    for (int i = 0; i < grid.GetSize(); ++i) {
+        const tagKLINEDATA &g = grid[i];
+        const float scale = std::ldexp(1.0f + static_cast<float>(i % 7) * 0.013f, (i * 7) % 41 - 20);
+        Bar b{};
+        b.open = g.open * scale;
+        b.high = g.high * scale;
+        b.low = g.low * scale;
+        b.close = g.close * scale;
+        b.volume = g.volume * scale;
+        b.amount = b.volume * b.close;
+        bars.push_back(b);
+    }
+    expectWholeLinePassesStoreBarByBarValues(makeSeries(bars));
 }
 
 // Signals read the cache and the kept state: asked bar after bar of a drawn chart they equal what
