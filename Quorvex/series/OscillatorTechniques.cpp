@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/TechniqueRoutines.h"
@@ -286,25 +287,34 @@ double trueRange(const tagKLINEDATA &bar, const tagKLINEDATA &prev) {
     const double c = std::fabs(static_cast<double>(bar.low) - prev.close);
     return std::max({a, b, c});
 }
+// One of them as the term of a window sum (0 at bar 0).
+template <double (*F)(const tagKLINEDATA &, const tagKLINEDATA &)> struct DmiTerm {
+    const CKData *k;
+    double operator()(int j) const { return j > 0 ? F(k->ElementAt(j), k->ElementAt(j - 1)) : 0.0; }
+};
+using PlusTerm = DmiTerm<plusMove>;
+using MinusTerm = DmiTerm<minusMove>;
+using RangeTerm = DmiTerm<trueRange>;
 
-} // namespace
-
-int CDMI::directional(int i, int n, double *plusDi, double *minusDi, double *dx) {
-    if (i < days || n < 1 || i - n + 1 < 1)
-        return 0;
-    const CKData &k = *m_pKData;
-    auto term = [&k](double (*f)(const tagKLINEDATA &, const tagKLINEDATA &)) {
-        return [&k, f](int j) { return j > 0 ? f(k.ElementAt(j), k.ElementAt(j - 1)) : 0.0; };
-    };
-    const double sPlus = WindowSum(1, i - n + 1, i, term(plusMove), SumFrom::Newest);
-    const double sMinus = WindowSum(2, i - n + 1, i, term(minusMove), SumFrom::Newest);
-    const double sTr = WindowSum(3, i - n + 1, i, term(trueRange), SumFrom::Newest);
+// +DI, -DI and DX from a window's sums; 0 when the window has no movement or range.
+int dmiOf(double sPlus, double sMinus, double sTr, double *plusDi, double *minusDi, double *dx) {
     if (std::fabs(sTr) < kTiny || std::fabs(sPlus + sMinus) < kTiny)
         return 0;
     *plusDi = 100 * sPlus / sTr;
     *minusDi = 100 * sMinus / sTr;
     *dx = 100 * std::fabs(*plusDi - *minusDi) / (*plusDi + *minusDi);
     return 1;
+}
+
+} // namespace
+
+int CDMI::directional(int i, int n, double *plusDi, double *minusDi, double *dx) {
+    if (i < days || n < 1 || i - n + 1 < 1)
+        return 0;
+    const double sPlus = WindowSum(1, i - n + 1, i, PlusTerm{m_pKData}, SumFrom::Newest);
+    const double sMinus = WindowSum(2, i - n + 1, i, MinusTerm{m_pKData}, SumFrom::Newest);
+    const double sTr = WindowSum(3, i - n + 1, i, RangeTerm{m_pKData}, SumFrom::Newest);
+    return dmiOf(sPlus, sMinus, sTr, plusDi, minusDi, dx);
 }
 
 // The ring always holds exactly `days` entries: a changed `days` gets a fresh ring.
@@ -363,11 +373,8 @@ int CDMI::Compute4(double *plusDi, double *minusDi, double *adx, double *adxr, i
     double a = 0, r = 0;
     bool hasAdxr = false;
     if (usePrevious && adx) {
-        a = ((days - 1) * *adx + dx) / days;
-        double old = 0;
-        hasAdxr = findRing(i - days, &old) != 0;
-        r = hasAdxr ? (old + a) / 2 : 0.0; // an incremental walk shows 0 until the ring reaches back
-        pushRing(a, i);
+        a = *adx;
+        hasAdxr = stepAdx(i, dx, a, r);
         if (adxr)
             *adxr = r;
     } else {
@@ -397,6 +404,77 @@ int CDMI::Compute4(double *plusDi, double *minusDi, double *adx, double *adxr, i
     // ADXR is stored only where it has a value of its own.
     StoreToCache(i, p1, p2, p3, hasAdxr ? &r : nullptr);
     return 1;
+}
+
+bool CDMI::stepAdx(int i, double dx, double &adx, double &adxr) {
+    adx = ((days - 1) * adx + dx) / days;
+    double old = 0;
+    const bool hasAdxr = findRing(i - days, &old) != 0;
+    adxr = hasAdxr ? (old + adx) / 2 : 0.0; // an incremental walk shows 0 until the ring reaches back
+    pushRing(adx, i);
+    return hasAdxr;
+}
+
+// The pane's pass, bar after bar as it calls Compute4, with the window sums read straight from
+// the running sums where they are exact. The pass reads a bar without an ADXR of its own back
+// with the ADXR its walk carries (the last one stored), where a bar computed by the pass itself
+// gives 0: such a bar after an ADXR is left to the pass, as is every bar after it.
+int CDMI::FillLines(int first, int last, int lines) {
+    if (lines != 4)
+        return 0;
+    PassScope pass(*this); // may load the defaults, so before days is read
+    ensureRing();
+    const int exactLast = std::min(last, SteadyLast());
+    const double *sums[3] = {};
+    if (exactLast >= 0 && exactLast < BarCount()) {
+        sums[0] = RunningSums(1, exactLast, PlusTerm{m_pKData});
+        sums[1] = RunningSums(2, exactLast, MinusTerm{m_pKData});
+        sums[2] = RunningSums(3, exactLast, RangeTerm{m_pKData});
+    }
+    const bool straight = sums[0] && sums[1] && sums[2];
+    bool adxrSeen = false, stopped = false;
+    return FillCarried<4>(first, last, [&](LineFill &fill, int i, double *v, bool previous) {
+        if (stopped || i < days)
+            return false;
+        if (fill.stored(1, i) && fill.stored(2, i) && fill.stored(3, i)) { // as Compute4 reads it back
+            for (int n = 1; n <= 3; ++n)
+                v[n - 1] = fill.value(n, i);
+            if (fill.stored(4, i))
+                v[3] = fill.value(4, i);
+            adxrSeen = adxrSeen || fill.stored(4, i);
+            return true;
+        }
+        if (!previous) {
+            const int found = CDMI::Compute4(&v[0], &v[1], &v[2], &v[3], i, 0);
+            adxrSeen = adxrSeen || fill.stored(4, i);
+            return found != 0;
+        }
+        double pdi = 0, mdi = 0, dx = 0;
+        const int n = i + 1 - days;
+        const int found = straight && i <= exactLast ? dmiOf(sums[0][i + 1] - sums[0][n], sums[1][i + 1] - sums[1][n],
+                                                             sums[2][i + 1] - sums[2][n], &pdi, &mdi, &dx)
+                                                     : directional(i, days, &pdi, &mdi, &dx);
+        if (!found)
+            return false;
+        double old = 0;
+        if (findRing(i - days, &old) == 0 && (adxrSeen || v[3] != 0.0)) {
+            stopped = true;
+            return false;
+        }
+        double a = v[2], r = 0;
+        const bool hasAdxr = stepAdx(i, dx, a, r);
+        v[0] = pdi;
+        v[1] = mdi;
+        v[2] = a;
+        v[3] = r;
+        fill.store(1, i, pdi);
+        fill.store(2, i, mdi);
+        fill.store(3, i, a);
+        if (hasAdxr)
+            fill.store(4, i, r);
+        adxrSeen = adxrSeen || hasAdxr;
+        return true;
+    });
 }
 
 int CDMI::ValueRange(int first, int last, double *low, double *high) {
@@ -479,18 +557,42 @@ int CCV::ParamsInRange() {
     return PeriodTechnique::ParamsInRange() && daysValid(shiftDays);
 }
 
-int CCV::barValue(int i, double &out) {
+namespace {
+// The high-low range of bar j, the term of CV's window means.
+struct BarRange {
+    const CKData *k;
+    double operator()(int j) const { return static_cast<double>(k->ElementAt(j).high) - k->ElementAt(j).low; }
+};
+} // namespace
+
+template <typename MeanRange> int CCV::value(int i, double &out, const MeanRange &meanRange) {
     if (days + shiftDays > i + 2)
         return 0;
-    const CKData &k = *m_pKData;
-    auto range = [&k](int j) { return static_cast<double>(k.ElementAt(j).high) - k.ElementAt(j).low; };
-    auto meanRange = [&](int last) { return WindowSum(1, last - days + 1, last, range) / days; };
-    const double a = meanRange(i);
-    const double b = meanRange(i - shiftDays + 1);
+    double a = 0, b = 0;
+    meanRange(i, &a);
+    meanRange(i - shiftDays + 1, &b);
     if (std::fabs(b) < kTiny)
         return 0;
     out = (a - b) * 100 / b;
     return 1;
+}
+
+int CCV::barValue(int i, double &out) {
+    return value(i, out, [this](int last, double *mean) {
+        *mean = WindowSum(1, last - days + 1, last, BarRange{m_pKData}) / days;
+    });
+}
+
+// The pass reads the bar ranges' running sums straight where they are exact.
+int CCV::FillValueLine(int first, int last) {
+    PassScope pass(*this); // may load the defaults, so before days is read
+    const auto means = PassWindowMeans(1, last, BarRange{m_pKData}, [this](int e, int n, double *mean) {
+        *mean = WindowSum(1, e - n + 1, e, BarRange{m_pKData}) / n;
+        return 1;
+    });
+    return FillLine(first, last, [&](int i, double &out) {
+        return value(i, out, [&](int e, double *mean) { means(e, days, mean); });
+    });
 }
 
 int CCV::ValueRange(int first, int last, double *low, double *high) {
@@ -521,6 +623,38 @@ int CARBR::ParamsInRange() {
     return PeriodTechnique::ParamsInRange() && technique::intensitiesValid(strongBuyIntensity, strongSellIntensity);
 }
 
+namespace {
+// Movement W (0..3) of bar j (j >= 1) that AR and BR sum: high over open, open over low, and the
+// high's rise over and the low's fall under the close before.
+template <int W> struct ArbrMove {
+    const CKData *k;
+    double operator()(int j) const {
+        if (j < 1)
+            return 0.0;
+        const tagKLINEDATA &bar = k->ElementAt(j);
+        const double prevClose = k->ElementAt(j - 1).close;
+        if constexpr (W == 0)
+            return static_cast<double>(bar.high) - bar.open;
+        else if constexpr (W == 1)
+            return static_cast<double>(bar.open) - bar.low;
+        else if constexpr (W == 2)
+            return std::max(bar.high - prevClose, 0.0);
+        else
+            return std::max(prevClose - bar.low, 0.0);
+    }
+};
+} // namespace
+
+template <typename Sum> int CARBR::values(double *ar, double *br, const Sum &sum) {
+    const double ho = sum(std::integral_constant<int, 0>{}), ol = sum(std::integral_constant<int, 1>{});
+    const double hc = sum(std::integral_constant<int, 2>{}), cl = sum(std::integral_constant<int, 3>{});
+    if (ol < kTiny || cl < kTiny)
+        return 0;
+    *ar = ho * 100 / ol;
+    *br = hc * 100 / cl;
+    return 1;
+}
+
 int CARBR::Compute2(double *ar, double *br, int i, int) {
     if (!BeginCompute(i) || i < days)
         return 0;
@@ -528,34 +662,37 @@ int CARBR::Compute2(double *ar, double *br, int i, int) {
     double *pa = ar ? ar : &l1, *pb = br ? br : &l2;
     if (LoadFromCache(i, pa, pb))
         return 1;
-    const CKData &k = *m_pKData;
-    // The four movements of bar j (j >= 1) that AR and BR sum.
-    auto move = [&k](int j, int which) {
-        if (j < 1)
-            return 0.0;
-        const tagKLINEDATA &bar = k.ElementAt(j);
-        const double prevClose = k.ElementAt(j - 1).close;
-        switch (which) {
-        case 0:
-            return static_cast<double>(bar.high) - bar.open;
-        case 1:
-            return static_cast<double>(bar.open) - bar.low;
-        case 2:
-            return std::max(bar.high - prevClose, 0.0);
-        default:
-            return std::max(prevClose - bar.low, 0.0);
-        }
-    };
-    double sums[4] = {};
-    for (int w = 0; w < 4; ++w)
-        sums[w] = WindowSum(w + 1, i - days + 1, i, [&](int j) { return move(j, w); });
-    const double ho = sums[0], ol = sums[1], hc = sums[2], cl = sums[3];
-    if (ol < kTiny || cl < kTiny)
+    const bool found = values(
+        pa, pb, [&](auto w) { return WindowSum(w + 1, i - days + 1, i, ArbrMove<decltype(w)::value>{m_pKData}); });
+    if (!found)
         return 0;
-    *pa = ho * 100 / ol;
-    *pb = hc * 100 / cl;
     StoreToCache(i, pa, pb);
     return 1;
+}
+
+// The pass reads the movements' running sums straight where they are exact.
+int CARBR::FillLines(int first, int last, int lines) {
+    if (lines != 2)
+        return 0;
+    PassScope pass(*this); // may load the defaults, so before days is read
+    const int exactLast = std::min(last, SteadyLast());
+    const double *sums[4] = {};
+    if (exactLast >= 0 && exactLast < BarCount()) {
+        sums[0] = RunningSums(1, exactLast, ArbrMove<0>{m_pKData});
+        sums[1] = RunningSums(2, exactLast, ArbrMove<1>{m_pKData});
+        sums[2] = RunningSums(3, exactLast, ArbrMove<2>{m_pKData});
+        sums[3] = RunningSums(4, exactLast, ArbrMove<3>{m_pKData});
+    }
+    return FillBars<2>(first, last, [&](int i, double *v) {
+        if (i < days)
+            return 0;
+        return values(&v[0], &v[1], [&](auto w) {
+            const double *s = sums[w];
+            if (s && i <= exactLast)
+                return s[i + 1] - s[i + 1 - days];
+            return WindowSum(w + 1, i - days + 1, i, ArbrMove<decltype(w)::value>{m_pKData});
+        });
+    });
 }
 
 int CARBR::ValueRange(int first, int last, double *low, double *high) {

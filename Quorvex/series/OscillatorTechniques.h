@@ -91,9 +91,13 @@ public:
     void ResetState() override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute4(double *plusDi, double *minusDi, double *adx, double *adxr, int i, int usePrevious) override;
+    int FillLines(int first, int last, int lines) override;
 
 private:
     int directional(int i, int n, double *plusDi, double *minusDi, double *dx);
+    // ADX of bar i stepped from the one before with bar i's DX, and its ADXR; false when the ring
+    // does not reach back to bar i - days (ADXR then 0).
+    bool stepAdx(int i, double dx, double &adx, double &adxr);
     void ensureRing();
     void pushRing(double adx, int bar);
     int findRing(int bar, double *adx) const;
@@ -135,8 +139,13 @@ public:
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
+    int FillValueLine(int first, int last) override;
 
     int shiftDays = 10;
+
+private:
+    // Line 1 at bar i from meanRange(last, &mean), the mean bar range of the `days` bars up to last.
+    template <typename MeanRange> int value(int i, double &out, const MeanRange &meanRange);
 };
 
 // Popularity (AR) and willingness (BR) (id 35).
@@ -148,9 +157,14 @@ public:
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute2(double *ar, double *br, int i, int usePrevious) override;
+    int FillLines(int first, int last, int lines) override;
 
     int strongBuyIntensity = technique::kDefaultStrongBuy;
     int strongSellIntensity = technique::kDefaultStrongSell;
+
+private:
+    // AR and BR of bar i from sum(w, &s), the window sum of movement w (0..3) over its `days` bars.
+    template <typename Sum> static int values(double *ar, double *br, const Sum &sum);
 };
 
 namespace technique {

@@ -282,26 +282,46 @@ int CCR::ParamsInRange() {
            daysValid(maDays4);
 }
 
-int CCR::barValue(int i, double &out) {
-    if (i < days)
-        return 0;
-    const CKData &k = *m_pKData;
-    // How far bar j (j >= 1) reaches above (sign 1) or below (sign -1) the previous bar's middle.
-    auto reach = [&k](int j, int sign) {
+namespace {
+// How far bar j (j >= 1) reaches above (Sign 1) or below (Sign -1) the previous bar's middle.
+template <int Sign> struct CrReach {
+    const CKData *k;
+    double operator()(int j) const {
         if (j < 1)
             return 0.0;
-        const tagKLINEDATA &prev = k.ElementAt(j - 1), &bar = k.ElementAt(j);
+        const tagKLINEDATA &prev = k->ElementAt(j - 1), &bar = k->ElementAt(j);
         const double mid = (static_cast<double>(prev.open) + prev.high + prev.low + prev.close) / 4;
-        return sign > 0 ? std::max(0.0, bar.high - mid) : std::max(0.0, mid - bar.low);
-    };
-    const double up = WindowSum(
-        1, i - days + 1, i, [&](int j) { return reach(j, 1); }, SumFrom::Newest);
-    const double down = WindowSum(
-        2, i - days + 1, i, [&](int j) { return reach(j, -1); }, SumFrom::Newest);
+        return Sign > 0 ? std::max(0.0, bar.high - mid) : std::max(0.0, mid - bar.low);
+    }
+};
+int crOf(double up, double down, double &out) {
     if (down < kTiny)
         return 0;
     out = 100 * up / down;
     return 1;
+}
+} // namespace
+
+int CCR::barValue(int i, double &out) {
+    if (i < days)
+        return 0;
+    const double up = WindowSum(1, i - days + 1, i, CrReach<1>{m_pKData}, SumFrom::Newest);
+    const double down = WindowSum(2, i - days + 1, i, CrReach<-1>{m_pKData}, SumFrom::Newest);
+    return crOf(up, down, out);
+}
+
+// The pass reads the reaches' running sums straight where they are exact.
+int CCR::FillValueLine(int first, int last) {
+    PassScope pass(*this); // may load the defaults, so before days is read
+    const int exactLast = std::min(last, SteadyLast());
+    const double *up =
+        exactLast >= 0 && exactLast < BarCount() ? RunningSums(1, exactLast, CrReach<1>{m_pKData}) : nullptr;
+    const double *down = up ? RunningSums(2, exactLast, CrReach<-1>{m_pKData}) : nullptr;
+    return FillLine(first, last, [&](int i, double &out) {
+        if (!down || i > exactLast || i < days)
+            return barValue(i, out);
+        return crOf(up[i + 1] - up[i + 1 - days], down[i + 1] - down[i + 1 - days], out);
+    });
 }
 
 int CCR::Compute5(double *cr, double *ma1, double *ma2, double *ma3, double *ma4, int i, int) {

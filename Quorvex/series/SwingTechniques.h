@@ -104,6 +104,7 @@ public:
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute5(double *cr, double *ma1, double *ma2, double *ma3, double *ma4, int i, int usePrevious) override;
     int FillLines(int first, int last, int lines) override;
+    int FillValueLine(int first, int last) override;
 
     int maDays1 = 10, maDays2 = 20, maDays3 = 40, maDays4 = 62;
 };

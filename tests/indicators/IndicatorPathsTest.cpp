@@ -11,6 +11,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "IndicatorTestSupport.h"
@@ -424,6 +425,74 @@ TEST(IndicatorPaths, AWholeLinePassStoresWhatABarByBarPassStoresOffTheGrid) {
         bars.push_back(b);
     }
     expectWholeLinePassesStoreBarByBarValues(makeSeries(bars));
+}
+
+// A class with its whole-line fills turned off: the pane's pass then computes every bar through
+// the computing call.
+template <typename T> class Unfilled : public T {
+public:
+    using T::T;
+    int FillLines(int, int, int) override { return 0; }
+    int FillValueLine(int, int) override { return 0; }
+};
+
+// The classes that fill their lines carrying state (DMI's ADX and ring) or read running sums
+// straight give the pane the very low and high a pass computing bar by bar gives: DMI's pass
+// widens its range by the ADXR it carries over a bar without one of its own, which the flat runs
+// bring after ADXR has begun.
+TEST(IndicatorPaths, APaneRangeThroughAFillEqualsOneComputedBarByBar) {
+    CKData series = tickGridSeries();
+    const struct {
+        const char *name;
+        Maker filled, unfilled;
+        int lines;
+    } cases[] = {
+        {"DMI", make<CDMI>(), make<Unfilled<CDMI>>(), 4},
+        {"ARBR", make<CARBR>(), make<Unfilled<CARBR>>(), 2},
+        {"CV", make<CCV>(), make<Unfilled<CCV>>(), 1},
+        {"CR", make<CCR>(), make<Unfilled<CCR>>(), 5},
+    };
+    // Rising highs and falling lows in turn, so no line reaches 0, with a flat stretch at 20..24
+    // after which DMI (2 days) steps on without an ADXR: a pass computing bar by bar shows 0 there.
+    std::vector<Bar> bars;
+    for (int i = 0; i < 40; ++i)
+        bars.push_back(i >= 20 && i < 25 ? Bar{10, 10, 10, 10, 1, 10}
+                                         : (i % 2 ? Bar{10, 11, 8, 10, 1, 10} : Bar{10, 12.5f, 9, 10, 1, 10}));
+    bars[19].high = 13; // the bar before the stretch both rises and falls
+    CKData swings = makeSeries(bars);
+    const struct {
+        CKData *series;
+        int first, last;
+    } ranges[] = {{&series, 0, kBars - 1},
+                  {&series, 260, 700},
+                  {&series, 295, 330},
+                  {&series, 700, kBars - 1},
+                  {&swings, 10, 39}};
+    for (const auto &c : cases) {
+        for (const auto &r : ranges) {
+            const auto f = c.filled(r.series), w = c.unfilled(r.series);
+            if (r.series == &swings) {
+                if (std::string(c.name) != "DMI")
+                    continue;
+                static_cast<CDMI &>(*f).days = static_cast<CDMI &>(*w).days = 2;
+            }
+            double lowF = 0, highF = 0, lowW = 0, highW = 0;
+            ASSERT_EQ(f->ValueRange(r.first, r.last, &lowF, &highF), w->ValueRange(r.first, r.last, &lowW, &highW))
+                << c.name << " from " << r.first;
+            EXPECT_EQ(std::bit_cast<uint64_t>(lowF), std::bit_cast<uint64_t>(lowW)) << c.name << " from " << r.first;
+            EXPECT_EQ(std::bit_cast<uint64_t>(highF), std::bit_cast<uint64_t>(highW)) << c.name << " from " << r.first;
+            for (int line = 1; line <= c.lines; ++line) {
+                for (int i = 0; i < r.series->GetSize(); ++i) {
+                    double a = 0, b = 0;
+                    const int hasA = f->CachedValue(line, i, &a), hasB = w->CachedValue(line, i, &b);
+                    ASSERT_EQ(hasA, hasB) << c.name << " line " << line << " at " << i;
+                    if (hasA)
+                        ASSERT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b))
+                            << c.name << " line " << line << " at " << i;
+                }
+            }
+        }
+    }
 }
 
 // Signals read the cache and the kept state: asked bar after bar of a drawn chart they equal what
