@@ -2,7 +2,9 @@
 #include "Quorvex/series/RangeTechniques.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/TechniqueRoutines.h"
@@ -65,14 +67,20 @@ SignalIntensity CREI::SignalAt(int i, int *reason) {
 // ---- CDMKI --------------------------------------------------------------------------------------
 
 namespace {
+// std::max(x, 0.0) without a branch: the sign of a bar's reach is a coin toss, and a mispredicted
+// branch for each cost more than the rest of the term.
+double atLeastZero(double x) {
+    const uint64_t keep = x < 0.0 ? 0 : ~uint64_t{0};
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & keep);
+}
 // How far bar j (j >= 1) reaches above the previous high (t[0]) and below its low (t[1]).
 void reaches(const CKData &k, int j, double *t) {
     t[0] = t[1] = 0;
     if (j < 1)
         return;
     const tagKLINEDATA &b = k.ElementAt(j), &p = k.ElementAt(j - 1);
-    t[0] = std::max(static_cast<double>(b.high) - p.high, 0.0);
-    t[1] = std::max(static_cast<double>(p.low) - b.low, 0.0);
+    t[0] = atLeastZero(static_cast<double>(b.high) - p.high);
+    t[1] = atLeastZero(static_cast<double>(p.low) - b.low);
 }
 int demarker(double up, double down, double &out) {
     if (std::fabs(up + down) < kTiny)
