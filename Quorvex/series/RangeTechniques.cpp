@@ -74,7 +74,7 @@ double atLeastZero(double x) {
     return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & keep);
 }
 // How far bar j (j >= 1) reaches above the previous high (t[0]) and below its low (t[1]).
-void reaches(const CKData &k, int j, double *t) {
+[[gnu::always_inline]] inline void reaches(const CKData &k, int j, double *t) {
     t[0] = t[1] = 0;
     if (j < 1)
         return;

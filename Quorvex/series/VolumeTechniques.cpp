@@ -579,7 +579,7 @@ int CVRSI::ParamsInRange() {
 namespace {
 // Bar j's (j >= 1) volume when its price did not fall (t[0]), when it fell (t[1]), and whether it
 // fell (t[2], a count: exact in any order).
-void volumeMoves(const CKData &k, int j, double *t) {
+[[gnu::always_inline]] inline void volumeMoves(const CKData &k, int j, double *t) {
     t[0] = t[1] = t[2] = 0;
     if (j < 1)
         return;
@@ -594,7 +594,7 @@ double volumeRsi(int days, double upSum, double downSum, double falls) {
     return avgDown < kTiny ? 100.0 : 100 - 100 / (1 + avgUp / avgDown);
 }
 // Bar j's volume (t[0]) and the same when it rose above the bar before's (t[1]).
-void volumeRises(const CKData &k, int j, double *t) {
+[[gnu::always_inline]] inline void volumeRises(const CKData &k, int j, double *t) {
     t[0] = volumeOf(k, j);
     t[1] = j > 0 && volumeOf(k, j) > volumeOf(k, j - 1) ? volumeOf(k, j) : 0.0;
 }
