@@ -1,7 +1,8 @@
 // The chart views on the GUI thread. Repaint: a professional chart of 1920 x 1080 with MA over 240
 // bars and three indicator panes (VOLUME, MACD, KDJ) repainted whole (its kept body dropped first,
 // as new data drops it), and after a cursor move of one bar (the parts it changes over the body); each sample is one
-// synchronous paint of the view (QWidget::grab, which runs the view's paint into a picture of its size), reported as
+// synchronous paint of the view into a picture of its size kept from sample to sample, as the window's backing store
+// is kept (QWidget::render; a new 8 MB picture per sample would time the allocator's page faults), reported as
 // median and p99 of the wall time and of the GUI thread's CPU time. Following: the three chart views of one product
 // while a feeder thread adds 10,000 ticks a second to a data source that serves them as the data store does (ticks, and
 // a one-minute bar for every 60 seconds of tick time); the pumps poll every 3 s as in the program. A probe thread posts
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -111,8 +113,12 @@ struct ProChart {
             view.Engine().GetStock().GetKData(KTYPE_MIN1).Add(bar);
         }
         view.Engine().PrepareData();
-        view.grab();
+        repaint();
     }
+    void repaint() { view.render(&screen); }
+
+private:
+    QImage screen{1920, 1080, QImage::Format_RGB32};
 };
 
 // The GUI thread's own CPU time (page faults included): a sample whose wall time is far above it
@@ -152,7 +158,7 @@ void BM_ProChartFullRepaint(benchmark::State &state) {
     for (auto _ : state) {
         // As after new data: the chart's kept body is drawn again too.
         chart.view.Engine().DropChartBody();
-        measure(samples, [&] { chart.view.grab(); });
+        measure(samples, [&] { chart.repaint(); });
     }
     reportSamples(state, samples);
 }
@@ -162,13 +168,13 @@ void BM_ProChartCursorMoveRepaint(benchmark::State &state) {
     ProChart chart;
     CStockGraph &engine = chart.view.Engine();
     engine.MoveCursorBy(-20, 0);
-    chart.view.grab();
+    chart.repaint();
     Samples samples;
     int step = 1;
     for (auto _ : state) {
         measure(samples, [&] {
             engine.MoveCursorBy(step, 0);
-            chart.view.grab();
+            chart.repaint();
         });
         step = -step;
     }
