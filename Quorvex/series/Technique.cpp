@@ -299,17 +299,35 @@ int CTechnique::ComputeWithAverage(double *value, double *average, int i, int, i
 int CTechnique::FillAverages(int first, int last, std::initializer_list<int> windows, int from) {
     PassScope pass(*this);
     LineFill fill;
-    const int longest = windows.size() ? std::max(windows) : 0;
-    if (longest <= 0 || std::min(windows) <= 0 || !OpenLines(static_cast<int>(windows.size()) + 1, first, last, &fill))
+    const int lines = static_cast<int>(windows.size()) + 1;
+    if (windows.size() == 0 || std::min(windows) <= 0 || !OpenLines(lines, first, last, &fill))
         return 0;
     // Bars whose averages are stored have their own value stored too (or none at all).
     if (!UnstoredSpan(2, &fill.first, &fill.last))
         return 1;
+    // The newest bars with line 1 stored and no average yet (after a fill of line 1, all but the
+    // first few) are read straight from the cache; the bars before them go value by value.
+    const auto at = [&fill](int line, int i) { return fill.flags[line - 1] + (i - fill.offset); };
+    int stored = fill.last + 1;
+    while (stored > fill.first && *at(1, stored - 1))
+        --stored;
+    for (int line = 2; line <= lines && stored <= fill.last; ++line)
+        if (std::find(at(line, stored), at(line, fill.last) + 1, 1) != at(line, fill.last) + 1)
+            stored = fill.last + 1;
+    if (fill.first < stored)
+        AveragesOfValues(fill, fill.first, stored - 1, windows, from);
+    if (stored <= fill.last)
+        AveragesOfStored(fill, stored, fill.last, windows, from);
+    return 1;
+}
+
+void CTechnique::AveragesOfValues(LineFill &fill, int first, int last, std::initializer_list<int> windows, int from) {
+    const int longest = std::max(windows);
     // Kept from pass to pass, so a pass writes no fresh pages; line 1 never fills averages.
     thread_local std::vector<double> values;
     thread_local std::vector<int> ends;
     const int before = technique::presentValues(
-        fill.first, fill.last, longest - 1, [this](int k, double *x) { return LineValue(k, x); }, &values, &ends);
+        first, last, longest - 1, [this](int k, double *x) { return LineValue(k, x); }, &values, &ends);
     const int count = static_cast<int>(values.size());
     thread_local std::vector<double> sums[technique::kCacheLines - 1];
     size_t w = 0;
@@ -317,8 +335,8 @@ int CTechnique::FillAverages(int first, int last, std::initializer_list<int> win
         sums[w].resize(values.size());
         technique::windowSums(values.data(), count, window, true, sums[w++].data());
     }
-    for (int i = fill.first; i <= fill.last; ++i) {
-        const auto at = static_cast<size_t>(i - fill.first);
+    for (int i = first; i <= last; ++i) {
+        const auto at = static_cast<size_t>(i - first);
         const int end = ends[at];
         if (i < from || end < longest || fill.stored(2, i))
             continue;
@@ -330,7 +348,35 @@ int CTechnique::FillAverages(int first, int last, std::initializer_list<int> win
         for (const int window : windows)
             fill.store(line++, i, sums[w++][static_cast<size_t>(end) - 1] / window);
     }
-    return 1;
+}
+
+// Every bar of first..last has line 1 stored and no average: its values are one run of the cache,
+// after those of the bars before it, and the averages are written line by line.
+void CTechnique::AveragesOfStored(LineFill &fill, int first, int last, std::initializer_list<int> windows, int from) {
+    const int longest = std::max(windows);
+    thread_local std::vector<double> values;
+    thread_local std::vector<int> ends; // stays empty: no bar of the run lacks a value
+    const int before = technique::presentValues(
+        first, first - 1, longest - 1, [this](int k, double *x) { return LineValue(k, x); }, &values, &ends);
+    const double *own = fill.values[0] + (first - fill.offset);
+    values.insert(values.end(), own, own + (last - first + 1));
+    const int count = static_cast<int>(values.size());
+    // Bar i's value is values[before + i - first]; it has a whole window from the longest-th on.
+    const int start = std::max({first, from, first + longest - 1 - before});
+    thread_local std::vector<double> sums;
+    sums.resize(values.size());
+    int line = 1;
+    for (const int window : windows) {
+        technique::windowSums(values.data(), count, window, true, sums.data());
+        const double *sum = sums.data() + (before + start - first);
+        const double days = window;
+        double *out = fill.values[line] + (start - fill.offset);
+        for (int k = 0; k <= last - start; ++k)
+            out[k] = sum[k] / days;
+        if (start <= last)
+            std::memset(fill.flags[line] + (start - fill.offset), 1, static_cast<size_t>(last - start + 1));
+        ++line;
+    }
 }
 
 bool CTechnique::UnstoredSpan(int line, int *first, int *last) const {

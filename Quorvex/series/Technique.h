@@ -603,6 +603,10 @@ protected:
     CKData *m_pKData = nullptr;
 
 private:
+    // FillAverages for first..last in general, and for a run of bars that all have line 1 stored
+    // and no average yet.
+    void AveragesOfValues(LineFill &fill, int first, int last, std::initializer_list<int> windows, int from);
+    void AveragesOfStored(LineFill &fill, int first, int last, std::initializer_list<int> windows, int from);
     // Sizes the cache on its first store (to the series' bars then); false when it cannot be.
     bool PrepareCache() { return (m_nCacheLength >= 1 && m_nFirstIndex >= 0) || SizeCache(); }
     bool SizeCache();
