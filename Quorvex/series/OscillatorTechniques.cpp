@@ -18,15 +18,36 @@ using technique::setReason;
 
 namespace technique {
 
-int smoothingStart(int i, double f1, double f2) {
+namespace {
+// The first step m at which both running products fall below 0.001, or 0 when that takes more
+// than `limit` steps (or never comes).
+int smoothingSteps(double f1, double f2, int limit) {
     double p1 = 1, p2 = 1;
-    for (int m = 1;; ++m) {
+    for (int m = 1; m <= limit; ++m) {
         p1 *= f1;
         p2 *= f2;
-        const int s = i - (m - 1);
-        if ((p1 < 0.001 && p2 < 0.001) || s <= 0)
-            return std::max(s, 0);
+        if (p1 < 0.001 && p2 < 0.001)
+            return m;
     }
+    return 0;
+}
+} // namespace
+
+int smoothingStart(int i, double f1, double f2) {
+    // The step count depends on the factors alone: each fresh walk of an appended bar would
+    // otherwise run the ~90 dependent multiplications again. Kept for the last factors per thread.
+    struct Steps {
+        double f1 = 0, f2 = 0;
+        int m = -1;
+    };
+    static thread_local Steps kept;
+    if (kept.m < 0 || kept.f1 != f1 || kept.f2 != f2)
+        kept = {f1, f2, smoothingSteps(f1, f2, 1 << 20)};
+    if (kept.m > 0)
+        return std::max(i - (kept.m - 1), 0);
+    // Past the limit (or never): the walk starts at bar 0 whenever it reaches back to it.
+    const int m = smoothingSteps(f1, f2, i + 1);
+    return m > 0 ? i - (m - 1) : 0;
 }
 
 } // namespace technique
@@ -327,10 +348,16 @@ void CDMI::ensureRing() {
     adxRingPos = -1;
 }
 
-void CDMI::pushRing(double adx, int bar) {
+// Inline, so a fresh walk calls nothing between its divisions and keeps its ADX in a register.
+inline void CDMI::pushRing(double adx, int bar) {
     const int size = static_cast<int>(adxRing.size());
-    // A bar computed again replaces its own entry instead of pushing out an older one.
-    for (int k = 0; k < size; ++k) {
+    // A bar computed again replaces its own entry instead of pushing out an older one. Most pushes
+    // are of a new bar: a test of every entry without an early exit settles that in a few vector
+    // steps, and only a bar present is then looked up.
+    int present = 0;
+    for (int k = 0; k < size; ++k)
+        present |= adxRingBars[static_cast<size_t>(k)] == bar ? 1 : 0;
+    for (int k = 0; present && k < size; ++k) {
         if (adxRingBars[static_cast<size_t>(k)] == bar) {
             adxRing[static_cast<size_t>(k)] = adx;
             return;
@@ -385,17 +412,21 @@ int CDMI::Compute4(double *plusDi, double *minusDi, double *adx, double *adxr, i
             return directional(j, days, &jp, &jm, dx);
         };
         const int s = technique::smoothingStart(i, (days - 1.0) / days, (days - 1.0) / days);
+        // The walk's chain of divisions in a local of its own, kept in a register: `a`, whose
+        // address stepAdx takes, would pass through memory at every step.
+        double walk = 0;
         for (int j = s; j <= i; ++j) {
             double jdx = 0;
             if (!Kept(j, static_cast<uint64_t>(days), dxOf, &jdx))
                 continue;
-            a = ((days - 1) * a + jdx) / days;
+            walk = ((days - 1) * walk + jdx) / days;
             if (j == i - days) {
-                remembered = a;
+                remembered = walk;
                 hasAdxr = true;
             }
-            pushRing(a, j);
+            pushRing(walk, j);
         }
+        a = walk;
         r = (remembered + a) / 2;
         if (hasAdxr && adxr)
             *adxr = r;
