@@ -24,6 +24,16 @@ double mainPrice(const CKData &kdata, int k) {
 }
 
 void mainPrices(const CKData &kdata, int first, int last, double *out) {
+    // A range inside the series whose main price is a field of the bar (the usual case): one read
+    // per bar, without GetMainPrice's checks for every bar of a fresh computation.
+    const int type = kdata.GetMainDataType();
+    if (first >= 0 && last < kdata.GetSize() && type != MAINDATA_AVERAGE) {
+        const tagKLINEDATA *bars = kdata.GetData();
+        const bool open = type == MAINDATA_OPEN;
+        for (int k = first; k <= last; ++k)
+            *out++ = open ? bars[k].open : bars[k].close;
+        return;
+    }
     for (int k = first; k <= last; ++k)
         *out++ = kdata.GetMainPrice(k);
 }
