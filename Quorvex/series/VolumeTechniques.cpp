@@ -598,6 +598,10 @@ double volumeRsi(int days, double upSum, double downSum, double falls) {
     t[0] = volumeOf(k, j);
     t[1] = j > 0 && volumeOf(k, j) > volumeOf(k, j - 1) ? volumeOf(k, j) : 0.0;
 }
+// The share of a window's volume that came on rising volume; even when the window traded nothing.
+double risingShare(double total, double rising) {
+    return total < kTiny ? 50.0 : rising * 100 / total;
+}
 } // namespace
 
 int CVRSI::barValue(int i, double &out) {
@@ -664,7 +668,7 @@ int CNVRSI::barValue(int i, double &out) {
         1, i - days + 1, i, [&](int j) { return rise(j, 0); }, SumFrom::Newest);
     const double rising = WindowSum(
         2, i - days + 1, i, [&](int j) { return rise(j, 1); }, SumFrom::Newest);
-    out = total < kTiny ? 50.0 : rising * 100 / total;
+    out = risingShare(total, rising);
     return 1;
 }
 
@@ -675,7 +679,7 @@ int CNVRSI::FillValueLine(int first, int last) {
         [this](int i, const double *sums, double &out) {
             if (i < days)
                 return 0;
-            out = sums[0] < kTiny ? 50.0 : sums[1] * 100 / sums[0];
+            out = risingShare(sums[0], sums[1]);
             return 1;
         });
 }
