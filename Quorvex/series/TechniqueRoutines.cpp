@@ -72,8 +72,10 @@ int computeLines(CTechnique *t, int lines, double *v, int k, int usePrevious) {
 }
 
 // Low and high widened by lines[0..count)[from..to), bar after bar, as RangeTracker::add takes
-// them, in a loop of its own that keeps both in registers.
-template <int Count> void widen(const double *const *lines, int from, int to, double *lowOut, double *highOut) {
+// them, in a loop of its own that keeps both in registers (kept out of line: inlined into a caller
+// that passes its own low and high, they went through memory at every bar).
+template <int Count>
+[[gnu::noinline]] void widen(const double *const *lines, int from, int to, double *lowOut, double *highOut) {
     double low = *lowOut, high = *highOut;
     const double *line[Count];
     for (int n = 0; n < Count; ++n)
