@@ -44,6 +44,10 @@ int CCYO::Compute1(double *value, int i, int) {
     return cachedLine(*this, value, i, [&](double &out) { return cycleAt(i, &out); });
 }
 
+int CCYO::FillValueLine(int first, int last) {
+    return FillLine(first, last, [this](int i, double &out) { return cycleAt(i, &out); });
+}
+
 SignalIntensity CCYO::SignalAt(int i, int *reason) {
     setReason(reason, REASON_NONE);
     if (!ParamsInRange())
@@ -70,6 +74,24 @@ int CDCYO::barValue(int i, double &out) {
     }
     out = sum / maDays;
     return 1;
+}
+
+int CDCYO::FillValueLine(int first, int last) {
+    PassScope pass(*this); // may load the defaults, so before the parameters are read
+    // A bar has its average once every cycle value of its window exists, that is from MaxDays on.
+    const int from = static_cast<int>(MaxDays(daysList)) + maDays - 1;
+    return FillWindowLine<1>(
+        first, last, maDays, SumFrom::Newest,
+        [this](int j, double *t) {
+            if (!cycleAt(j, t))
+                *t = 0;
+        },
+        [&](int i, const double *sums, double &out) {
+            if (i < from || daysList.GetSize() <= 0)
+                return false;
+            out = *sums / maDays;
+            return true;
+        });
 }
 
 SignalIntensity CDCYO::SignalAt(int i, int *reason) {
@@ -131,35 +153,59 @@ int CDPER::ParamsInRange() {
     return AveragedPeriodTechnique::ParamsInRange() && daysValid(detrendDays);
 }
 
-double CDPER::detrended(int b) {
+template <typename Average> double CDPER::detrended(int b, Average average) {
     const int window = 2 * detrendDays;
     double mean = 0;
-    if (b < window || !SimpleAverage(b - 1, window, &mean))
+    if (b < window || !average(b - 1, window, &mean))
         return 0;
     return m_pKData->GetMainPrice(b) - mean;
 }
 
-int CDPER::barValue(int i, double &out) {
+template <typename Price> int CDPER::shareBelow(int i, Price price, double &out) {
     if (days + detrendDays > i + 1 || i - days < 0)
         return 0;
-    // Each bar's detrended price enters `days` comparisons: computed once and kept.
-    auto kept = [this](int b) {
-        double d = 0;
-        Kept(
-            b, static_cast<uint64_t>(detrendDays),
-            [this](int j, double *v) {
-                *v = detrended(j);
-                return 1;
-            },
-            &d);
-        return d;
-    };
-    const double now = kept(i);
+    const double now = price(i);
     int below = 0;
     for (int b = i - 1; b >= i - days; --b)
-        below += kept(b) < now ? 1 : 0;
+        below += price(b) < now ? 1 : 0;
     out = 100.0 * below / days;
     return 1;
+}
+
+int CDPER::barValue(int i, double &out) {
+    // Each bar's detrended price enters `days` comparisons: computed once and kept.
+    return shareBelow(
+        i,
+        [this](int b) {
+            double d = 0;
+            Kept(
+                b, static_cast<uint64_t>(detrendDays),
+                [this](int j, double *v) {
+                    *v = detrended(j, [this](int k, int n, double *mean) { return SimpleAverage(k, n, mean); });
+                    return 1;
+                },
+                &d);
+            return d;
+        },
+        out);
+}
+
+int CDPER::FillValueLine(int first, int last) {
+    PassScope pass(*this); // may load the defaults, so before days is read
+    if (first < 0 || first > last || last >= BarCount())
+        return 0;
+    // Every detrended price of the range once, from the pass's running sums, then each bar's
+    // comparisons read them straight.
+    const int start = std::max(first - days, 0);
+    const auto averages = PassSimpleAverages(last);
+    thread_local std::vector<double> prices; // kept from pass to pass, so no fresh pages
+    prices.resize(static_cast<size_t>(last - start + 1));
+    for (int b = start; b <= last; ++b)
+        prices[static_cast<size_t>(b - start)] = detrended(b, averages);
+    return FillLine(first, last, [&](int i, double &out) {
+        return shareBelow(
+            i, [&](int b) { return prices[static_cast<size_t>(b - start)]; }, out);
+    });
 }
 
 int CDPER::ValueRange(int, int, double *low, double *high) {

@@ -14,6 +14,7 @@ public:
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int Compute1(double *value, int i, int usePrevious) override;
+    int FillValueLine(int first, int last) override;
 
     CSPDWordArray daysList;
 
@@ -29,6 +30,7 @@ public:
     CDCYO() = default;
     explicit CDCYO(CKData *kdata) : BarValueLine(kdata) {}
     SignalIntensity SignalAt(int i, int *reason) override;
+    int FillValueLine(int first, int last) override;
 };
 
 // Relative turnover (id 52): needs the product's share count, which the chart copies into
@@ -57,9 +59,14 @@ public:
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
+    int FillValueLine(int first, int last) override;
 
     int detrendDays = 12;
 
 private:
-    double detrended(int b);
+    // Bar b's price less the mean of the window before it, average(k, n, &mean) giving what
+    // SimpleAverage gives.
+    template <typename Average> double detrended(int b, Average average);
+    // The value at bar i from price(b), bar b's detrended price: 1 with it in out, 0 without.
+    template <typename Price> int shareBelow(int i, Price price, double &out);
 };
