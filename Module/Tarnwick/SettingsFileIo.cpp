@@ -3,6 +3,7 @@
 #include "platform/core/FileDescriptor.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,23 +25,6 @@ bool writeAll(int fd, std::string_view bytes) {
             return false;
         bytes.remove_prefix(static_cast<size_t>(n));
     }
-    return true;
-}
-
-bool readAll(int fd, std::string &out) {
-    std::string bytes;
-    char chunk[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        bytes.append(chunk, static_cast<size_t>(n));
-    }
-    out = std::move(bytes);
     return true;
 }
 
@@ -90,7 +74,7 @@ bool readSettingsFile(const fs::path &path, std::string_view newBytes, SettingsF
     if (!fd.valid() || !isRegularFile(fd.get()))
         return false;
     std::string bytes;
-    if (!readAll(fd.get(), bytes))
+    if (!platform::readUpTo(fd.get(), SIZE_MAX, bytes))
         return false;
     out.access = access;
     out.bytes = std::move(bytes);

@@ -1,7 +1,6 @@
 #include "Quorvex/windows/MessageFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,21 +19,7 @@ bool readHead(const std::filesystem::path &file, size_t limit, std::string &byte
     struct stat info {};
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    std::string head(limit, '\0');
-    size_t done = 0;
-    while (done < limit) {
-        const ssize_t n = ::read(fd.get(), head.data() + done, limit - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    head.resize(done);
-    bytes = std::move(head);
-    return true;
+    return platform::readUpTo(fd.get(), limit, bytes);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // A file descriptor that is closed when it goes out of scope.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <unistd.h>
 
 namespace platform {
@@ -29,5 +31,9 @@ public:
 private:
     int fd_;
 };
+
+// Reads `fd` to its end or up to `limit` bytes into `out`, retrying interrupted reads; false (and
+// `out` untouched) on a read error.
+bool readUpTo(int fd, size_t limit, std::string &out);
 
 } // namespace platform
