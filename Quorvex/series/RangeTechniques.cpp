@@ -21,31 +21,59 @@ using technique::setReason;
 
 // ---- CREI ---------------------------------------------------------------------------------------
 
-int CREI::barValue(int i, double &out) {
-    if (i < days + 7)
-        return 0;
-    const CKData &k = *m_pKData;
+namespace {
+// Bar b's move (t[0]: left out beside a gap, 0 before bar 8) and the size of its move (t[1]: 0
+// before bar 2).
+[[gnu::always_inline]] inline void reiTerms(const CKData &k, int b, double *t) {
     auto high = [&k](int j) { return static_cast<double>(k.ElementAt(j).high); };
     auto low = [&k](int j) { return static_cast<double>(k.ElementAt(j).low); };
     auto close = [&k](int j) { return static_cast<double>(k.ElementAt(j).close); };
-    // Bar b's (b >= 8) move, left out beside a gap, and the size of its move.
-    auto move = [&](int b) {
-        if (b < 8)
-            return 0.0;
-        const double d1 = high(b) - high(b - 2), d2 = low(b) - low(b - 2);
-        const bool upGap =
-            close(b - 7) > high(b - 2) && close(b - 8) > high(b - 2) && low(b - 5) > high(b) && low(b - 6) > high(b);
-        const bool downGap =
-            close(b - 7) < low(b - 2) && close(b - 8) < low(b - 2) && high(b - 5) < low(b) && high(b - 6) < low(b);
-        return (d1 + d2) * (upGap ? 0 : 1) * (downGap ? 0 : 1);
-    };
-    auto size = [&](int b) { return b < 2 ? 0.0 : std::fabs(high(b) - high(b - 2)) + std::fabs(low(b) - low(b - 2)); };
-    const double sum = WindowSum(1, i - days + 1, i, move, SumFrom::Newest);
-    const double absolute = WindowSum(2, i - days + 1, i, size, SumFrom::Newest);
+    t[0] = t[1] = 0;
+    if (b < 2)
+        return;
+    const double d1 = high(b) - high(b - 2), d2 = low(b) - low(b - 2);
+    t[1] = std::fabs(d1) + std::fabs(d2);
+    if (b < 8)
+        return;
+    const bool upGap =
+        close(b - 7) > high(b - 2) && close(b - 8) > high(b - 2) && low(b - 5) > high(b) && low(b - 6) > high(b);
+    const bool downGap =
+        close(b - 7) < low(b - 2) && close(b - 8) < low(b - 2) && high(b - 5) < low(b) && high(b - 6) < low(b);
+    t[0] = (d1 + d2) * (upGap ? 0 : 1) * (downGap ? 0 : 1);
+}
+int expansionIndex(double sum, double absolute, double &out) {
     if (std::fabs(absolute) < kTiny)
         return 0;
     out = sum / absolute;
     return 1;
+}
+} // namespace
+
+int CREI::barValue(int i, double &out) {
+    if (i < days + 7)
+        return 0;
+    const CKData &k = *m_pKData;
+    auto term = [&k](int b, int n) {
+        double t[2];
+        reiTerms(k, b, t);
+        return t[n];
+    };
+    const double sum = WindowSum(
+        1, i - days + 1, i, [&](int b) { return term(b, 0); }, SumFrom::Newest);
+    const double absolute = WindowSum(
+        2, i - days + 1, i, [&](int b) { return term(b, 1); }, SumFrom::Newest);
+    return expansionIndex(sum, absolute, out);
+}
+
+// Each window's sums added up newest first as the loop of the computing call adds them (equal to
+// the running sums wherever those are exact).
+int CREI::FillValueLine(int first, int last) {
+    PassScope pass(*this);
+    return FillWindowLine<2>(
+        first, last, days, SumFrom::Newest, [this](int b, double *t) { reiTerms(*m_pKData, b, t); },
+        [this](int i, const double *sums, double &out) {
+            return i >= days + 7 && expansionIndex(sums[0], sums[1], out);
+        });
 }
 
 int CREI::ValueRange(int first, int last, double *low, double *high) {
@@ -129,14 +157,26 @@ SignalIntensity CDMKI::SignalAt(int i, int *reason) {
 
 // ---- CPCNT, CHLC --------------------------------------------------------------------------------
 
-int CPCNT::barValue(int i, double &out) {
+namespace {
+// Bar i's change from the bar before in percent: 1 with it in out, 0 without. Inlined into a
+// pass's loop, where a call per bar kept the divisions of neighbouring bars from overlapping.
+[[gnu::always_inline]] inline int percentChange(const CKData &k, int i, double &out) {
     if (i < 1)
         return 0;
-    const double before = m_pKData->GetMainPrice(i - 1), now = m_pKData->GetMainPrice(i);
+    const double before = k.GetMainPrice(i - 1), now = k.GetMainPrice(i);
     if (!(before > 0) || !(now > 0))
         return 0;
     out = 100 * (now - before) / before;
     return 1;
+}
+} // namespace
+
+int CPCNT::barValue(int i, double &out) {
+    return percentChange(*m_pKData, i, out);
+}
+
+int CPCNT::FillValueLine(int first, int last) {
+    return FillLine(first, last, [&k = *m_pKData](int i, double &out) { return percentChange(k, i, out); });
 }
 
 SignalIntensity CPCNT::SignalAt(int i, int *reason) {
@@ -179,7 +219,8 @@ SignalIntensity CHLC::SignalAt(int i, int *reason) {
 
 // ---- CCDP ---------------------------------------------------------------------------------------
 
-int CCDP::barLines(int i, double *v) const {
+// Inlined into the pass's loop, where a call per bar cost more than the arithmetic.
+[[gnu::always_inline]] inline int CCDP::barLines(int i, double *v) const {
     if (i < 1)
         return 0;
     const tagKLINEDATA &prev = m_pKData->ElementAt(i - 1);
