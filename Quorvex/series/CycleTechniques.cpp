@@ -1,6 +1,9 @@
 // CYO, DCYO, HSL and DPER.
 #include "Quorvex/series/CycleTechniques.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/TechniqueRoutines.h"
 #include "Quorvex/series/TechniqueShape.h"
@@ -22,20 +25,28 @@ int CCYO::ParamsInRange() {
     return technique::daysListValid(daysList) && CAveragedTechnique::ParamsInRange();
 }
 
-int CCYO::cycleAt(int i, double *value) const {
-    if (i < 0 || static_cast<uint32_t>(i) < MaxDays(daysList))
+CCYO::Lags CCYO::lags() const {
+    Lags l{daysList.GetData(), daysList.GetSize(), MaxDays(daysList), 0};
+    for (int e = 0; e < l.count; ++e)
+        l.weights += e + 1;
+    return l;
+}
+
+template <typename Price> int CCYO::cycleAt(const Lags &lags, int i, Price price, double *value) {
+    if (i < 0 || static_cast<uint32_t>(i) < lags.longest || !(lags.weights > 0))
         return 0;
-    double sum = 0, weights = 0;
-    for (int e = 0; e < daysList.GetSize(); ++e) {
-        const double base = m_pKData->GetMainPrice(i - static_cast<int>(daysList.GetAt(e)));
-        const double ratio = base <= 0 ? 100.0 : 100.0 * m_pKData->GetMainPrice(i) / base;
-        sum += (e + 1) * ratio;
-        weights += e + 1;
+    const double now = 100.0 * price(i);
+    double sum = 0;
+    for (int e = 0; e < lags.count; ++e) {
+        const double base = price(i - static_cast<int>(lags.days[e]));
+        sum += (e + 1) * (base <= 0 ? 100.0 : now / base);
     }
-    if (!(weights > 0))
-        return 0;
-    *value = sum / weights;
+    *value = sum / lags.weights;
     return 1;
+}
+
+int CCYO::cycleAt(int i, double *value) const {
+    return cycleAt(lags(), i, technique::MainPrice{m_pKData}, value);
 }
 
 int CCYO::Compute1(double *value, int i, int) {
@@ -44,8 +55,26 @@ int CCYO::Compute1(double *value, int i, int) {
     return cachedLine(*this, value, i, [&](double &out) { return cycleAt(i, &out); });
 }
 
+const double *CCYO::passPrices(int from, int last) const {
+    // Kept from pass to pass, so a pass writes no fresh pages.
+    thread_local std::vector<double> prices;
+    prices.resize(static_cast<size_t>(last - from + 1));
+    for (int j = from; j <= last; ++j)
+        prices[static_cast<size_t>(j - from)] = m_pKData->GetMainPrice(j);
+    return prices.data();
+}
+
 int CCYO::FillValueLine(int first, int last) {
-    return FillLine(first, last, [this](int i, double &out) { return cycleAt(i, &out); });
+    PassScope pass(*this); // may load the defaults, so before the list is read
+    if (!m_pKData || first < 0 || first > last || last >= BarCount())
+        return 0;
+    const Lags l = lags();
+    const int from = std::max(first - static_cast<int>(l.longest), 0);
+    const double *prices = passPrices(from, last);
+    return FillLine(first, last, [&](int i, double &out) {
+        return cycleAt(
+            l, i, [&](int j) { return prices[j - from]; }, &out);
+    });
 }
 
 SignalIntensity CCYO::SignalAt(int i, int *reason) {
@@ -78,12 +107,19 @@ int CDCYO::barValue(int i, double &out) {
 
 int CDCYO::FillValueLine(int first, int last) {
     PassScope pass(*this); // may load the defaults, so before the parameters are read
+    if (!m_pKData || first < 0 || first > last || last >= BarCount())
+        return 0;
+    const Lags l = lags();
     // A bar has its average once every cycle value of its window exists, that is from MaxDays on.
-    const int from = static_cast<int>(MaxDays(daysList)) + maDays - 1;
+    const int from = static_cast<int>(l.longest) + maDays - 1;
+    // The terms of first's window onwards read main prices from this bar on.
+    const int read = std::max(first - maDays + 1 - static_cast<int>(l.longest), 0);
+    const double *prices = passPrices(read, last);
     return FillWindowLine<1>(
         first, last, maDays, SumFrom::Newest,
-        [this](int j, double *t) {
-            if (!cycleAt(j, t))
+        [&](int j, double *t) {
+            if (!cycleAt(
+                    l, j, [&](int b) { return prices[b - read]; }, t))
                 *t = 0;
         },
         [&](int i, const double *sums, double &out) {

@@ -19,7 +19,21 @@ public:
     CSPDWordArray daysList;
 
 protected:
+    // The days list as a pass reads it for every bar: the entries, the total of their weights (1
+    // for the first, 2 for the next, ...) and the longest.
+    struct Lags {
+        const uint32_t *days = nullptr;
+        int count = 0;
+        uint32_t longest = 0;
+        double weights = 0;
+    };
+    Lags lags() const;
+    // Bar i's value from the lags and price(j), bar j's main price: 1 with it in *value, 0 without.
+    template <typename Price> static int cycleAt(const Lags &lags, int i, Price price, double *value);
     int cycleAt(int i, double *value) const;
+    // The main prices of bars from..last read once for a pass, prices[j - from] bar j's (valid
+    // until the next call).
+    const double *passPrices(int from, int last) const;
 };
 
 // CYO smoothed over `maDays` bars (id 51).
