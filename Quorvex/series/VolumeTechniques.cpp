@@ -715,13 +715,23 @@ int CAD::ValueRange(int first, int last, double *low, double *high) {
     return LineRange1(this, first, last, low, high);
 }
 
-int CCI::barValue(int i, double &out) const {
-    const tagKLINEDATA &b = m_pKData->ElementAt(i);
+namespace {
+// Inlined into the whole-line pass, whose loop is otherwise little more than this division.
+[[gnu::always_inline]] inline int ciValue(const tagKLINEDATA &b, double &out) {
     const double range = static_cast<double>(b.high) - b.low;
     if (range < kTiny)
         return 0;
     out = (static_cast<double>(b.close) - b.open) / range * b.volume;
     return 1;
+}
+} // namespace
+
+int CCI::barValue(int i, double &out) const {
+    return ciValue(m_pKData->ElementAt(i), out);
+}
+
+int CCI::FillValueLine(int first, int last) {
+    return FillLine(first, last, [this](int i, double &out) { return ciValue(m_pKData->ElementAt(i), out); });
 }
 
 int CCI::ValueRange(int first, int last, double *low, double *high) {

@@ -201,5 +201,6 @@ public:
     CCI() = default;
     explicit CCI(CKData *kdata) : BarValueLine(kdata) {}
     int ParamsInRange() override { return 1; }
+    int FillValueLine(int first, int last) override;
     int ValueRange(int first, int last, double *low, double *high) override;
 };
