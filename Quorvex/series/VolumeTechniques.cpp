@@ -2,6 +2,7 @@
 #include "Quorvex/series/VolumeTechniques.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Quorvex/series/KData.h"
@@ -577,15 +578,20 @@ int CVRSI::ParamsInRange() {
 }
 
 namespace {
+// x where `keep` holds, else 0, without a branch: whether a bar's price fell is a coin toss, and a
+// mispredicted branch at every other bar cost more than the rest of its terms.
+double onlyIf(bool keep, double x) {
+    const uint64_t mask = -static_cast<uint64_t>(keep);
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & mask);
+}
 // Bar j's (j >= 1) volume when its price did not fall (t[0]), when it fell (t[1]), and whether it
 // fell (t[2], a count: exact in any order).
 [[gnu::always_inline]] inline void volumeMoves(const CKData &k, int j, double *t) {
-    t[0] = t[1] = t[2] = 0;
-    if (j < 1)
-        return;
-    const bool falling = priceOf(k, j) < priceOf(k, j - 1);
-    t[falling ? 1 : 0] = volumeOf(k, j);
-    t[2] = falling ? 1.0 : 0.0;
+    const bool falling = j >= 1 && priceOf(k, j) < priceOf(k, j - 1);
+    const double volume = j >= 1 ? volumeOf(k, j) : 0.0;
+    t[0] = onlyIf(!falling, volume);
+    t[1] = onlyIf(falling, volume);
+    t[2] = onlyIf(falling, 1.0);
 }
 double volumeRsi(int days, double upSum, double downSum, double falls) {
     const int downCount = static_cast<int>(falls);
