@@ -531,10 +531,19 @@ double noVolume(const CKData &k, int j) {
 int CEMV::barValue(int i, double &out) {
     if (i < days)
         return 0;
-    // A bar without volume anywhere in the window leaves it without a value: counted at once.
+    // A bar without volume anywhere in the window leaves it without a value. Half the bars of a
+    // series with a day in twenty without volume have none, and the pane's pass asks for each
+    // again in turn: the day found for the bar before usually answers, checked where it stands.
     const CKData &k = *m_pKData;
-    if (WindowSum(1, i - days + 1, i, [&k](int j) { return noVolume(k, j); }) > 0)
+    const int known = m_noVolumeDay;
+    if (known > i - days && known <= i && noVolume(k, known) > 0)
         return 0;
+    for (int j = i; j > i - days; --j) {
+        if (noVolume(k, j) > 0) {
+            m_noVolumeDay = j;
+            return 0;
+        }
+    }
     double sum = 0;
     for (int j = i; j > i - days; --j)
         sum += emvTerm(k, j);

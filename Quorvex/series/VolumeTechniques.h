@@ -155,6 +155,10 @@ public:
     using BarValueLine::BarValueLine;
     int FillValueLine(int first, int last) override;
     SignalIntensity SignalAt(int i, int *reason) override;
+
+private:
+    // The day without volume barValue found last: a hint, checked against the series at each use.
+    int m_noVolumeDay = -1;
 };
 
 // Volume relative strength (id 22).
