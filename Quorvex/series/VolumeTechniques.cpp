@@ -246,13 +246,14 @@ SignalIntensity CVROC::SignalAt(int i, int *reason) {
 // ---- COBV, CMOBV --------------------------------------------------------------------------------
 
 namespace {
-double obvStep(const CKData &k, int j, double previous) {
+// The volume added on a rise, taken away on a fall, and -0 added on a flat close: x + -0 is x for
+// every x (-0 included) and x + -v is x - v, so each value is the same to the bit, with no branch
+// on the close's direction (a coin toss the processor mispredicts).
+[[gnu::always_inline]] inline double obvStep(const CKData &k, int j, double previous) {
     const double now = priceOf(k, j), before = priceOf(k, j - 1);
-    if (now > before)
-        return previous + volumeOf(k, j);
-    if (now < before)
-        return previous - volumeOf(k, j);
-    return previous;
+    const double volume = volumeOf(k, j);
+    const double changes[3] = {-volume, -0.0, volume};
+    return previous + changes[(now > before) - (now < before) + 1];
 }
 } // namespace
 

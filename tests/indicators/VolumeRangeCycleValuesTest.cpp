@@ -254,6 +254,24 @@ TEST(VolumeRangeCycleTable, VolumeRangeStartsAtZeroAndReachesAboveTheHighestVolu
     EXPECT_FALSE(volume2.ValueRange(0, 3, &low, &high));
 }
 
+TEST(VolumeRangeCycleTable, ObvKeepsTheSignOfAZeroOverFlatCloses) {
+    // A first volume of -0 stays -0 while the close stays flat, and a rise by a volume of 0 makes it
+    // +0, whether a pass fills the line or each bar is asked alone.
+    CKData k = volumeSeries({5, 5, 5, 6, 6}, {-0.0f, 3, 4, 0, 2});
+    const bool negative[] = {true, true, true, false, false};
+    COBV pass(&k);
+    ASSERT_TRUE(LineRange1(&pass, 0, k.GetSize() - 1, nullptr, nullptr));
+    for (int i = 0; i < k.GetSize(); ++i) {
+        COBV alone(&k);
+        double fromPass = 1, fromAlone = 1;
+        ASSERT_TRUE(pass.Compute1(&fromPass, i, 0));
+        ASSERT_TRUE(alone.Compute1(&fromAlone, i, 0));
+        EXPECT_EQ(fromPass, 0.0) << i;
+        EXPECT_EQ(std::signbit(fromPass), negative[i]) << i;
+        EXPECT_EQ(std::signbit(fromAlone), negative[i]) << i;
+    }
+}
+
 TEST(VolumeRangeCycleTable, HslHasNothingToDraw) {
     CKData k = flatSeries(50);
     CHSL hsl(&k);
