@@ -122,7 +122,7 @@ SignalIntensity CVOLUME::SignalAt(int i, int *reason) {
 
 // ---- CNVI, CPVI ---------------------------------------------------------------------------------
 
-void CVolumeIndexTechnique::step(int j, double &index, double &average) const {
+[[gnu::always_inline]] inline void CVolumeIndexTechnique::step(int j, double &index, double &average) const {
     if (j >= 1 && volumeMoved(volumeOf(*m_pKData, j), volumeOf(*m_pKData, j - 1))) {
         const double before = priceOf(*m_pKData, j - 1), now = priceOf(*m_pKData, j);
         if (before > kTiny && now > kTiny)

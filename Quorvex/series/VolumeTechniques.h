@@ -29,40 +29,37 @@ public:
 // rose (PVI), with its exponential average.
 class CVolumeIndexTechnique : public technique::PeriodTechnique<25> {
 public:
-    using PeriodTechnique::PeriodTechnique;
+    // The bars whose price moves the index follows.
+    enum class Follows { FallingVolume, RisingVolume };
+    CVolumeIndexTechnique(Follows follows, CKData *kdata) : PeriodTechnique(kdata), m_follows(follows) {}
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute2(double *index, double *average, int i, int usePrevious) override;
     int FillLines(int first, int last, int lines) override;
 
-protected:
-    virtual bool volumeMoved(double volume, double previousVolume) const = 0;
-
 private:
+    // Not virtual, so the step a pass takes at every bar is inlined into its loop, test and all.
+    bool volumeMoved(double volume, double previous) const {
+        return m_follows == Follows::FallingVolume ? volume < previous : volume > previous;
+    }
     void step(int j, double &index, double &average) const;
     // Bar i's index and average along the path from bar 0, continuing from the newest bar before
     // i that is stored; `store` stores every bar of the path as it goes.
     void walk(int i, double &index, double &average, bool store);
+
+    Follows m_follows;
 };
 
 // Negative volume index (id 12).
 class CNVI : public CVolumeIndexTechnique {
 public:
-    CNVI() = default;
-    explicit CNVI(CKData *kdata) : CVolumeIndexTechnique(kdata) {}
-
-protected:
-    bool volumeMoved(double volume, double previous) const override { return volume < previous; }
+    explicit CNVI(CKData *kdata = nullptr) : CVolumeIndexTechnique(Follows::FallingVolume, kdata) {}
 };
 
 // Positive volume index (id 13).
 class CPVI : public CVolumeIndexTechnique {
 public:
-    CPVI() = default;
-    explicit CPVI(CKData *kdata) : CVolumeIndexTechnique(kdata) {}
-
-protected:
-    bool volumeMoved(double volume, double previous) const override { return volume > previous; }
+    explicit CPVI(CKData *kdata = nullptr) : CVolumeIndexTechnique(Follows::RisingVolume, kdata) {}
 };
 
 // Volume ratio of rising against falling bars (id 14).
