@@ -204,26 +204,50 @@ SignalIntensity CVolumeIndexTechnique::SignalAt(int i, int *reason) {
 
 // ---- CVR ----------------------------------------------------------------------------------------
 
-int CVR::barValue(int i, double &out) {
-    if (i < days)
-        return 0;
-    const CKData &k = *m_pKData;
-    // The volume of a bar whose price rose (sign 1) or fell (sign -1).
-    auto moved = [&k](int j, int sign) {
-        const double now = priceOf(k, j), before = priceOf(k, j - 1);
-        return (sign > 0 ? now > before : now < before) ? volumeOf(k, j) : 0.0;
-    };
-    const int first = i - days + 1;
-    const double up = WindowSum(
-        1, first, i, [&](int j) { return moved(j, 1); }, SumFrom::Newest);
-    const double down = WindowSum(
-        2, first, i, [&](int j) { return moved(j, -1); }, SumFrom::Newest);
-    const double total = WindowSum(
-        3, first, i, [&k](int j) { return volumeOf(k, j); }, SumFrom::Newest);
+namespace {
+// Bar j's volume when its price rose (t[0]) and when it fell (t[1]), else 0, and its volume (t[2]).
+[[gnu::always_inline]] inline void vrTerms(const CKData &k, int j, double *t) {
+    const double now = priceOf(k, j), before = priceOf(k, j - 1), volume = volumeOf(k, j);
+    t[0] = now > before ? volume : 0.0;
+    t[1] = now < before ? volume : 0.0;
+    t[2] = volume;
+}
+int volumeRatio(double up, double down, double total, double &out) {
     if (down + total / 2 < kTiny)
         return 0;
     out = (up + total / 2) * 100 / (down + total / 2);
     return 1;
+}
+} // namespace
+
+int CVR::barValue(int i, double &out) {
+    if (i < days)
+        return 0;
+    const CKData &k = *m_pKData;
+    auto term = [&k](int j, int n) {
+        double t[3];
+        vrTerms(k, j, t);
+        return t[n];
+    };
+    const int first = i - days + 1;
+    const double up = WindowSum(
+        1, first, i, [&](int j) { return term(j, 0); }, SumFrom::Newest);
+    const double down = WindowSum(
+        2, first, i, [&](int j) { return term(j, 1); }, SumFrom::Newest);
+    const double total = WindowSum(
+        3, first, i, [&](int j) { return term(j, 2); }, SumFrom::Newest);
+    return volumeRatio(up, down, total, out);
+}
+
+// Each window's sums added up newest first as the loop of the computing call adds them (equal to
+// the running sums wherever those are exact).
+int CVR::FillValueLine(int first, int last) {
+    PassScope pass(*this);
+    return FillWindowLine<3>(
+        first, last, days, SumFrom::Newest, [this](int j, double *t) { vrTerms(*m_pKData, j, t); },
+        [this](int i, const double *sums, double &out) {
+            return i >= days && volumeRatio(sums[0], sums[1], sums[2], out);
+        });
 }
 
 int CVR::ValueRange(int first, int last, double *low, double *high) {
