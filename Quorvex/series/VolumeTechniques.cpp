@@ -264,14 +264,27 @@ SignalIntensity CVR::SignalAt(int i, int *reason) {
 
 // ---- CVROC --------------------------------------------------------------------------------------
 
-int CVROC::barValue(int i, double &out) {
+namespace {
+// Bar i's change of volume against the bar `days` before, in percent: 1 with it, 0 without one
+// (too early in the series, or either bar traded nothing).
+[[gnu::always_inline]] inline int volumeChange(const CKData &k, int i, int days, double &out) {
     if (i < days)
         return 0;
-    const double base = volumeOf(*m_pKData, i - days), now = volumeOf(*m_pKData, i);
+    const double base = volumeOf(k, i - days), now = volumeOf(k, i);
     if (!(base > 0) || !(now > 0))
         return 0;
     out = (now - base) * 100 / base;
     return 1;
+}
+} // namespace
+
+int CVROC::barValue(int i, double &out) {
+    return volumeChange(*m_pKData, i, days, out);
+}
+
+// The same value as barValue's, inlined into the pass's loop.
+int CVROC::FillValueLine(int first, int last) {
+    return FillLine(first, last, [this](int i, double &out) { return volumeChange(*m_pKData, i, days, out); });
 }
 
 SignalIntensity CVROC::SignalAt(int i, int *reason) {

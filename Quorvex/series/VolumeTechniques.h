@@ -79,6 +79,7 @@ public:
     // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
     int barValue(int i, double &out);
     using BarValueLine::BarValueLine;
+    int FillValueLine(int first, int last) override;
     SignalIntensity SignalAt(int i, int *reason) override;
 };
 
