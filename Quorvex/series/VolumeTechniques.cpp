@@ -801,7 +801,12 @@ int CCI::barValue(int i, double &out) const {
 }
 
 int CCI::FillValueLine(int first, int last) {
-    return FillLine(first, last, [this](int i, double &out) { return ciValue(m_pKData->ElementAt(i), out); });
+    if (!m_pKData)
+        return 0;
+    // The bars read through a pointer of the loop's own: through the series, every value stored
+    // (which may alias it) made the loop fetch the bars' address anew.
+    const tagKLINEDATA *bars = m_pKData->GetData();
+    return FillLine(first, last, [bars](int i, double &out) { return ciValue(bars[i], out); });
 }
 
 int CCI::ValueRange(int first, int last, double *low, double *high) {
