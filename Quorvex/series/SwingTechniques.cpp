@@ -2,9 +2,13 @@
 #include "Quorvex/series/SwingTechniques.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 #include "Quorvex/series/KData.h"
+#include "Quorvex/series/OscillatorTechniques.h"
 #include "Quorvex/series/TechniqueRoutines.h"
 #include "Quorvex/series/TechniqueShape.h"
 
@@ -19,19 +23,31 @@ using technique::setReason;
 
 namespace {
 
-double mainPrice(const CKData &kdata, int k) {
-    return kdata.GetMainPrice(k);
+// The field of the bar that is its main price (open or close), read straight without
+// GetMainPrice's checks and choice at every read; null for the average price, which is computed.
+float tagKLINEDATA::*mainField(const CKData &kdata) {
+    const int type = kdata.GetMainDataType();
+    if (type == MAINDATA_AVERAGE)
+        return nullptr;
+    return type == MAINDATA_OPEN ? &tagKLINEDATA::open : &tagKLINEDATA::close;
+}
+
+// Gives fn(price), where price(j) is bar j's main price for each j of the series (a float, as
+// GetMainPrice gives it): the field read straight where the main price is one.
+template <typename Fn> auto withMainPrices(const CKData &kdata, Fn fn) {
+    if (const auto field = mainField(kdata))
+        return fn([bars = kdata.GetData(), field](int j) { return bars[j].*field; });
+    return fn([&kdata](int j) { return kdata.GetMainPrice(j); });
 }
 
 void mainPrices(const CKData &kdata, int first, int last, double *out) {
     // A range inside the series whose main price is a field of the bar (the usual case): one read
     // per bar, without GetMainPrice's checks for every bar of a fresh computation.
-    const int type = kdata.GetMainDataType();
-    if (first >= 0 && last < kdata.GetSize() && type != MAINDATA_AVERAGE) {
+    const auto field = mainField(kdata);
+    if (first >= 0 && last < kdata.GetSize() && field) {
         const tagKLINEDATA *bars = kdata.GetData();
-        const bool open = type == MAINDATA_OPEN;
         for (int k = first; k <= last; ++k)
-            *out++ = open ? bars[k].open : bars[k].close;
+            *out++ = bars[k].*field;
         return;
     }
     for (int k = first; k <= last; ++k)
@@ -39,20 +55,6 @@ void mainPrices(const CKData &kdata, int first, int last, double *out) {
 }
 
 } // namespace
-
-namespace technique {
-
-int rateOfChange(const CKData &kdata, int i, int days, double *value) {
-    if (i < days || days < 1 || i >= kdata.GetSize())
-        return 0;
-    const double base = mainPrice(kdata, i - days), now = mainPrice(kdata, i);
-    if (!(base > 0) || !(now > 0))
-        return 0;
-    *value = (now - base) * 100 / base;
-    return 1;
-}
-
-} // namespace technique
 
 // ---- CMACD --------------------------------------------------------------------------------------
 
@@ -72,7 +74,8 @@ int CMACD::ParamsInRange() {
 
 CMACD::Lines CMACD::fresh(int i) {
     // The inputs are read in one go, so the steps run as one chain of arithmetic.
-    const int k = std::max(i - (freshSteps() - 1), 0);
+    const double s = shortDays, l = longDays;
+    const int k = technique::smoothingStart(i, (s - 1) / (s + 1), (l - 1) / (l + 1));
     m_inputs.resize(static_cast<size_t>(i - k) + 1);
     input()(*m_pKData, k, i, m_inputs.data());
     Lines m;
@@ -117,20 +120,24 @@ int CMACD::FillLines(int first, int last, int lines) {
     LineFill fill;
     if (lines != 4 || !OpenLines(4, first, last, &fill) || fill.first != first)
         return 0;
-    constexpr int kBlock = 256; // inputs read a block at a time
+    const int valued = std::max({shortDays, longDays, deaDays}) - 1; // the first bar hasValue() accepts
+    constexpr int kBlock = 32;                                       // inputs read a block at a time
     double inputs[kBlock];
     Lines m;
     bool found = false;
     for (int i = fill.first; i <= fill.last; ++i) {
-        const int n = (i - fill.first) % kBlock;
-        if (n == 0)
-            input()(*m_pKData, i, std::min(i + kBlock - 1, fill.last), inputs);
         if (fill.stored(1, i) && fill.stored(2, i) && fill.stored(3, i) && fill.stored(4, i)) {
             m = {fill.value(1, i), fill.value(2, i), fill.value(3, i), fill.value(4, i)};
-        } else if (!hasValue(i)) {
+            found = true;
+            continue;
+        } else if (i < valued) {
             continue;
         } else if (found) {
-            step(m, inputs[n]);
+            const int end = std::min(i + kBlock - 1, fill.last);
+            input()(*m_pKData, i, end, inputs);
+            i = stepUnstored(m, inputs, i, end, fill) - 1;
+            m = {fill.value(1, i), fill.value(2, i), fill.value(3, i), fill.value(4, i)};
+            continue;
         } else {
             m = fresh(i);
         }
@@ -143,25 +150,23 @@ int CMACD::FillLines(int first, int last, int lines) {
     return 1;
 }
 
-// How many bars back a fresh computation seeds its averages: the first step at which both seed
-// weights fall below 0.001. It depends on the two day counts alone, so it is kept for them.
-int CMACD::freshSteps() {
-    if (m_freshShort == shortDays && m_freshLong == longDays)
-        return m_freshSteps;
-    const double s = shortDays, l = longDays;
-    const double rs = (s - 1) / (s + 1), rl = (l - 1) / (l + 1);
-    double ws = 1, wl = 1;
-    int m = 1;
-    for (;; ++m) {
-        ws *= rs;
-        wl *= rl;
-        if (ws < 0.001 && wl < 0.001)
-            break;
+// Steps on from m over bars from..to, storing each, up to the first bar whose lines are all
+// stored already; gives that bar (to + 1 when there is none). inputs[k] is bar from + k's input.
+// Out of line, so the chain of steps stays in registers: around the pass's calls it would go
+// through memory.
+int CMACD::stepUnstored(const Lines &m, const double *inputs, int from, int to, LineFill &fill) const {
+    const double s = shortDays, l = longDays, d = deaDays;
+    LineFill f = fill; // a copy of its own: the flags' stores would make it be read again at each bar
+    Lines n = m;
+    int i = from;
+    for (; i <= to && !(f.stored(1, i) && f.stored(2, i) && f.stored(3, i) && f.stored(4, i)); ++i) {
+        step(n, inputs[i - from], s, l, d);
+        f.store(1, i, n.emaShort);
+        f.store(2, i, n.emaLong);
+        f.store(3, i, n.dif);
+        f.store(4, i, n.dea);
     }
-    m_freshShort = shortDays;
-    m_freshLong = longDays;
-    m_freshSteps = m;
-    return m;
+    return i;
 }
 
 CMACD::Input CMACD::input() const {
@@ -241,23 +246,27 @@ int CPSY::Compute1(double *value, int i, int) {
 // The rising bars of the window counted as the pass moves: the same whole number the window's sum
 // of ones and zeros gives.
 int CPSY::FillValueLine(int first, int last) {
-    const CKData &k = *m_pKData;
-    auto rose = [&k](int j) { return k.GetMainPrice(j) > k.GetMainPrice(j - 1) ? 1 : 0; };
-    int counted = -1, rising = 0; // rising bars of counted - days + 1..counted
-    return FillLine(first, last, [&](int i, double &out) {
-        if (i < days)
-            return 0;
-        if (counted != i - 1) {
-            rising = 0;
-            for (int j = i - days + 1; j < i; ++j)
-                rising += rose(j);
-        } else {
-            rising -= rose(i - days);
-        }
-        rising += rose(i);
-        counted = i;
-        out = 100.0 * rising / days;
-        return 1;
+    PassScope pass(*this); // may load the defaults, so before days is read
+    if (!m_pKData)
+        return 0;
+    return withMainPrices(*m_pKData, [&](auto price) {
+        auto rose = [&price](int j) { return price(j) > price(j - 1) ? 1 : 0; };
+        int counted = -1, rising = 0; // rising bars of counted - days + 1..counted
+        return FillLine(first, last, [&](int i, double &out) {
+            if (i < days)
+                return 0;
+            if (counted != i - 1) {
+                rising = 0;
+                for (int j = i - days + 1; j < i; ++j)
+                    rising += rose(j);
+            } else {
+                rising -= rose(i - days);
+            }
+            rising += rose(i);
+            counted = i;
+            out = 100.0 * rising / days;
+            return 1;
+        });
     });
 }
 
@@ -293,15 +302,29 @@ int CCR::ParamsInRange() {
 }
 
 namespace {
-// How far bar j (j >= 1) reaches above (Sign 1) or below (Sign -1) the previous bar's middle.
+// std::max(0.0, x) (x when above zero, else +0) without a branch: whether a bar reaches beyond the
+// previous bar's middle is a coin toss, and the mispredictions cost more than the rest of the term.
+double aboveZero(double x) {
+    const uint64_t keep = 0.0 < x ? ~uint64_t{0} : 0;
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & keep);
+}
+// How far bar j reaches above (t[0]) and below (t[1]) the previous bar's middle (0 for bar 0).
+void crReaches(const CKData &k, int j, double *t) {
+    t[0] = t[1] = 0.0;
+    if (j < 1)
+        return;
+    const tagKLINEDATA &prev = k.ElementAt(j - 1), &bar = k.ElementAt(j);
+    const double mid = (static_cast<double>(prev.open) + prev.high + prev.low + prev.close) / 4;
+    t[0] = aboveZero(bar.high - mid);
+    t[1] = aboveZero(mid - bar.low);
+}
+// One of them: above (Sign 1) or below (Sign -1).
 template <int Sign> struct CrReach {
     const CKData *k;
     double operator()(int j) const {
-        if (j < 1)
-            return 0.0;
-        const tagKLINEDATA &prev = k->ElementAt(j - 1), &bar = k->ElementAt(j);
-        const double mid = (static_cast<double>(prev.open) + prev.high + prev.low + prev.close) / 4;
-        return Sign > 0 ? std::max(0.0, bar.high - mid) : std::max(0.0, mid - bar.low);
+        double t[2];
+        crReaches(*k, j, t);
+        return t[Sign > 0 ? 0 : 1];
     }
 };
 int crOf(double up, double down, double &out) {
@@ -320,18 +343,14 @@ int CCR::barValue(int i, double &out) {
     return crOf(up, down, out);
 }
 
-// The pass reads the reaches' running sums straight where they are exact.
+// Each window's reaches summed newest first as barValue's loop sums them (running sums, where
+// barValue takes them, give the same sums only while they are exact, so the pass does not keep
+// their bookkeeping).
 int CCR::FillValueLine(int first, int last) {
     PassScope pass(*this); // may load the defaults, so before days is read
-    const int exactLast = std::min(last, SteadyLast());
-    const double *up =
-        exactLast >= 0 && exactLast < BarCount() ? RunningSums(1, exactLast, CrReach<1>{m_pKData}) : nullptr;
-    const double *down = up ? RunningSums(2, exactLast, CrReach<-1>{m_pKData}) : nullptr;
-    return FillLine(first, last, [&](int i, double &out) {
-        if (!down || i > exactLast || i < days)
-            return barValue(i, out);
-        return crOf(up[i + 1] - up[i + 1 - days], down[i + 1] - down[i + 1 - days], out);
-    });
+    return FillWindowLine<2>(
+        first, last, days, SumFrom::Newest, [this](int j, double *t) { crReaches(*m_pKData, j, t); },
+        [this](int i, const double *sums, double &out) { return i >= days && crOf(sums[0], sums[1], out); });
 }
 
 int CCR::Compute5(double *cr, double *ma1, double *ma2, double *ma3, double *ma4, int i, int) {
@@ -468,19 +487,50 @@ int CKST::ParamsInRange() {
     return technique::daysListValid(daysList) && CAveragedTechnique::ParamsInRange();
 }
 
-int CKST::barValue(int i, double &out) {
-    if (static_cast<uint32_t>(i) < MaxDays(daysList))
-        return 0;
+namespace {
+// KST of bar i, at or beyond the longest of lags[0..count), from price(j), bar j's main price: the
+// rates of change over the lags in percent weighted 1, 2, 3, ...; 0 when a price is not above 0.
+// The count is an int, or a constant that unrolls the loop.
+template <typename Price, typename Count>
+int kstAt(const Price &price, const uint32_t *lags, Count count, int i, double &out) {
+    const double now = price(i);
     double sum = 0, weights = 0;
-    for (int e = 0; e < daysList.GetSize(); ++e) {
-        double roc = 0;
-        if (!technique::rateOfChange(*m_pKData, i, static_cast<int>(daysList.GetAt(e)), &roc))
+    for (int e = 0; e < count; ++e) {
+        const double base = price(i - static_cast<int>(lags[e]));
+        if (!(base > 0) || !(now > 0))
             return 0;
-        sum += (e + 1) * roc;
+        sum += (e + 1) * ((now - base) * 100 / base);
         weights += e + 1;
     }
     out = sum / weights;
     return 1;
+}
+} // namespace
+
+int CKST::barValue(int i, double &out) {
+    if (static_cast<uint32_t>(i) < MaxDays(daysList))
+        return 0;
+    const CKData &k = *m_pKData;
+    return kstAt([&k](int j) { return k.GetMainPrice(j); }, daysList.GetData(), daysList.GetSize(), i, out);
+}
+
+// The days list and the longest lag read once for the pass, not at every bar. The usual list of
+// four lags is unrolled: the loop over a list of any length took half the pass (its exit
+// mispredicted at every bar).
+int CKST::FillValueLine(int first, int last) {
+    PassScope pass(*this); // may load the defaults, so before the days list is read
+    if (!m_pKData)
+        return 0;
+    const int longest = static_cast<int>(MaxDays(daysList));
+    const uint32_t *lags = daysList.GetData();
+    auto fill = [&](auto count) {
+        return withMainPrices(*m_pKData, [&](auto price) {
+            return FillLine(first, last,
+                            [&](int i, double &out) { return i >= longest && kstAt(price, lags, count, i, out); });
+        });
+    };
+    const int count = daysList.GetSize();
+    return count == 4 ? fill(std::integral_constant<int, 4>{}) : fill(count);
 }
 
 SignalIntensity CKST::SignalAt(int i, int *reason) {

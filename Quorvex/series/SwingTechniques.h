@@ -56,20 +56,19 @@ private:
     struct Lines {
         double emaShort = 0, emaLong = 0, dif = 0, dea = 0;
     };
-    // The step form: the lines one bar on from the bar before (inline: a fresh form is a chain of
-    // about 90 of them).
-    void step(Lines &m, double input) const {
-        const double s = shortDays, l = longDays, d = deaDays;
+    // The step form: the lines one bar on from the bar before, for the day counts s, l and d
+    // (inline: a fresh form is a chain of about 90 of them).
+    static void step(Lines &m, double input, double s, double l, double d) {
         m.emaShort = ((s - 1) * m.emaShort + 2 * input) / (s + 1);
         m.emaLong = ((l - 1) * m.emaLong + 2 * input) / (l + 1);
         m.dif = m.emaShort - m.emaLong;
         m.dea = ((d - 1) * m.dea + 2 * m.dif) / (d + 1);
     }
+    void step(Lines &m, double input) const { step(m, input, shortDays, longDays, deaDays); }
+    [[gnu::noinline]] int stepUnstored(const Lines &m, const double *inputs, int from, int to, LineFill &fill) const;
     // The full form: seeded where the seed's weight falls below 0.001 and stepped up to bar i.
     Lines fresh(int i);
     bool hasValue(int i) const;
-    int freshSteps();
-    int m_freshShort = 0, m_freshLong = 0, m_freshSteps = 0;
     std::vector<double> m_inputs; // a fresh computation's inputs, kept to spare an allocation each time
 };
 
@@ -194,13 +193,9 @@ public:
     CKST() { CKST::LoadDefaultParams(); }
     explicit CKST(CKData *kdata) : BarValueLine(kdata) { CKST::LoadDefaultParams(); }
     void LoadDefaultParams() override;
+    int FillValueLine(int first, int last) override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
 
     CSPDWordArray daysList;
 };
-
-namespace technique {
-// Rate of change of the main price over `days` bars in percent, as ROC computes it.
-int rateOfChange(const CKData &kdata, int i, int days, double *value);
-} // namespace technique

@@ -427,6 +427,17 @@ TEST(IndicatorPaths, AWholeLinePassStoresWhatABarByBarPassStoresOffTheGrid) {
     expectWholeLinePassesStoreBarByBarValues(makeSeries(bars));
 }
 
+// The same with the open price or the average price as the main price: a fill may read the main
+// price's field straight, and must read the one GetMainPrice gives.
+TEST(IndicatorPaths, AWholeLinePassStoresWhatABarByBarPassStoresForEveryMainPrice) {
+    for (const int type : {MAINDATA_OPEN, MAINDATA_AVERAGE}) {
+        SCOPED_TRACE(type);
+        CKData series = tickGridSeries();
+        series.SetMainDataType(type);
+        expectWholeLinePassesStoreBarByBarValues(series);
+    }
+}
+
 // A class with its whole-line fills turned off: the pane's pass then computes every bar through
 // the computing call.
 template <typename T> class Unfilled : public T {
