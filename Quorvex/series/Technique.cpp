@@ -457,6 +457,15 @@ bool CTechnique::OpenLines(int lines, int first, int last, LineFill *fill) {
     return fill->first <= fill->last;
 }
 
+bool CTechnique::NoneStored(const LineFill &fill, int lines) {
+    const auto count = static_cast<size_t>(fill.last - fill.first + 1);
+    for (int n = 0; n < lines; ++n) {
+        if (std::memchr(fill.flags[n] + (fill.first - fill.offset), 1, count)) // a flag is 0 or 1
+            return false;
+    }
+    return true;
+}
+
 bool CTechnique::SizeCache() {
     if (!m_pKData)
         return false;

@@ -484,6 +484,32 @@ protected:
     };
     // False when there is nothing to fill; the caller then computes bar by bar.
     bool OpenLines(int lines, int first, int last, LineFill *fill);
+    // Whether no bar of the fill's range has any of lines 1..lines stored (a pass after a reset).
+    static bool NoneStored(const LineFill &fill, int lines);
+    // FillBars over a range where nothing is stored: every bar's values and flags are written
+    // straight, a bar without values flagged empty. The line pointers are copied into locals
+    // first: a flag is a byte, and a byte store may alias any object whose address has escaped
+    // (`fill` has), which made the loop reload every pointer after every flag it wrote. Out of line
+    // and flattened: the body's per-bar function is then inlined into the loop (a call per bar kept
+    // the pointers on the stack).
+    template <int Lines, typename Body>
+    [[gnu::noinline, gnu::flatten]] static void FillUnstored(const LineFill &fill, Body &body) {
+        double *values[Lines];
+        uint8_t *flags[Lines];
+        const int offset = fill.offset;
+        for (int n = 0; n < Lines; ++n) {
+            values[n] = fill.values[n];
+            flags[n] = fill.flags[n];
+        }
+        for (int i = fill.first; i <= fill.last; ++i) {
+            double v[Lines] = {};
+            const uint8_t has = body(i, v) ? 1 : 0;
+            for (int n = 0; n < Lines; ++n) {
+                values[n][i - offset] = v[n];
+                flags[n][i - offset] = has;
+            }
+        }
+    }
     // Lines 1..Lines of first..last as a call of the computing operation per bar stores them:
     // body(i, values) gives 1 with bar i's values or 0 without. Bars already stored are left alone.
     template <int Lines, typename Body> int FillBars(int first, int last, Body body) {
@@ -491,6 +517,10 @@ protected:
         LineFill fill;
         if (!OpenLines(Lines, first, last, &fill))
             return 0;
+        if (NoneStored(fill, Lines)) {
+            FillUnstored<Lines>(fill, body);
+            return 1;
+        }
         for (int i = fill.first; i <= fill.last; ++i) {
             bool stored = true;
             for (int n = 1; n <= Lines && stored; ++n)

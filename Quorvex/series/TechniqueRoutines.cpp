@@ -74,18 +74,49 @@ int computeLines(CTechnique *t, int lines, double *v, int k, int usePrevious) {
 // Low and high widened by lines[0..count)[from..to), bar after bar, as RangeTracker::add takes
 // them, in a loop of its own that keeps both in registers (kept out of line: inlined into a caller
 // that passes its own low and high, they went through memory at every bar).
-template <int Count>
-[[gnu::noinline]] void widen(const double *const *lines, int from, int to, double *lowOut, double *highOut) {
-    double low = *lowOut, high = *highOut;
-    const double *line[Count];
-    for (int n = 0; n < Count; ++n)
-        line[n] = lines[n];
+template <int Count> void widenInOrder(const double *const *line, int from, int to, double &low, double &high) {
     for (int c = from; c < to; ++c) {
         for (int n = 0; n < Count; ++n) {
             const double v = line[n][c];
             low = v < low ? v : low;
             high = v > high ? v : high;
         }
+    }
+}
+// The same in four lanes of bars, so no comparison waits on the one before it. The least and the
+// greatest of a set do not depend on the order they are taken in (a NaN never wins either way),
+// except which of +0 and -0 comes first: a bound of zero is taken again in bar order.
+template <int Count>
+[[gnu::noinline]] void widen(const double *const *lines, int from, int to, double *lowOut, double *highOut) {
+    constexpr int kLanes = 4;
+    const double *line[Count];
+    for (int n = 0; n < Count; ++n)
+        line[n] = lines[n];
+    double lows[kLanes], highs[kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+        lows[l] = *lowOut;
+        highs[l] = *highOut;
+    }
+    int c = from;
+    for (; c + kLanes <= to; c += kLanes) {
+        for (int n = 0; n < Count; ++n) {
+            for (int l = 0; l < kLanes; ++l) {
+                const double v = line[n][c + l];
+                lows[l] = v < lows[l] ? v : lows[l];
+                highs[l] = v > highs[l] ? v : highs[l];
+            }
+        }
+    }
+    widenInOrder<Count>(line, c, to, lows[0], highs[0]);
+    double low = lows[0], high = highs[0];
+    for (int l = 1; l < kLanes; ++l) {
+        low = lows[l] < low ? lows[l] : low;
+        high = highs[l] > high ? highs[l] : high;
+    }
+    if (low == 0 || high == 0) {
+        low = *lowOut;
+        high = *highOut;
+        widenInOrder<Count>(line, from, to, low, high);
     }
     *lowOut = low;
     *highOut = high;
