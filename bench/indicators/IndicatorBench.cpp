@@ -199,6 +199,32 @@ Row measure(CKData &series, const plain::Bars &bars, int id) {
     return row;
 }
 
+// What a pass pays before any formula, per bar: copying one price of every bar into a line, from
+// the series' bar records and from a plain array, and the same from the array with a validity
+// flag stored beside each value.
+struct Floor {
+    double records = 0, array = 0, flagged = 0;
+};
+
+Floor measureFloor(const CKData &series, const plain::Bars &bars) {
+    std::vector<double> values(kBars);
+    std::vector<uint8_t> flags(kBars);
+    const auto copy = [&](auto price, bool flag) {
+        return fastest(9, [&] {
+                   for (int i = 0; i < kBars; ++i) {
+                       values[static_cast<size_t>(i)] = price(i);
+                       if (flag)
+                           flags[static_cast<size_t>(i)] = 1;
+                   }
+                   g_sink = values[kBars / 2] + flags[kBars / 2];
+               }) /
+               kBars;
+    };
+    const auto fromRecords = [&](int i) { return series[i].close; };
+    const auto fromArray = [&](int i) { return bars.close[static_cast<size_t>(i)]; };
+    return {copy(fromRecords, false), copy(fromArray, false), copy(fromArray, true)};
+}
+
 std::string name(int id) {
     const std::u16string n = TechniqueShortName(id);
     return std::string(n.begin(), n.end());
@@ -262,5 +288,9 @@ int main(int argc, char **argv) {
     for (size_t g = 0; g < std::size(kGoals); ++g)
         std::printf("%s: missed by %s\n", kGoals[g].title, missed[g].empty() ? "none" : missed[g].c_str() + 1);
     std::printf("(%d indicators measured)\n", measured);
+    const Floor f = measureFloor(series, bars);
+    std::printf("copying the close of every bar into a line: %.2f ns/bar from the %zu-byte bar records, %.2f "
+                "ns/bar from a plain array, %.2f ns/bar from the array with a flag per value\n",
+                f.records * 1e9, sizeof(tagKLINEDATA), f.array * 1e9, f.flagged * 1e9);
     return 0;
 }
