@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -196,6 +197,33 @@ TEST(TechniqueValueRange, EdgesOfTheWidenedRange) {
         EXPECT_EQ(t.ValueRange(0, 9, &low, &high), c.result);
         EXPECT_NEAR(low, c.low, 1e-12);
         EXPECT_NEAR(high, c.high, 1e-12);
+    }
+}
+
+// A range over stored values takes them in lanes of bars; its bounds are still those of the first
+// pass, which takes the values one by one, to the bit: which of +0 and -0 comes first in bar order
+// (here +0, while -0 sits in an earlier lane), and a NaN that widens nothing unless it comes first.
+TEST(TechniqueValueRange, StoredValuesGiveTheBoundsOfTheFirstPass) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<double>> lines = {
+        {5, 0.0, 3, 2, -0.0, 7, 1, 4, 6, 8, 9},
+        {5, -0.0, 3, 2, 0.0, 7, 1, 4, 6, 8, 9},
+        {-5, 0.0, -3, -2, -0.0, -7, -1, -4, -6},
+        {1, nan, 3, -2, 9, nan, 4, 4, 0.5, 12},
+        {nan, 1, 3, -2, 9, 4, 4, 0.5, 12},
+    };
+    for (const auto &line : lines) {
+        CKData k = flatSeries(static_cast<int>(line.size()));
+        ScriptedTechnique t(&k);
+        t.line.assign(line.begin(), line.end());
+        const int last = static_cast<int>(line.size()) - 1;
+        double low1 = 0, high1 = 0, low2 = 0, high2 = 0;
+        ASSERT_EQ(t.ValueRange(0, last, &low1, &high1), 1);
+        const int computed = t.computed;
+        ASSERT_EQ(t.ValueRange(0, last, &low2, &high2), 1);
+        EXPECT_EQ(t.computed, computed); // the second pass read the cache only
+        EXPECT_EQ(std::bit_cast<uint64_t>(low2), std::bit_cast<uint64_t>(low1)) << line[1];
+        EXPECT_EQ(std::bit_cast<uint64_t>(high2), std::bit_cast<uint64_t>(high1)) << line[1];
     }
 }
 
