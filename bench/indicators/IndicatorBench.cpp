@@ -210,14 +210,15 @@ Floor measureFloor(const CKData &series, const plain::Bars &bars) {
     std::vector<double> values(kBars);
     std::vector<uint8_t> flags(kBars);
     const auto copy = [&](auto price, bool flag) {
-        return fastest(9, [&] {
-                   for (int i = 0; i < kBars; ++i) {
-                       values[static_cast<size_t>(i)] = price(i);
-                       if (flag)
-                           flags[static_cast<size_t>(i)] = 1;
-                   }
-                   g_sink = values[kBars / 2] + flags[kBars / 2];
-               }) /
+        return fastest(9,
+                       [&] {
+                           for (int i = 0; i < kBars; ++i) {
+                               values[static_cast<size_t>(i)] = price(i);
+                               if (flag)
+                                   flags[static_cast<size_t>(i)] = 1;
+                           }
+                           g_sink = values[kBars / 2] + flags[kBars / 2];
+                       }) /
                kBars;
     };
     const auto fromRecords = [&](int i) { return series[i].close; };

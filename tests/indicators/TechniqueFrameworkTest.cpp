@@ -206,10 +206,8 @@ TEST(TechniqueValueRange, EdgesOfTheWidenedRange) {
 TEST(TechniqueValueRange, StoredValuesGiveTheBoundsOfTheFirstPass) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::vector<double>> lines = {
-        {5, 0.0, 3, 2, -0.0, 7, 1, 4, 6, 8, 9},
-        {5, -0.0, 3, 2, 0.0, 7, 1, 4, 6, 8, 9},
-        {-5, 0.0, -3, -2, -0.0, -7, -1, -4, -6},
-        {1, nan, 3, -2, 9, nan, 4, 4, 0.5, 12},
+        {5, 0.0, 3, 2, -0.0, 7, 1, 4, 6, 8, 9},  {5, -0.0, 3, 2, 0.0, 7, 1, 4, 6, 8, 9},
+        {-5, 0.0, -3, -2, -0.0, -7, -1, -4, -6}, {1, nan, 3, -2, 9, nan, 4, 4, 0.5, 12},
         {nan, 1, 3, -2, 9, 4, 4, 0.5, 12},
     };
     for (const auto &line : lines) {
