@@ -627,26 +627,38 @@ double noVolume(const CKData &k, int j) {
 } // namespace
 
 int CEMV::barValue(int i, double &out) {
-    if (i < days)
+    // Reached only for a bar whose value is not stored: one the pane's pass has filled has none.
+    if (i < days || (i >= m_filledFirst && i <= m_filledLast))
         return 0;
-    // A bar without volume anywhere in the window leaves it without a value. Half the bars of a
-    // series with a day in twenty without volume have none, and the pane's pass asks for each
-    // again in turn: the day found for the bar before usually answers, checked where it stands.
+    // A bar without volume anywhere in the window leaves it without a value.
     const CKData &k = *m_pKData;
-    const int known = m_noVolumeDay;
-    if (known > i - days && known <= i && noVolume(k, known) > 0)
-        return 0;
-    for (int j = i; j > i - days; --j) {
-        if (noVolume(k, j) > 0) {
-            m_noVolumeDay = j;
+    for (int j = i; j > i - days; --j)
+        if (noVolume(k, j) > 0)
             return 0;
-        }
-    }
     double sum = 0;
     for (int j = i; j > i - days; --j)
         sum += emvTerm(k, j);
     out = sum / days;
     return 1;
+}
+
+// Half the bars of a series with a day in twenty without volume have no value, and the pane's
+// pass, taking the average after the value line, asks for each again: while it runs, the bars the
+// value line's fill decided answer without a look at the series (a cache miss per run of such
+// bars) or a walk over the window.
+int CEMV::FillLines(int first, int last, int lines) {
+    if (lines != 2)
+        return 0;
+    PassScope pass(*this); // may load the defaults, so before days and maDays are read
+    // Every bar of the range inside the cache is now stored or has no value.
+    if (FillValueLine(first, last)) {
+        m_filledFirst = std::max(first, CacheFirstIndex());
+        m_filledLast = std::min(last, CacheFirstIndex() + CacheLength() - 1);
+    }
+    const int averaged = FillAverages(first, last, {maDays}, maDays - 1);
+    m_filledFirst = 0;
+    m_filledLast = -1;
+    return averaged;
 }
 
 int CEMV::FillValueLine(int first, int last) {

@@ -154,11 +154,12 @@ public:
     int barValue(int i, double &out);
     using BarValueLine::BarValueLine;
     int FillValueLine(int first, int last) override;
+    int FillLines(int first, int last, int lines) override;
     SignalIntensity SignalAt(int i, int *reason) override;
 
 private:
-    // The day without volume barValue found last: a hint, checked against the series at each use.
-    int m_noVolumeDay = -1;
+    // While the pane's pass fills both lines: the bars its fill of line 1 decided (none otherwise).
+    int m_filledFirst = 0, m_filledLast = -1;
 };
 
 // Volume relative strength (id 22).
