@@ -158,12 +158,27 @@ SignalIntensity CDMKI::SignalAt(int i, int *reason) {
 // ---- CPCNT, CHLC --------------------------------------------------------------------------------
 
 namespace {
-// Bar i's change from the bar before in percent: 1 with it in out, 0 without. Inlined into a
-// pass's loop, where a call per bar kept the divisions of neighbouring bars from overlapping.
-[[gnu::always_inline]] inline int percentChange(const CKData &k, int i, double &out) {
+// Main prices as GetMainPrice gives them, for a pass's loop over bars inside the series: the bars'
+// address and the main-data type are held here (read through the series, every flag the loop
+// stores, a byte that may alias it, made the loop fetch them again).
+struct PassMainPrices {
+    explicit PassMainPrices(const CKData &kdata) : k(&kdata), bars(kdata.GetData()), type(kdata.GetMainDataType()) {}
+    float operator()(int i) const {
+        if (type == MAINDATA_OPEN)
+            return bars[i].open;
+        return type == MAINDATA_AVERAGE ? k->GetMainPrice(i) : bars[i].close;
+    }
+    const CKData *k;
+    const tagKLINEDATA *bars;
+    int type;
+};
+// Bar i's change from the bar before in percent, price(j) giving bar j's main price: 1 with it in
+// out, 0 without. Inlined into the pass's loop, where a call per bar kept the divisions of
+// neighbouring bars from overlapping.
+template <typename Price> [[gnu::always_inline]] inline int percentChange(Price price, int i, double &out) {
     if (i < 1)
         return 0;
-    const double before = k.GetMainPrice(i - 1), now = k.GetMainPrice(i);
+    const double before = price(i - 1), now = price(i);
     if (!(before > 0) || !(now > 0))
         return 0;
     out = 100 * (now - before) / before;
@@ -172,11 +187,14 @@ namespace {
 } // namespace
 
 int CPCNT::barValue(int i, double &out) {
-    return percentChange(*m_pKData, i, out);
+    return percentChange([&k = *m_pKData](int j) { return k.GetMainPrice(j); }, i, out);
 }
 
 int CPCNT::FillValueLine(int first, int last) {
-    return FillLine(first, last, [&k = *m_pKData](int i, double &out) { return percentChange(k, i, out); });
+    if (!m_pKData)
+        return 0;
+    return FillLine(first, last,
+                    [price = PassMainPrices(*m_pKData)](int i, double &out) { return percentChange(price, i, out); });
 }
 
 SignalIntensity CPCNT::SignalAt(int i, int *reason) {
@@ -219,11 +237,13 @@ SignalIntensity CHLC::SignalAt(int i, int *reason) {
 
 // ---- CCDP ---------------------------------------------------------------------------------------
 
-// Inlined into the pass's loop, where a call per bar cost more than the arithmetic.
-[[gnu::always_inline]] inline int CCDP::barLines(int i, double *v) const {
+namespace {
+// The levels of bar i (i >= 1) from the bar before. Inlined into the pass's loop, where a call per
+// bar cost more than the arithmetic.
+[[gnu::always_inline]] inline int cdpLevels(const tagKLINEDATA *bars, int i, double *v) {
     if (i < 1)
         return 0;
-    const tagKLINEDATA &prev = m_pKData->ElementAt(i - 1);
+    const tagKLINEDATA &prev = bars[i - 1];
     const double h = prev.high, lo = prev.low, c = prev.close;
     const double cdp = (h + lo + 2 * c) / 4;
     v[0] = cdp + (h - lo);
@@ -232,6 +252,7 @@ SignalIntensity CHLC::SignalAt(int i, int *reason) {
     v[3] = 2 * cdp - h;
     return 1;
 }
+} // namespace
 
 int CCDP::Compute4(double *ah, double *nh, double *al, double *nl, int i, int) {
     if (!BeginCompute(i))
@@ -240,7 +261,7 @@ int CCDP::Compute4(double *ah, double *nh, double *al, double *nl, int i, int) {
     double *p[4] = {ah ? ah : &v[0], nh ? nh : &v[1], al ? al : &v[2], nl ? nl : &v[3]};
     if (LoadFromCache(i, p[0], p[1], p[2], p[3]))
         return 1;
-    if (!barLines(i, v))
+    if (!cdpLevels(m_pKData->GetData(), i, v))
         return 0;
     for (int n = 0; n < 4; ++n)
         *p[n] = v[n];
@@ -249,7 +270,12 @@ int CCDP::Compute4(double *ah, double *nh, double *al, double *nl, int i, int) {
 }
 
 int CCDP::FillLines(int first, int last, int lines) {
-    return lines == 4 && FillBars<4>(first, last, [this](int i, double *v) { return barLines(i, v); });
+    if (lines != 4 || !m_pKData)
+        return 0;
+    // The bars read through a pointer of the loop's own: through the series, every flag stored
+    // (a byte, which may alias it) made the loop fetch the bars' address anew.
+    const tagKLINEDATA *bars = m_pKData->GetData();
+    return FillBars<4>(first, last, [bars](int i, double *v) { return cdpLevels(bars, i, v); });
 }
 
 int CCDP::ValueRange(int first, int last, double *low, double *high) {

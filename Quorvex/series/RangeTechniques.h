@@ -56,9 +56,6 @@ public:
     int ValueRange(int first, int last, double *low, double *high) override;
     int Compute4(double *ah, double *nh, double *al, double *nl, int i, int usePrevious) override;
     int FillLines(int first, int last, int lines) override;
-
-private:
-    int barLines(int i, double *v) const;
 };
 
 // Accumulated swing index over the last `days` bars that have one (id 48).
