@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Quorvex/series/KData.h"
+#include "Quorvex/series/PassMainPrices.h"
 #include "Quorvex/series/TechniqueRoutines.h"
 #include "Quorvex/series/TechniqueShape.h"
 
@@ -69,11 +70,10 @@ int CCYO::FillValueLine(int first, int last) {
     if (!m_pKData || first < 0 || first > last || last >= BarCount())
         return 0;
     const Lags l = lags();
-    const int from = std::max(first - static_cast<int>(l.longest), 0);
-    const double *prices = passPrices(from, last);
-    return FillLine(first, last, [&](int i, double &out) {
-        return cycleAt(
-            l, i, [&](int j) { return prices[j - from]; }, &out);
+    // Each bar's prices read inline: the bar the pass reaches comes from memory while the
+    // divisions of the bars before it run.
+    return FillLine(first, last, [&l, price = technique::PassMainPrices(*m_pKData)](int i, double &out) {
+        return cycleAt(l, i, price, &out);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Quorvex/series/KData.h"
+#include "Quorvex/series/PassMainPrices.h"
 #include "Quorvex/series/TechniqueRoutines.h"
 #include "Quorvex/series/TechniqueShape.h"
 
@@ -17,6 +18,7 @@ using technique::intensitiesValid;
 using technique::intensityValid;
 using technique::kTiny;
 using technique::kZoneBars;
+using technique::PassMainPrices;
 using technique::setReason;
 
 // ---- CREI ---------------------------------------------------------------------------------------
@@ -158,20 +160,6 @@ SignalIntensity CDMKI::SignalAt(int i, int *reason) {
 // ---- CPCNT, CHLC --------------------------------------------------------------------------------
 
 namespace {
-// Main prices as GetMainPrice gives them, for a pass's loop over bars inside the series: the bars'
-// address and the main-data type are held here (read through the series, every flag the loop
-// stores, a byte that may alias it, made the loop fetch them again).
-struct PassMainPrices {
-    explicit PassMainPrices(const CKData &kdata) : k(&kdata), bars(kdata.GetData()), type(kdata.GetMainDataType()) {}
-    float operator()(int i) const {
-        if (type == MAINDATA_OPEN)
-            return bars[i].open;
-        return type == MAINDATA_AVERAGE ? k->GetMainPrice(i) : bars[i].close;
-    }
-    const CKData *k;
-    const tagKLINEDATA *bars;
-    int type;
-};
 // Bar i's change from the bar before in percent, price(j) giving bar j's main price: 1 with it in
 // out, 0 without. Inlined into the pass's loop, where a call per bar kept the divisions of
 // neighbouring bars from overlapping.
