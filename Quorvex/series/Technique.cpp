@@ -296,12 +296,13 @@ int CTechnique::ComputeWithAverage(double *value, double *average, int i, int, i
 // Each bar's averages are the same sums, in the same order, as a walk back over the cache per bar,
 // but taken from a list of line 1's values (bars without one left out) instead of a cache look-up
 // and a computing call per step.
-int CTechnique::FillAverages(int first, int last, std::initializer_list<int> windows, int from) {
+int CTechnique::FillAverages(int first, int last, std::initializer_list<int> windows, int from, bool valuesFilled) {
     PassScope pass(*this);
     LineFill fill;
     const int lines = static_cast<int>(windows.size()) + 1;
     if (windows.size() == 0 || std::min(windows) <= 0 || !OpenLines(lines, first, last, &fill))
         return 0;
+    const int knownFirst = fill.first, knownLast = valuesFilled ? fill.last : fill.first - 1;
     // Bars whose averages are stored have their own value stored too (or none at all).
     if (!UnstoredSpan(2, &fill.first, &fill.last))
         return 1;
@@ -315,19 +316,27 @@ int CTechnique::FillAverages(int first, int last, std::initializer_list<int> win
         if (std::find(at(line, stored), at(line, fill.last) + 1, 1) != at(line, fill.last) + 1)
             stored = fill.last + 1;
     if (fill.first < stored)
-        AveragesOfValues(fill, fill.first, stored - 1, windows, from);
+        AveragesOfValues(fill, fill.first, stored - 1, windows, from, knownFirst, knownLast);
     if (stored <= fill.last)
         AveragesOfStored(fill, stored, fill.last, windows, from);
     return 1;
 }
 
-void CTechnique::AveragesOfValues(LineFill &fill, int first, int last, std::initializer_list<int> windows, int from) {
+void CTechnique::AveragesOfValues(LineFill &fill, int first, int last, std::initializer_list<int> windows, int from,
+                                  int knownFirst, int knownLast) {
     const int longest = std::max(windows);
     // Kept from pass to pass, so a pass writes no fresh pages; line 1 never fills averages.
     thread_local std::vector<double> values;
     thread_local std::vector<int> ends;
-    const int before = technique::presentValues(
-        first, last, longest - 1, [this](int k, double *x) { return LineValue(k, x); }, &values, &ends);
+    const auto value = [&](int k, double *x) {
+        if (k < knownFirst || k > knownLast)
+            return LineValue(k, x);
+        if (!fill.stored(1, k))
+            return 0;
+        *x = fill.value(1, k);
+        return 1;
+    };
+    const int before = technique::presentValues(first, last, longest - 1, value, &values, &ends);
     const int count = static_cast<int>(values.size());
     thread_local std::vector<double> sums[technique::kCacheLines - 1];
     size_t w = 0;

@@ -614,8 +614,10 @@ protected:
     // Lines 2.. (one for each window) of first..last: the means of the last `window` values of line 1
     // up to each bar, bars without one skipped, for the bars from `from` on that have enough of
     // them; line 1 stored where the bar has its own. What ComputeWithAverage (or a class's own walk
-    // back over the cache) gives bar by bar, for a whole range at once.
-    int FillAverages(int first, int last, std::initializer_list<int> windows, int from);
+    // back over the cache) gives bar by bar, for a whole range at once. `valuesFilled`: line 1 was
+    // just filled over first..last, so a bar of it inside the cache without line 1 stored has no
+    // value, and no computing call needs to find that out again.
+    int FillAverages(int first, int last, std::initializer_list<int> windows, int from, bool valuesFilled = false);
     // Line 1's value at bar k: from the cache when stored there, else through Compute1.
     int LineValue(int k, double *value) {
         const int c = k - m_nFirstIndex;
@@ -635,7 +637,9 @@ protected:
 private:
     // FillAverages for first..last in general, and for a run of bars that all have line 1 stored
     // and no average yet.
-    void AveragesOfValues(LineFill &fill, int first, int last, std::initializer_list<int> windows, int from);
+    // Line 1 is known from its flags alone at the bars knownFirst..knownLast.
+    void AveragesOfValues(LineFill &fill, int first, int last, std::initializer_list<int> windows, int from,
+                          int knownFirst, int knownLast);
     void AveragesOfStored(LineFill &fill, int first, int last, std::initializer_list<int> windows, int from);
     // Sizes the cache on its first store (to the series' bars then); false when it cannot be.
     bool PrepareCache() { return (m_nCacheLength >= 1 && m_nFirstIndex >= 0) || SizeCache(); }

@@ -158,8 +158,8 @@ public:
         if (lines != 2)
             return 0;
         PassScope pass(*this); // may load the defaults, so before maDays is read
-        FillValueLine(first, last);
-        return FillAverages(first, last, {maDays}, maDays - 1);
+        const bool filled = FillValueLine(first, last) != 0;
+        return FillAverages(first, last, {maDays}, maDays - 1, filled);
     }
 
     int maDays = 6;

@@ -627,8 +627,7 @@ double noVolume(const CKData &k, int j) {
 } // namespace
 
 int CEMV::barValue(int i, double &out) {
-    // Reached only for a bar whose value is not stored: one the pane's pass has filled has none.
-    if (i < days || (i >= m_filledFirst && i <= m_filledLast))
+    if (i < days)
         return 0;
     // A bar without volume anywhere in the window leaves it without a value.
     const CKData &k = *m_pKData;
@@ -640,25 +639,6 @@ int CEMV::barValue(int i, double &out) {
         sum += emvTerm(k, j);
     out = sum / days;
     return 1;
-}
-
-// Half the bars of a series with a day in twenty without volume have no value, and the pane's
-// pass, taking the average after the value line, asks for each again: while it runs, the bars the
-// value line's fill decided answer without a look at the series (a cache miss per run of such
-// bars) or a walk over the window.
-int CEMV::FillLines(int first, int last, int lines) {
-    if (lines != 2)
-        return 0;
-    PassScope pass(*this); // may load the defaults, so before days and maDays are read
-    // Every bar of the range inside the cache is now stored or has no value.
-    if (FillValueLine(first, last)) {
-        m_filledFirst = std::max(first, CacheFirstIndex());
-        m_filledLast = std::min(last, CacheFirstIndex() + CacheLength() - 1);
-    }
-    const int averaged = FillAverages(first, last, {maDays}, maDays - 1);
-    m_filledFirst = 0;
-    m_filledLast = -1;
-    return averaged;
 }
 
 int CEMV::FillValueLine(int first, int last) {

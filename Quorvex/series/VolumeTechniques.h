@@ -154,12 +154,7 @@ public:
     int barValue(int i, double &out);
     using BarValueLine::BarValueLine;
     int FillValueLine(int first, int last) override;
-    int FillLines(int first, int last, int lines) override;
     SignalIntensity SignalAt(int i, int *reason) override;
-
-private:
-    // While the pane's pass fills both lines: the bars its fill of line 1 decided (none otherwise).
-    int m_filledFirst = 0, m_filledLast = -1;
 };
 
 // Volume relative strength (id 22).
