@@ -295,22 +295,6 @@ SignalIntensity CBOLL::SignalAt(int i, int *reason) {
 
 // ---- CPV ----------------------------------------------------------------------------------------
 
-int CPV::barValue(int i, double &out) {
-    const tagKLINEDATA &bar = m_pKData->ElementAt(i);
-    if (!(bar.volume > 0.0001) || !(bar.amount > 0.0001))
-        return 0;
-    double x = static_cast<double>(bar.amount) / bar.volume;
-    int scalings = 0;
-    for (; scalings < 10 && x < bar.low; ++scalings)
-        x *= 10;
-    for (; scalings < 20 && x > bar.high; ++scalings)
-        x /= 10;
-    if (x < bar.low)
-        x = (static_cast<double>(bar.open) + bar.high + bar.low + bar.close) / 4;
-    out = x;
-    return 1;
-}
-
 int CPV::ValueRange(int first, int last, double *low, double *high) {
     return LineRange1(this, first, last, low, high);
 }
@@ -328,53 +312,51 @@ int CSAR::ParamsInRange() {
     return PeriodTechnique::ParamsInRange() && startTrend >= 0 && step > 0 && maximum > 0;
 }
 
-// One SAR step for bar j from the previous bar's SAR (null when there is none).
-int CSAR::sarStep(int j, const double *previous, double *result) {
+// Inline: a pass makes one step a bar, and the call cost as much as the step.
+[[gnu::always_inline]] inline int CSAR::sarStep(Working &w, int j, const double *previous, double *result) const {
     if (days > j + 1)
         return 0;
     const CKData &k = *m_pKData;
-    if (previous && j > 0 && turned == 0) {
+    if (previous && j > 0 && !w.turned) {
         const tagKLINEDATA &prev = k.ElementAt(j - 1);
         const tagKLINEDATA &bar = k.ElementAt(j);
         double s = *previous;
-        if (trend) {
-            s = s + af * (prev.high - s);
-            if (prev.high > highestHigh) {
-                highestHigh = prev.high;
-                af = std::min(af + step, maximum);
+        if (w.trend) {
+            s = s + w.af * (prev.high - s);
+            if (prev.high > w.highestHigh) {
+                w.highestHigh = prev.high;
+                w.af = std::min(w.af + step, maximum);
             }
             if (bar.low < s)
-                turned = 1;
+                w.turned = true;
         } else {
-            s = s - af * (s - prev.low);
-            if (prev.low < lowestLow) {
-                lowestLow = prev.low;
-                af = std::min(af + step, maximum);
+            s = s - w.af * (s - prev.low);
+            if (prev.low < w.lowestLow) {
+                w.lowestLow = prev.low;
+                w.af = std::min(w.af + step, maximum);
             }
             if (bar.high > s)
-                turned = 1;
+                w.turned = true;
         }
         *result = s;
-        m_nStateBar = j;
         return 1;
     }
-    highestHigh = k.ElementAt(j).high;
-    lowestLow = k.ElementAt(j).low;
+    w.highestHigh = k.ElementAt(j).high;
+    w.lowestLow = k.ElementAt(j).low;
     for (int b = j - 1; b > j - days; --b) {
         const tagKLINEDATA &bar = k.ElementAt(b);
-        if (bar.high > highestHigh)
-            highestHigh = bar.high;
-        else if (bar.low < lowestLow)
-            lowestLow = bar.low;
+        if (bar.high > w.highestHigh)
+            w.highestHigh = bar.high;
+        else if (bar.low < w.lowestLow)
+            w.lowestLow = bar.low;
     }
     if (!previous)
-        trend = startTrend ? 1 : 0;
-    else if (turned)
-        trend = trend ? 0 : 1;
-    af = step;
-    turned = 0;
-    *result = trend ? lowestLow : highestHigh;
-    m_nStateBar = j;
+        w.trend = startTrend != 0;
+    else if (w.turned)
+        w.trend = !w.trend;
+    w.af = step;
+    w.turned = false;
+    *result = w.trend ? w.lowestLow : w.highestHigh;
     return 1;
 }
 
@@ -393,12 +375,26 @@ void CSAR::matchStates() {
     }
 }
 
+// Inline: a pass keeps a state at every bar.
+[[gnu::always_inline]] inline void CSAR::keepSteadyState(int j, double sar, const Working &w) {
+    const auto at = static_cast<size_t>(j);
+    if (at == m_states.size())
+        m_states.emplace_back();
+    else if (at > m_states.size())
+        m_states.resize(at + 1);
+    StepState &s = m_states[at];
+    s.sar = sar;
+    s.af = w.af;
+    s.highestHigh = w.highestHigh;
+    s.lowestLow = w.lowestLow;
+    s.trend = w.trend;
+    s.turned = w.turned;
+    s.kept = true;
+}
+
 void CSAR::keepState(int j, double sar) {
-    if (j > SteadyLast())
-        return;
-    if (static_cast<int>(m_states.size()) <= j)
-        m_states.resize(static_cast<size_t>(j) + 1);
-    m_states[static_cast<size_t>(j)] = StepState{true, sar, trend, turned, af, highestHigh, lowestLow};
+    if (j <= SteadyLast())
+        keepSteadyState(j, sar, m_working);
 }
 
 // Bar i's SAR along the path from bar 0, continuing from the newest bar before i whose step
@@ -413,18 +409,15 @@ int CSAR::walk(int i, double *result) {
     if (any) {
         const StepState &s = m_states[static_cast<size_t>(from)];
         sar = s.sar;
-        trend = s.trend;
-        turned = s.turned;
-        af = s.af;
-        highestHigh = s.highestHigh;
-        lowestLow = s.lowestLow;
+        m_working = Working{s.af, s.highestHigh, s.lowestLow, s.trend, s.turned};
     }
     for (int j = from + 1; j <= i; ++j) {
         double next = 0;
-        if (!sarStep(j, any ? &sar : nullptr, &next))
+        if (!sarStep(m_working, j, any ? &sar : nullptr, &next))
             continue;
         sar = next;
         any = true;
+        m_nStateBar = j;
         StoreToCache(j, &sar);
         keepState(j, sar);
     }
@@ -443,8 +436,9 @@ int CSAR::Compute1(double *value, int i, int usePrevious) {
     // The step form needs the working state that bar i-1's step left; otherwise walk.
     if (usePrevious && value && i > 0 && m_nStateBar == i - 1) {
         const double previous = *value;
-        if (!sarStep(i, &previous, out))
+        if (!sarStep(m_working, i, &previous, out))
             return 0;
+        m_nStateBar = i;
         StoreToCache(i, out);
         matchStates();
         keepState(i, *out);
@@ -456,16 +450,32 @@ int CSAR::Compute1(double *value, int i, int usePrevious) {
 int CSAR::FillValueLine(int first, int last) {
     PassScope pass(*this);
     matchStates(); // once: the parameters stay as they are through the pass
-    return FillCarried<1>(first, last, [this](LineFill &fill, int i, double *v, bool previous) {
-        if (!previous || i == 0 || m_nStateBar != i - 1)
-            return walk(i, v) != 0;
+    const int steadyLast = SteadyLast();
+    // The steps work on a copy in locals, which stay in registers (the members went through memory
+    // at every bar); a walk works on the members.
+    Working w = m_working;
+    int stateBar = m_nStateBar;
+    const int filled = FillCarried<1>(first, last, [&](LineFill &fill, int i, double *v, bool previous) {
+        if (!previous || i == 0 || stateBar != i - 1) {
+            m_working = w;
+            m_nStateBar = stateBar;
+            const bool found = walk(i, v) != 0;
+            w = m_working;
+            stateBar = m_nStateBar;
+            return found;
+        }
         const double before = v[0];
-        if (!sarStep(i, &before, v))
+        if (!sarStep(w, i, &before, v))
             return false;
+        stateBar = i;
         fill.store(1, i, v[0]);
-        keepState(i, v[0]);
+        if (i <= steadyLast)
+            keepSteadyState(i, v[0], w);
         return true;
     });
+    m_working = w;
+    m_nStateBar = stateBar;
+    return filled;
 }
 
 int CSAR::ValueRange(int first, int last, double *low, double *high) {
@@ -486,8 +496,8 @@ SignalIntensity CSAR::SignalAt(int i, int *reason) {
     } else {
         if (!walk(i, &v))
             return 0;
-        isTurned = turned;
-        isTrend = trend;
+        isTurned = m_working.turned;
+        isTrend = m_working.trend;
     }
     if (!isTurned)
         return 0;

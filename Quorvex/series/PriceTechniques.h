@@ -94,8 +94,23 @@ private:
 // Average traded price of a bar: amount over volume, scaled by tens into the bar's range (id 4).
 class CPV : public technique::BarValueLine<CPV, CTechnique> {
 public:
-    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
-    int barValue(int i, double &out);
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none. Defined here, so a
+    // pass's loop has it inline (out of line, the call was a third of the pass).
+    int barValue(int i, double &out) {
+        const tagKLINEDATA &bar = m_pKData->ElementAt(i);
+        if (!(bar.volume > 0.0001) || !(bar.amount > 0.0001))
+            return 0;
+        double x = static_cast<double>(bar.amount) / bar.volume;
+        int scalings = 0;
+        for (; scalings < 10 && x < bar.low; ++scalings)
+            x *= 10;
+        for (; scalings < 20 && x > bar.high; ++scalings)
+            x /= 10;
+        if (x < bar.low)
+            x = (static_cast<double>(bar.open) + bar.high + bar.low + bar.close) / 4;
+        out = x;
+        return 1;
+    }
     CPV() = default;
     explicit CPV(CKData *kdata) : BarValueLine(kdata) {}
     int ParamsInRange() override { return 1; }
@@ -117,33 +132,44 @@ public:
     int startTrend = 1;
     double step = 0.02;
     double maximum = 0.2;
-    // Working state left by the last step.
-    int trend = 1;
-    int turned = 0;
-    double af = 0.02;
-    double highestHigh = -1.0;
-    double lowestLow = -1.0;
 
     void ResetState() override;
 
 private:
-    // The working state a step left, kept for each steady bar so a later bar continues from the
-    // newest one instead of walking from bar 0.
-    struct StepState {
-        bool kept = false;
-        double sar = 0;
-        int trend = 1;
-        int turned = 0;
-        double af = 0;
-        double highestHigh = 0;
-        double lowestLow = 0;
+    // What a step carries to the next. The extremes are always a bar's high or low, which floats
+    // hold exactly.
+    struct Working {
+        double af = 0.02;
+        float highestHigh = -1.0f;
+        float lowestLow = -1.0f;
+        bool trend = true;
+        bool turned = false;
     };
-    int sarStep(int j, const double *previous, double *result);
+    // The working state a step left with its SAR, kept for each steady bar so a later bar
+    // continues from the newest one instead of walking from bar 0. A pass keeps one at every bar,
+    // so it takes 32 bytes.
+    struct StepState {
+        double sar = 0;
+        double af = 0;
+        float highestHigh = 0;
+        float lowestLow = 0;
+        bool trend = true;
+        bool turned = false;
+        bool kept = false;
+    };
+    static_assert(sizeof(StepState) == 32);
+    // One step for bar j on the working state w from the previous bar's SAR (null when there is
+    // none).
+    int sarStep(Working &w, int j, const double *previous, double *result) const;
     int walk(int i, double *result);
+    // Keeps the working state with bar j's SAR for bar j when it is steady; keepSteadyState for a
+    // bar known to be.
     void keepState(int j, double sar);
+    void keepSteadyState(int j, double sar, const Working &w);
     // Forgets the kept states when they were made with other parameters.
     void matchStates();
-    int m_nStateBar = -1; // the bar whose step left the working state
+    Working m_working;    // left by the last step
+    int m_nStateBar = -1; // the bar whose step left it
     std::vector<StepState> m_states;
     uint64_t m_nStatesKey = 0;
 };
