@@ -202,6 +202,15 @@ int CBOLL::ParamsInRange() {
     return upperMultiplier > 0 && lowerMultiplier > 0 && PeriodTechnique::ParamsInRange();
 }
 
+// Bands a multiple of the population standard deviation of the window. Inline: a pass gives
+// every bar its bands.
+[[gnu::always_inline]] inline void CBOLL::bands(double mean, double squares, double *v) const {
+    const double deviation = std::sqrt(squares / days);
+    v[0] = mean;
+    v[1] = mean + upperMultiplier * deviation;
+    v[2] = mean - lowerMultiplier * deviation;
+}
+
 int CBOLL::barLines(int i, double *v) {
     double mean = 0;
     if (days < 2 || !SimpleAverage(i, days, &mean))
@@ -215,46 +224,46 @@ int CBOLL::barLines(int i, double *v) {
     return 1;
 }
 
-// Bands a multiple of the population standard deviation of the window.
-void CBOLL::bands(double mean, double squares, double *v) const {
-    const double deviation = std::sqrt(squares / days);
-    v[0] = mean;
-    v[1] = mean + upperMultiplier * deviation;
-    v[2] = mean - lowerMultiplier * deviation;
-}
-
 // Each bar's squares are added in the order barLines adds them, several bars side by side so the
 // adds of one bar stop waiting on each other (technique::windowSquares), over the main prices
-// read once.
+// read once: the running sums of the means take them from there too. A block of bars at a time,
+// so that a block's prices, means and squares stay in the processor's cache from step to step.
 int CBOLL::FillLines(int first, int last, int lines) {
     PassScope pass(*this);
     if (lines != 3 || days < 2 || first < 0 || first > last || last >= BarCount())
         return lines == 3 && FillBars<3>(first, last, [this](int i, double *v) { return barLines(i, v); });
     if (!UnstoredSpan(1, &first, &last))
         return 1;
-    const int from = std::max(first, days - 1);
-    if (from > last)
-        return 1;
-    const int start = from - days + 1;
-    const int count = last - from + 1;
+    constexpr int kBlock = 2048;
     // Kept from pass to pass, so a pass writes no fresh pages.
     thread_local std::vector<double> prices, means, squares;
-    prices.resize(static_cast<size_t>(last - start + 1));
-    means.resize(static_cast<size_t>(count));
-    squares.resize(static_cast<size_t>(count));
-    for (int k = start; k <= last; ++k)
-        prices[static_cast<size_t>(k - start)] = mainPrice(*m_pKData, k);
-    const auto averages = PassSimpleAverages(last);
-    for (int i = from; i <= last; ++i)
-        averages(i, days, &means[static_cast<size_t>(i - from)]);
-    technique::windowSquares(prices.data(), means.data(), count, days, squares.data());
-    return FillBars<3>(first, last, [&](int i, double *v) {
-        if (i < from)
-            return 0;
-        const auto at = static_cast<size_t>(i - from);
-        bands(means[at], squares[at], v);
+    prices.resize(static_cast<size_t>(kBlock + days - 1));
+    means.resize(static_cast<size_t>(kBlock));
+    squares.resize(static_cast<size_t>(kBlock));
+    // Bars before the first whole window have no bands.
+    const int firstFrom = std::max(first, days - 1);
+    if (firstFrom > last)
         return 1;
-    });
+    int filled = 0;
+    for (int from = firstFrom; from <= last; from += kBlock) {
+        const int to = std::min(last, from + kBlock - 1);
+        const int start = from - days + 1;
+        double *const price = prices.data();
+        for (int k = start; k <= to; ++k)
+            price[k - start] = mainPrice(*m_pKData, k);
+        const auto averages = PassWindowMeans(
+            0, to, [&](int j) { return j >= start ? price[j - start] : mainPrice(*m_pKData, j); },
+            [this](int i, int n, double *mean) { return SimpleAverage(i, n, mean); });
+        for (int i = from; i <= to; ++i)
+            averages(i, days, &means[static_cast<size_t>(i - from)]);
+        technique::windowSquares(price, means.data(), to - from + 1, days, squares.data());
+        filled |= FillBars<3>(from, to, [&](int i, double *v) {
+            const auto at = static_cast<size_t>(i - from);
+            bands(means[at], squares[at], v);
+            return 1;
+        });
+    }
+    return filled;
 }
 
 int CBOLL::Compute3(double *middle, double *upper, double *lower, int i, int) {
