@@ -143,9 +143,7 @@ int CMA::ComputeForDays(double *value, int i, int days, int usePrevious) {
 int CMA::DaysLine(int first, int last, int days, double *values, uint8_t *has) {
     if (maType != MA_SIMPLE)
         return 0;
-    const auto averages = PassSimpleAverages(last);
-    for (int k = first; k <= last; ++k)
-        has[k - first] = averages(k, days, &values[k - first]) ? 1 : 0;
+    PassSimpleAverages(last).line(first, last, days, values, has);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <vector>
@@ -238,6 +239,24 @@ template <typename Fallback> struct PassMeans {
             return fallback(i, n, mean);
         *mean = (sums[i + 1] - sums[i + 1 - n]) / n;
         return 1;
+    }
+    // The means of the windows of n terms ending at bars first..last, as the call above gives
+    // them: values[i - first] the mean, has[i - first] whether bar i has one. The bars whose whole
+    // window lies in the exact running sums go through a loop of their own without a check a bar,
+    // which divides two bars at once, and are flagged with one memset; the bars around them one by
+    // one.
+    void line(int first, int last, int n, double *values, uint8_t *has) const {
+        const int from = std::min(std::max(first, n - 1), last + 1);
+        const int to = sums && n > 0 ? std::max(from, std::min(last, exactLast) + 1) : from;
+        const auto alone = [&](int i) { has[i - first] = (*this)(i, n, &values[i - first]) ? 1 : 0; };
+        for (int i = first; i < from; ++i)
+            alone(i);
+        const double days = n;
+        for (int i = from; i < to; ++i)
+            values[i - first] = (sums[i + 1] - sums[i + 1 - n]) / days;
+        std::memset(has + (from - first), 1, static_cast<size_t>(to - from));
+        for (int i = to; i <= last; ++i)
+            alone(i);
     }
 };
 

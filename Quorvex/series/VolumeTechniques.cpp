@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/TechniqueRoutines.h"
@@ -72,24 +71,7 @@ int CVOLUME::DaysLine(int first, int last, int days, double *values, uint8_t *ha
     auto volume = [&k](int j) { return volumeOf(k, j); };
     const auto means =
         PassWindowMeans(1, last, volume, [this](int i, int n, double *mean) { return ComputeForDays(mean, i, n, 0); });
-    // The bars whose whole window lies in the exact running sums: the means as PassMeans gives
-    // them, in a loop of their own that divides two bars at once; the bars around them as before.
-    int from = last + 1, to = last;
-    if (means.sums && days > 0) {
-        from = std::max(first, days - 1);
-        to = std::min(last, means.exactLast);
-    }
-    auto barByBar = [&](int begin, int end) {
-        for (int i = begin; i <= end; ++i)
-            has[i - first] = means(i, days, &values[i - first]) ? 1 : 0;
-    };
-    barByBar(first, std::min(from, last + 1) - 1);
-    const double *sums = means.sums;
-    for (int i = from; i <= to; ++i)
-        values[i - first] = (sums[i + 1] - sums[i + 1 - days]) / days;
-    if (from <= to)
-        std::memset(has + (from - first), 1, static_cast<size_t>(to - from + 1));
-    barByBar(std::max(from, to + 1), last);
+    means.line(first, last, days, values, has);
     return 1;
 }
 
