@@ -235,9 +235,11 @@ int CBOLL::FillLines(int first, int last, int lines) {
     constexpr int kBlock = 2048;
     // Kept from pass to pass, so a pass writes no fresh pages.
     thread_local std::vector<double> prices, means, squares;
+    thread_local std::vector<uint8_t> hasMean; // every bar from the first whole window has one
     prices.resize(static_cast<size_t>(kBlock + days - 1));
     means.resize(static_cast<size_t>(kBlock));
     squares.resize(static_cast<size_t>(kBlock));
+    hasMean.resize(static_cast<size_t>(kBlock));
     // Bars before the first whole window have no bands.
     const int firstFrom = std::max(first, days - 1);
     if (firstFrom > last)
@@ -252,8 +254,7 @@ int CBOLL::FillLines(int first, int last, int lines) {
         const auto averages = PassWindowMeans(
             0, to, [&](int j) { return j >= start ? price[j - start] : mainPrice(*m_pKData, j); },
             [this](int i, int n, double *mean) { return SimpleAverage(i, n, mean); });
-        for (int i = from; i <= to; ++i)
-            averages(i, days, &means[static_cast<size_t>(i - from)]);
+        averages.line(from, to, days, means.data(), hasMean.data());
         technique::windowSquares(price, means.data(), to - from + 1, days, squares.data());
         filled |= FillBars<3>(from, to, [&](int i, double *v) {
             const auto at = static_cast<size_t>(i - from);
