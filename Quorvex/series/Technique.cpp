@@ -344,18 +344,29 @@ void CTechnique::AveragesOfValues(LineFill &fill, int first, int last, std::init
         sums[w].resize(values.size());
         technique::windowSums(values.data(), count, window, true, sums[w++].data());
     }
+    // The lists' and the lines' addresses in locals: the flags stored are bytes, which may alias
+    // the vectors and the fill record, and through them every address was fetched again per bar.
+    const double *own = values.data();
+    const int *ending = ends.data();
+    const double *windowSums[technique::kCacheLines - 1];
+    int days[technique::kCacheLines - 1];
+    w = 0;
+    for (const int window : windows) {
+        windowSums[w] = sums[w].data();
+        days[w++] = window;
+    }
+    const int averages = static_cast<int>(w);
+    LineFill lines = fill;
     for (int i = first; i <= last; ++i) {
-        const auto at = static_cast<size_t>(i - first);
-        const int end = ends[at];
-        if (i < from || end < longest || fill.stored(2, i))
+        const int at = i - first;
+        const int end = ending[at];
+        if (i < from || end < longest || lines.stored(2, i))
             continue;
         // A bar without its own value keeps its averages but is never stored as a valid 0.
-        if (end > (at == 0 ? before : ends[at - 1]))
-            fill.store(1, i, values[static_cast<size_t>(end) - 1]);
-        int line = 2;
-        w = 0;
-        for (const int window : windows)
-            fill.store(line++, i, sums[w++][static_cast<size_t>(end) - 1] / window);
+        if (end > (at == 0 ? before : ending[at - 1]) && !lines.stored(1, i))
+            lines.store(1, i, own[end - 1]);
+        for (int a = 0; a < averages; ++a)
+            lines.store(a + 2, i, windowSums[a][end - 1] / days[a]);
     }
 }
 

@@ -291,12 +291,20 @@ int presentValues(int first, int last, int before, Value value, std::vector<doub
     }
     std::reverse(values->begin(), values->end());
     const int earlier = static_cast<int>(values->size());
+    // Written through plain pointers: a push_back per bar kept the vectors' ends in memory, and
+    // value() may store a flag (a byte, which may alias them) between two of them.
+    values->resize(static_cast<size_t>(earlier + last - first + 1));
+    ends->resize(static_cast<size_t>(last - first + 1));
+    double *out = values->data();
+    int *end = ends->data();
+    int count = earlier;
     for (int i = first; i <= last; ++i) {
         double x = 0;
         if (value(i, &x))
-            values->push_back(x);
-        ends->push_back(static_cast<int>(values->size()));
+            out[count++] = x;
+        end[i - first] = count;
     }
+    values->resize(static_cast<size_t>(count));
     return earlier;
 }
 

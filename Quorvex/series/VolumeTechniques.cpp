@@ -274,44 +274,6 @@ int CVROC::FillValueLine(int first, int last) {
     return FillLine(first, last, [this, bars](int i, double &out) { return volumeChange(bars, i, days, out); });
 }
 
-// Line 1 first, then each bar's average from one list of the values of the bars that have one,
-// each window summed newest first as the computing call's walk back over the cache sums it. Right
-// after the fill, a bar of the range whose line 1 is not stored has no value (the fill computed
-// it), so the list takes no call per bar: a day in twenty without volume leaves a tenth of the
-// bars without one.
-int CVROC::FillLines(int first, int last, int lines) {
-    if (lines != 2)
-        return 0;
-    PassScope pass(*this); // may load the defaults, so before maDays is read
-    LineFill fill;
-    if (!FillValueLine(first, last) || !OpenLines(2, first, last, &fill))
-        return 0;
-    if (!UnstoredSpan(2, &fill.first, &fill.last))
-        return 1;
-    thread_local std::vector<double> values, sums; // kept from pass to pass
-    thread_local std::vector<int> ends;
-    const int from = fill.first;
-    technique::presentValues(
-        from, fill.last, maDays - 1,
-        [&](int k, double *x) {
-            if (k < from)
-                return LineValue(k, x);
-            if (!fill.stored(1, k))
-                return 0;
-            *x = fill.value(1, k);
-            return 1;
-        },
-        &values, &ends);
-    sums.resize(values.size());
-    technique::windowSums(values.data(), static_cast<int>(values.size()), maDays, true, sums.data());
-    for (int i = std::max(from, maDays - 1); i <= fill.last; ++i) {
-        const int end = ends[static_cast<size_t>(i - from)];
-        if (end >= maDays && !fill.stored(2, i))
-            fill.store(2, i, sums[static_cast<size_t>(end) - 1] / maDays);
-    }
-    return 1;
-}
-
 SignalIntensity CVROC::SignalAt(int i, int *reason) {
     setReason(reason, REASON_NONE);
     if (!ParamsInRange())

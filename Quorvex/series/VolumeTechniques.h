@@ -80,7 +80,6 @@ public:
     int barValue(int i, double &out);
     using BarValueLine::BarValueLine;
     int FillValueLine(int first, int last) override;
-    int FillLines(int first, int last, int lines) override;
     SignalIntensity SignalAt(int i, int *reason) override;
 };
 
