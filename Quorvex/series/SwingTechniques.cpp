@@ -32,26 +32,18 @@ float tagKLINEDATA::*mainField(const CKData &kdata) {
     return type == MAINDATA_OPEN ? &tagKLINEDATA::open : &tagKLINEDATA::close;
 }
 
-// Gives fn(price), where price(j) is bar j's main price for each j of the series (a float, as
-// GetMainPrice gives it): the field read straight where the main price is one.
-template <typename Fn> auto withMainPrices(const CKData &kdata, Fn fn) {
-    if (const auto field = mainField(kdata))
+// Gives fn(value), where value(j) is bar j's `field` for each j of the series, or its main price
+// as GetMainPrice gives it when `field` is null (a float either way).
+template <typename Fn> auto withBarValues(const CKData &kdata, float tagKLINEDATA::*field, Fn fn) {
+    if (field)
         return fn([bars = kdata.GetData(), field](int j) { return bars[j].*field; });
     return fn([&kdata](int j) { return kdata.GetMainPrice(j); });
 }
 
-void mainPrices(const CKData &kdata, int first, int last, double *out) {
-    // A range inside the series whose main price is a field of the bar (the usual case): one read
-    // per bar, without GetMainPrice's checks for every bar of a fresh computation.
-    const auto field = mainField(kdata);
-    if (first >= 0 && last < kdata.GetSize() && field) {
-        const tagKLINEDATA *bars = kdata.GetData();
-        for (int k = first; k <= last; ++k)
-            *out++ = bars[k].*field;
-        return;
-    }
-    for (int k = first; k <= last; ++k)
-        *out++ = kdata.GetMainPrice(k);
+// Gives fn(price), where price(j) is bar j's main price for each j of the series: the field read
+// straight where the main price is one.
+template <typename Fn> auto withMainPrices(const CKData &kdata, Fn fn) {
+    return withBarValues(kdata, mainField(kdata), fn);
 }
 
 } // namespace
@@ -73,16 +65,15 @@ int CMACD::ParamsInRange() {
 }
 
 CMACD::Lines CMACD::fresh(int i) {
-    // The inputs are read in one go, so the steps run as one chain of arithmetic.
     const double s = shortDays, l = longDays;
     const int k = technique::smoothingStart(i, (s - 1) / (s + 1), (l - 1) / (l + 1));
-    m_inputs.resize(static_cast<size_t>(i - k) + 1);
-    input()(*m_pKData, k, i, m_inputs.data());
-    Lines m;
-    m.emaShort = m.emaLong = m_inputs[0];
-    for (size_t n = 1; n < m_inputs.size(); ++n)
-        step(m, m_inputs[n]);
-    return m;
+    return withBarValues(*m_pKData, inputField(), [&](auto input) {
+        Lines m;
+        m.emaShort = m.emaLong = input(k);
+        for (int j = k + 1; j <= i; ++j)
+            step(m, input(j));
+        return m;
+    });
 }
 
 bool CMACD::hasValue(int i) const {
@@ -99,9 +90,7 @@ int CMACD::Compute4(double *emaShort, double *emaLong, double *dif, double *dea,
     Lines m;
     if (usePrevious && emaShort && emaLong && dea) {
         m = {*emaShort, *emaLong, 0, *dea};
-        double x = 0;
-        input()(*m_pKData, i, i, &x);
-        step(m, x);
+        step(m, withBarValues(*m_pKData, inputField(), [i](auto input) { return input(i); }));
     } else {
         m = fresh(i);
     }
@@ -121,8 +110,6 @@ int CMACD::FillLines(int first, int last, int lines) {
     if (lines != 4 || !OpenLines(4, first, last, &fill) || fill.first != first)
         return 0;
     const int valued = std::max({shortDays, longDays, deaDays}) - 1; // the first bar hasValue() accepts
-    constexpr int kBlock = 32;                                       // inputs read a block at a time
-    double inputs[kBlock];
     Lines m;
     bool found = false;
     for (int i = fill.first; i <= fill.last; ++i) {
@@ -130,17 +117,16 @@ int CMACD::FillLines(int first, int last, int lines) {
             m = {fill.value(1, i), fill.value(2, i), fill.value(3, i), fill.value(4, i)};
             found = true;
             continue;
-        } else if (i < valued) {
+        }
+        if (i < valued)
             continue;
-        } else if (found) {
-            const int end = std::min(i + kBlock - 1, fill.last);
-            input()(*m_pKData, i, end, inputs);
-            i = stepUnstored(m, inputs, i, end, fill) - 1;
+        if (found) {
+            const auto run = [&](auto input) { return stepUnstored(m, input, i, fill.last, fill); };
+            i = withBarValues(*m_pKData, inputField(), run) - 1;
             m = {fill.value(1, i), fill.value(2, i), fill.value(3, i), fill.value(4, i)};
             continue;
-        } else {
-            m = fresh(i);
         }
+        m = fresh(i);
         found = true;
         fill.store(1, i, m.emaShort);
         fill.store(2, i, m.emaLong);
@@ -151,16 +137,20 @@ int CMACD::FillLines(int first, int last, int lines) {
 }
 
 // Steps on from m over bars from..to, storing each, up to the first bar whose lines are all
-// stored already; gives that bar (to + 1 when there is none). inputs[k] is bar from + k's input.
-// Out of line, so the chain of steps stays in registers: around the pass's calls it would go
-// through memory.
-int CMACD::stepUnstored(const Lines &m, const double *inputs, int from, int to, LineFill &fill) const {
+// stored already; gives that bar (to + 1 when there is none). input(k) is bar k's input, read in
+// the loop, where the bars' loads overlap the chain of divisions. Out of line, so the chain stays
+// in registers: around the pass's calls it would go through memory.
+template <typename Input>
+int CMACD::stepUnstored(const Lines &m, const Input &input, int from, int to, LineFill &fill) const {
     const double s = shortDays, l = longDays, d = deaDays;
-    LineFill f = fill; // a copy of its own: the flags' stores would make it be read again at each bar
+    // Copies of their own: through the references, the flags' stores would make the loop read the
+    // lines' and the bars' addresses again at each bar.
+    LineFill f = fill;
+    const Input in = input;
     Lines n = m;
     int i = from;
     for (; i <= to && !(f.stored(1, i) && f.stored(2, i) && f.stored(3, i) && f.stored(4, i)); ++i) {
-        step(n, inputs[i - from], s, l, d);
+        step(n, in(i), s, l, d);
         f.store(1, i, n.emaShort);
         f.store(2, i, n.emaLong);
         f.store(3, i, n.dif);
@@ -169,8 +159,8 @@ int CMACD::stepUnstored(const Lines &m, const double *inputs, int from, int to, 
     return i;
 }
 
-CMACD::Input CMACD::input() const {
-    return mainPrices;
+float tagKLINEDATA::*CMACD::inputField() const {
+    return m_pKData ? mainField(*m_pKData) : nullptr;
 }
 
 int CMACD::ValueRange(int first, int last, double *low, double *high) {

@@ -30,7 +30,7 @@ int averageDifference(const Average &average, int i, int shortDays, int longDays
 } // namespace technique
 
 // Short and long exponential averages, their difference DIF and its average DEA (id 8).
-// CVMACD replaces the price the averages are taken of by overriding input().
+// CVMACD replaces the price the averages are taken of by overriding inputField().
 class CMACD : public technique::SignalPairTechnique {
 public:
     using SignalPairTechnique::SignalPairTechnique;
@@ -48,9 +48,9 @@ public:
     int strongSellIntensity = technique::kDefaultStrongSell;
 
 protected:
-    // Writes the inputs of bars first..last (the main price here) to out[0..last - first].
-    using Input = void (*)(const CKData &kdata, int first, int last, double *out);
-    virtual Input input() const;
+    // The field of the bar the averages are taken of (the main price's here); null for the average
+    // price, which GetMainPrice computes.
+    virtual float tagKLINEDATA::*inputField() const;
 
 private:
     struct Lines {
@@ -65,11 +65,11 @@ private:
         m.dea = ((d - 1) * m.dea + 2 * m.dif) / (d + 1);
     }
     void step(Lines &m, double input) const { step(m, input, shortDays, longDays, deaDays); }
-    [[gnu::noinline]] int stepUnstored(const Lines &m, const double *inputs, int from, int to, LineFill &fill) const;
+    template <typename Input>
+    [[gnu::noinline]] int stepUnstored(const Lines &m, const Input &input, int from, int to, LineFill &fill) const;
     // The full form: seeded where the seed's weight falls below 0.001 and stepped up to bar i.
     Lines fresh(int i);
     bool hasValue(int i) const;
-    std::vector<double> m_inputs; // a fresh computation's inputs, kept to spare an allocation each time
 };
 
 // Mike's support and resistance (id 9): parameters only; the pane draws nothing for it.

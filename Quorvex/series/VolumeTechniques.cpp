@@ -26,10 +26,6 @@ double volumeOf(const CKData &k, int j) {
 double priceOf(const CKData &k, int j) {
     return k.GetMainPrice(j);
 }
-void volumes(const CKData &k, int first, int last, double *out) {
-    for (int j = first; j <= last; ++j)
-        *out++ = volumeOf(k, j);
-}
 
 } // namespace
 
@@ -508,8 +504,8 @@ SignalIntensity CMFI::SignalAt(int i, int *reason) {
 
 // ---- CVMACD -------------------------------------------------------------------------------------
 
-CMACD::Input CVMACD::input() const {
-    return volumes;
+float tagKLINEDATA::*CVMACD::inputField() const {
+    return &tagKLINEDATA::volume;
 }
 
 // ---- CWVAD --------------------------------------------------------------------------------------

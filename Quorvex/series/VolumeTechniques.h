@@ -132,7 +132,7 @@ public:
     explicit CVMACD(CKData *kdata) : CMACD(kdata) {}
 
 protected:
-    Input input() const override;
+    float tagKLINEDATA::*inputField() const override;
 };
 
 // Williams' variable accumulation and distribution (id 20).
