@@ -2,7 +2,9 @@
 #include "Quorvex/series/OscillatorTechniques.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #include "Quorvex/series/KData.h"
@@ -185,12 +187,25 @@ int CRSI::ParamsInRange() {
 }
 
 namespace {
-// The rise of bar j's price over the bar before (Sign 1), or its fall (Sign -1), else 0.
+// x where x > 0 (else +0), and x where !(x < 0) (else +0): without a branch, as a rise or a fall is
+// a coin toss and a mispredicted branch a term cost more than the rest of it.
+double positivePart(double x) {
+    const uint64_t keep = x > 0.0 ? ~uint64_t{0} : 0;
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & keep);
+}
+double atLeastZero(double x) {
+    const uint64_t keep = x < 0.0 ? 0 : ~uint64_t{0};
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & keep);
+}
+// The rise of bar j's price over the bar before (Sign 1), or its fall (Sign -1), else 0:
+// now > before ? now - before : 0 and now > before ? 0 : before - now, as now > before exactly
+// when now - before > 0 and when before - now < 0 (a difference is 0 only of equal numbers, and
+// NaN compares false both ways).
 template <int Sign> struct PriceChange {
     const CKData *k;
     double operator()(int j) const {
         const double now = k->GetMainPrice(j), before = k->GetMainPrice(j - 1);
-        return Sign > 0 ? (now > before ? now - before : 0.0) : (now > before ? 0.0 : before - now);
+        return Sign > 0 ? positivePart(now - before) : atLeastZero(before - now);
     }
 };
 double relativeStrength(double up, double down) {
@@ -268,16 +283,6 @@ SignalIntensity CBIAS::SignalAt(int i, int *reason) {
 
 // ---- CMTM ---------------------------------------------------------------------------------------
 
-int CMTM::barValue(int i, double &out) {
-    if (i < days)
-        return 0;
-    const double base = m_pKData->GetMainPrice(i - days);
-    if (!(base > 0))
-        return 0;
-    out = static_cast<double>(m_pKData->GetMainPrice(i)) * 100 / base;
-    return 1;
-}
-
 SignalIntensity CMTM::SignalAt(int i, int *reason) {
     if (!ParamsInRange())
         LoadDefaultParams();
@@ -297,10 +302,10 @@ namespace {
 
 // The directional movements and true range of bar j (j >= 1) that DMI sums.
 double plusMove(const tagKLINEDATA &bar, const tagKLINEDATA &prev) {
-    return std::max(static_cast<double>(bar.high) - prev.high, 0.0);
+    return atLeastZero(static_cast<double>(bar.high) - prev.high);
 }
 double minusMove(const tagKLINEDATA &bar, const tagKLINEDATA &prev) {
-    return std::max(static_cast<double>(prev.low) - bar.low, 0.0);
+    return atLeastZero(static_cast<double>(prev.low) - bar.low);
 }
 double trueRange(const tagKLINEDATA &bar, const tagKLINEDATA &prev) {
     const double a = std::fabs(static_cast<double>(bar.close) - bar.low);
@@ -370,14 +375,25 @@ inline void CDMI::pushRing(double adx, int bar) {
     adxRingBars[static_cast<size_t>(adxRingPos)] = bar;
 }
 
-int CDMI::findRing(int bar, double *adx) const {
-    for (size_t k = 0; k < adxRingBars.size(); ++k) {
-        if (adxRingBars[k] == bar) {
-            *adx = adxRing[k];
-            return 1;
-        }
+// A bar is in the ring at most once. Along a forward walk the bar `days` back is in the entry the
+// next push replaces: that one is tried first, so the search usually ends at once and in the same
+// place.
+inline const double *CDMI::findRing(int bar) const {
+    const size_t size = adxRingBars.size();
+    const size_t next = adxRingPos >= 0 && static_cast<size_t>(adxRingPos) + 1 < size ? adxRingPos + 1 : 0;
+    if (next < size && adxRingBars[next] == bar)
+        return &adxRing[next];
+    for (size_t k = 0; k < size; ++k) {
+        if (adxRingBars[k] == bar)
+            return &adxRing[k];
     }
-    return 0;
+    return nullptr;
+}
+
+inline void CDMI::stepAdx(int i, double dx, const double *back, double &adx, double &adxr) {
+    adx = ((days - 1) * adx + dx) / days;
+    adxr = back ? (*back + adx) / 2 : 0.0; // an incremental walk shows 0 until the ring reaches back
+    pushRing(adx, i);
 }
 
 int CDMI::Compute4(double *plusDi, double *minusDi, double *adx, double *adxr, int i, int usePrevious) {
@@ -401,7 +417,9 @@ int CDMI::Compute4(double *plusDi, double *minusDi, double *adx, double *adxr, i
     bool hasAdxr = false;
     if (usePrevious && adx) {
         a = *adx;
-        hasAdxr = stepAdx(i, dx, a, r);
+        const double *back = findRing(i - days);
+        hasAdxr = back != nullptr;
+        stepAdx(i, dx, back, a, r);
         if (adxr)
             *adxr = r;
     } else {
@@ -435,15 +453,6 @@ int CDMI::Compute4(double *plusDi, double *minusDi, double *adx, double *adxr, i
     // ADXR is stored only where it has a value of its own.
     StoreToCache(i, p1, p2, p3, hasAdxr ? &r : nullptr);
     return 1;
-}
-
-bool CDMI::stepAdx(int i, double dx, double &adx, double &adxr) {
-    adx = ((days - 1) * adx + dx) / days;
-    double old = 0;
-    const bool hasAdxr = findRing(i - days, &old) != 0;
-    adxr = hasAdxr ? (old + adx) / 2 : 0.0; // an incremental walk shows 0 until the ring reaches back
-    pushRing(adx, i);
-    return hasAdxr;
 }
 
 // The pane's pass, bar after bar as it calls Compute4, with the window sums read straight from
@@ -487,13 +496,14 @@ int CDMI::FillLines(int first, int last, int lines) {
                                                      : directional(i, days, &pdi, &mdi, &dx);
         if (!found)
             return false;
-        double old = 0;
-        if (findRing(i - days, &old) == 0 && (adxrSeen || v[3] != 0.0)) {
+        const double *back = findRing(i - days);
+        if (!back && (adxrSeen || v[3] != 0.0)) {
             stopped = true;
             return false;
         }
+        const bool hasAdxr = back != nullptr;
         double a = v[2], r = 0;
-        const bool hasAdxr = stepAdx(i, dx, a, r);
+        stepAdx(i, dx, back, a, r);
         v[0] = pdi;
         v[1] = mdi;
         v[2] = a;
@@ -513,17 +523,6 @@ int CDMI::ValueRange(int first, int last, double *low, double *high) {
 }
 
 // ---- CROC ---------------------------------------------------------------------------------------
-
-int CROC::barValue(int i, double &out) {
-    if (i < days)
-        return 0;
-    const double base = m_pKData->GetMainPrice(i - days);
-    const double now = m_pKData->GetMainPrice(i);
-    if (!(base > 0) || !(now > 0))
-        return 0;
-    out = (now - base) * 100 / base;
-    return 1;
-}
 
 SignalIntensity CROC::SignalAt(int i, int *reason) {
     if (!ParamsInRange())
@@ -669,9 +668,9 @@ template <int W> struct ArbrMove {
         else if constexpr (W == 1)
             return static_cast<double>(bar.open) - bar.low;
         else if constexpr (W == 2)
-            return std::max(bar.high - prevClose, 0.0);
+            return atLeastZero(bar.high - prevClose);
         else
-            return std::max(prevClose - bar.low, 0.0);
+            return atLeastZero(prevClose - bar.low);
     }
 };
 } // namespace

@@ -76,8 +76,17 @@ public:
 // Momentum as a ratio centred on 100, and its average (id 30).
 class CMTM : public technique::BarValueLine<CMTM, technique::AveragedPeriodTechnique<10, 10>> {
 public:
-    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
-    int barValue(int i, double &out);
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none. In the header, so a pass's
+    // loop has it inline.
+    int barValue(int i, double &out) {
+        if (i < days)
+            return 0;
+        const double base = m_pKData->GetMainPrice(i - days);
+        if (!(base > 0))
+            return 0;
+        out = static_cast<double>(m_pKData->GetMainPrice(i)) * 100 / base;
+        return 1;
+    }
     using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
 };
@@ -95,12 +104,13 @@ public:
 
 private:
     int directional(int i, int n, double *plusDi, double *minusDi, double *dx);
-    // ADX of bar i stepped from the one before with bar i's DX, and its ADXR; false when the ring
-    // does not reach back to bar i - days (ADXR then 0).
-    bool stepAdx(int i, double dx, double &adx, double &adxr);
+    // ADX of bar i stepped from the one before with bar i's DX, pushed into the ring, and its ADXR
+    // from `back`, the ADX of bar i - days (ADXR 0 without one).
+    void stepAdx(int i, double dx, const double *back, double &adx, double &adxr);
     void ensureRing();
     void pushRing(double adx, int bar);
-    int findRing(int bar, double *adx) const;
+    // The ring's ADX of `bar`, null when the ring does not hold it.
+    const double *findRing(int bar) const;
 
     std::vector<double> adxRing;
     std::vector<int32_t> adxRingBars;
@@ -110,8 +120,18 @@ private:
 // Rate of change in percent, and its average (id 32).
 class CROC : public technique::BarValueLine<CROC, technique::AveragedPeriodTechnique<10, 10>> {
 public:
-    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
-    int barValue(int i, double &out);
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none. In the header, so a pass's
+    // loop has it inline.
+    int barValue(int i, double &out) {
+        if (i < days)
+            return 0;
+        const double base = m_pKData->GetMainPrice(i - days);
+        const double now = m_pKData->GetMainPrice(i);
+        if (!(base > 0) || !(now > 0))
+            return 0;
+        out = (now - base) * 100 / base;
+        return 1;
+    }
     using BarValueLine::BarValueLine;
     SignalIntensity SignalAt(int i, int *reason) override;
 };

@@ -110,11 +110,14 @@ private:
         const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
         if (biased == 0x7ff) // infinite or not a number
             return false;
-        if (biased == 0 && fraction == 0)
-            return true;
         // t = significand * 2^(exponent), so its lowest bit is worth 2^(exponent + trailing zeros).
-        const uint64_t significand = biased != 0 ? fraction | (uint64_t{1} << 52) : fraction;
-        const int unit = (biased != 0 ? biased : 1) - 1075 + std::countr_zero(significand);
+        // A zero adds nothing and has no unit: its unit is put beyond every other, and the total
+        // stays below the limit as every earlier term left it. All without a branch: half the
+        // terms of a rise or a fall are zero, at random, and a mispredicted branch cost more than
+        // the rest of the term.
+        const uint64_t significand = fraction | (static_cast<uint64_t>(biased != 0) << 52);
+        const int beyond = significand == 0 ? 2 * kNoTerm : 0;
+        const int unit = std::max(biased, 1) - 1075 + std::countr_zero(significand) + beyond;
         if (unit < unitExponent) {
             unitExponent = unit;
             // One bit of margin covers the rounding of the magnitude's own running total.
