@@ -56,6 +56,36 @@ int smoothingStart(int i, double f1, double f2) {
 
 namespace {
 
+// The sums of a pass's windows of n bars, each added newest first as the computing call's loop
+// (or its exact running sums) adds it: sums[w][i - start] is term w's over bars i - n + 1..i, for
+// each bar i of start + n - 1..last, where term(j, t) gives bar j's Terms terms. Kept from pass to
+// pass (per Terms), so a pass writes no fresh pages; a term never starts another pass.
+template <int Terms> struct PassSums {
+    int start = 0;
+    const double *sums[Terms] = {};
+};
+template <int Terms, typename Term> PassSums<Terms> newestFirstSums(int start, int last, int n, Term term) {
+    thread_local std::vector<double> terms[Terms], sums[Terms];
+    const auto count = static_cast<size_t>(last - start + 1);
+    for (int w = 0; w < Terms; ++w) {
+        terms[w].resize(count);
+        sums[w].resize(count);
+    }
+    for (int j = start; j <= last; ++j) {
+        double t[Terms];
+        term(j, t);
+        for (int w = 0; w < Terms; ++w)
+            terms[w][static_cast<size_t>(j - start)] = t[w];
+    }
+    PassSums<Terms> out;
+    out.start = start;
+    for (int w = 0; w < Terms; ++w) {
+        technique::windowSums(terms[w].data(), static_cast<int>(count), n, true, sums[w].data());
+        out.sums[w] = sums[w].data();
+    }
+    return out;
+}
+
 // MTM and ROC: value and average both in the low zone and crossing upward buys, the mirror sells.
 SignalIntensity zoneLineCross(CTechnique *t, int *reason, int i, int minimum, double lowFraction, double highFraction,
                               SignalIntensity buy, SignalIntensity sell) {
@@ -455,23 +485,26 @@ int CDMI::Compute4(double *plusDi, double *minusDi, double *adx, double *adxr, i
     return 1;
 }
 
-// The pane's pass, bar after bar as it calls Compute4, with the window sums read straight from
-// the running sums where they are exact. The pass reads a bar without an ADXR of its own back
-// with the ADXR its walk carries (the last one stored), where a bar computed by the pass itself
-// gives 0: such a bar after an ADXR is left to the pass, as is every bar after it.
+// The pane's pass, bar after bar as it calls Compute4, with every window's sums added up newest
+// first side by side (newestFirstSums), which is what directional's loop or its exact running sums
+// give, without running sums built through the pass. The pass reads a bar without an ADXR of its
+// own back with the ADXR its walk carries (the last one stored), where a bar computed by the pass
+// itself gives 0: such a bar after an ADXR is left to the pass, as is every bar after it.
 int CDMI::FillLines(int first, int last, int lines) {
     if (lines != 4)
         return 0;
     PassScope pass(*this); // may load the defaults, so before days is read
     ensureRing();
-    const int exactLast = std::min(last, SteadyLast());
-    const double *sums[3] = {};
-    if (exactLast >= 0 && exactLast < BarCount()) {
-        sums[0] = RunningSums(1, exactLast, PlusTerm{m_pKData});
-        sums[1] = RunningSums(2, exactLast, MinusTerm{m_pKData});
-        sums[2] = RunningSums(3, exactLast, RangeTerm{m_pKData});
-    }
-    const bool straight = sums[0] && sums[1] && sums[2];
+    if (first < 0 || first > last || last >= BarCount())
+        return 0;
+    const PlusTerm plus{m_pKData};
+    const MinusTerm minus{m_pKData};
+    const RangeTerm range{m_pKData};
+    const auto s = newestFirstSums<3>(std::max(first - days + 1, 0), last, days, [&](int j, double *t) {
+        t[0] = plus(j);
+        t[1] = minus(j);
+        t[2] = range(j);
+    });
     bool adxrSeen = false, stopped = false;
     return FillCarried<4>(first, last, [&](LineFill &fill, int i, double *v, bool previous) {
         if (stopped || i < days)
@@ -490,11 +523,8 @@ int CDMI::FillLines(int first, int last, int lines) {
             return found != 0;
         }
         double pdi = 0, mdi = 0, dx = 0;
-        const int n = i + 1 - days;
-        const int found = straight && i <= exactLast ? dmiOf(sums[0][i + 1] - sums[0][n], sums[1][i + 1] - sums[1][n],
-                                                             sums[2][i + 1] - sums[2][n], &pdi, &mdi, &dx)
-                                                     : directional(i, days, &pdi, &mdi, &dx);
-        if (!found)
+        const int at = i - s.start;
+        if (!dmiOf(s.sums[0][at], s.sums[1][at], s.sums[2][at], &pdi, &mdi, &dx))
             return false;
         const double *back = findRing(i - days);
         if (!back && (adxrSeen || v[3] != 0.0)) {
