@@ -11,6 +11,7 @@
 #include "Quorvex/series/TechniqueRoutines.h"
 #include "Quorvex/series/TechniqueShape.h"
 
+using technique::atLeastZero;
 using technique::cachedLine;
 using technique::daysValid;
 using technique::give;
@@ -217,14 +218,10 @@ int CRSI::ParamsInRange() {
 }
 
 namespace {
-// x where x > 0 (else +0), and x where !(x < 0) (else +0): without a branch, as a rise or a fall is
-// a coin toss and a mispredicted branch a term cost more than the rest of it.
+// x where x > 0 (else +0), without a branch, as a rise or a fall is a coin toss and a mispredicted
+// branch a term cost more than the rest of it.
 double positivePart(double x) {
     const uint64_t keep = x > 0.0 ? ~uint64_t{0} : 0;
-    return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & keep);
-}
-double atLeastZero(double x) {
-    const uint64_t keep = x < 0.0 ? 0 : ~uint64_t{0};
     return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & keep);
 }
 // The rise of bar j's price over the bar before (Sign 1), or its fall (Sign -1), else 0:

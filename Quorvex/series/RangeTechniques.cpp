@@ -11,6 +11,7 @@
 #include "Quorvex/series/TechniqueRoutines.h"
 #include "Quorvex/series/TechniqueShape.h"
 
+using technique::atLeastZero;
 using technique::cachedLine;
 using technique::daysValid;
 using technique::give;
@@ -54,17 +55,10 @@ int expansionIndex(double sum, double absolute, double &out) {
 int CREI::barValue(int i, double &out) {
     if (i < days + 7)
         return 0;
-    const CKData &k = *m_pKData;
-    auto term = [&k](int b, int n) {
-        double t[2];
-        reiTerms(k, b, t);
-        return t[n];
-    };
-    const double sum = WindowSum(
-        1, i - days + 1, i, [&](int b) { return term(b, 0); }, SumFrom::Newest);
-    const double absolute = WindowSum(
-        2, i - days + 1, i, [&](int b) { return term(b, 1); }, SumFrom::Newest);
-    return expansionIndex(sum, absolute, out);
+    double sums[2];
+    NewestFirstSums<2>(
+        i - days + 1, i, [this](int j, double *t) { reiTerms(*m_pKData, j, t); }, sums);
+    return expansionIndex(sums[0], sums[1], out);
 }
 
 // Each window's sums added up newest first as the loop of the computing call adds them (equal to
@@ -97,12 +91,6 @@ SignalIntensity CREI::SignalAt(int i, int *reason) {
 // ---- CDMKI --------------------------------------------------------------------------------------
 
 namespace {
-// std::max(x, 0.0) without a branch: the sign of a bar's reach is a coin toss, and a mispredicted
-// branch for each cost more than the rest of the term.
-double atLeastZero(double x) {
-    const uint64_t keep = x < 0.0 ? 0 : ~uint64_t{0};
-    return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & keep);
-}
 // How far bar j (j >= 1) reaches above the previous high (t[0]) and below its low (t[1]).
 [[gnu::always_inline]] inline void reaches(const CKData &k, int j, double *t) {
     t[0] = t[1] = 0;
@@ -123,17 +111,10 @@ int demarker(double up, double down, double &out) {
 int CDMKI::barValue(int i, double &out) {
     if (i < days)
         return 0;
-    const CKData &k = *m_pKData;
-    auto reach = [&k](int j, int n) {
-        double t[2];
-        reaches(k, j, t);
-        return t[n];
-    };
-    const double up = WindowSum(
-        1, i - days + 1, i, [&](int j) { return reach(j, 0); }, SumFrom::Newest);
-    const double down = WindowSum(
-        2, i - days + 1, i, [&](int j) { return reach(j, 1); }, SumFrom::Newest);
-    return demarker(up, down, out);
+    double sums[2];
+    NewestFirstSums<2>(
+        i - days + 1, i, [this](int j, double *t) { reaches(*m_pKData, j, t); }, sums);
+    return demarker(sums[0], sums[1], out);
 }
 
 // Each window's sums added up newest first as the loop of the computing call adds them (equal to

@@ -480,6 +480,18 @@ protected:
         }
         return sum;
     }
+    // The Terms sums over bars first..last of the terms term(j, t) gives bar j, each added newest
+    // first through running sums 1..Terms (the computing call's side of FillWindowLine).
+    template <int Terms, typename Term> void NewestFirstSums(int first, int last, Term term, double *sums) {
+        for (int n = 0; n < Terms; ++n) {
+            const auto nth = [&term, n](int j) {
+                double t[Terms];
+                term(j, t);
+                return t[n];
+            };
+            sums[n] = WindowSum(n + 1, first, last, nth, SumFrom::Newest);
+        }
+    }
     // Running sum `slot` through bar `last` (see RunningSum::sums), null when it is not exact or
     // `last` is not a steady bar.
     template <typename Term> const double *RunningSums(int slot, int last, Term term) {

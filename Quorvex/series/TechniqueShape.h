@@ -3,12 +3,22 @@
 // indicators whose parameters are a buy/sell pair, a day count, and an average of the value.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "Quorvex/series/Technique.h"
 #include "Quorvex/series/TechniqueRoutines.h"
 
 namespace technique {
 
 constexpr double kTiny = 0.0001;
+
+// std::max(x, 0.0) without a branch (x where !(x < 0), else +0; -0 and NaN kept): whether a bar's
+// move is up or down is a coin toss, and a mispredicted branch for each cost more than the term.
+inline double atLeastZero(double x) {
+    const uint64_t keep = x < 0.0 ? 0 : ~uint64_t{0};
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & keep);
+}
 // Bars over which a value zone is usually measured.
 constexpr int kZoneBars = 120;
 

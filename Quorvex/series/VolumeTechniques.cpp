@@ -703,17 +703,10 @@ SignalIntensity CVRSI::SignalAt(int i, int *reason) {
 int CNVRSI::barValue(int i, double &out) {
     if (i < days)
         return 0;
-    const CKData &k = *m_pKData;
-    auto rise = [&k](int j, int n) {
-        double t[2];
-        volumeRises(k, j, t);
-        return t[n];
-    };
-    const double total = WindowSum(
-        1, i - days + 1, i, [&](int j) { return rise(j, 0); }, SumFrom::Newest);
-    const double rising = WindowSum(
-        2, i - days + 1, i, [&](int j) { return rise(j, 1); }, SumFrom::Newest);
-    out = risingShare(total, rising);
+    double sums[2];
+    NewestFirstSums<2>(
+        i - days + 1, i, [this](int j, double *t) { volumeRises(*m_pKData, j, t); }, sums);
+    out = risingShare(sums[0], sums[1]);
     return 1;
 }
 
