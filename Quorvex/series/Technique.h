@@ -528,12 +528,13 @@ protected:
     bool OpenLines(int lines, int first, int last, LineFill *fill);
     // Whether no bar of the fill's range has any of lines 1..lines stored (a pass after a reset).
     static bool NoneStored(const LineFill &fill, int lines);
-    // FillBars over a range where nothing is stored: every bar's values and flags are written
-    // straight, a bar without values flagged empty. The line pointers are copied into locals
-    // first: a flag is a byte, and a byte store may alias any object whose address has escaped
-    // (`fill` has), which made the loop reload every pointer after every flag it wrote. Out of line
-    // and flattened: the body's per-bar function is then inlined into the loop (a call per bar kept
-    // the pointers on the stack).
+    // FillBars over a range where nothing is stored: every bar's values are written straight, a
+    // bar without values flagged empty. A flag is a byte, and a byte store may alias any object
+    // whose address has escaped (the series, the class, `fill`), which made the loop reload the
+    // bars' address and every pointer after every flag it wrote. So the flags of a stretch of bars
+    // go to a local array first (its address never escapes) and into each line in one copy, and
+    // the line pointers are copied into locals. Out of line and flattened: the body's per-bar
+    // function is then inlined into the loop (a call per bar kept the pointers on the stack).
     template <int Lines, typename Body>
     [[gnu::noinline, gnu::flatten]] static void FillUnstored(const LineFill &fill, Body &body) {
         double *values[Lines];
@@ -543,13 +544,18 @@ protected:
             values[n] = fill.values[n];
             flags[n] = fill.flags[n];
         }
-        for (int i = fill.first; i <= fill.last; ++i) {
-            double v[Lines] = {};
-            const uint8_t has = body(i, v) ? 1 : 0;
-            for (int n = 0; n < Lines; ++n) {
-                values[n][i - offset] = v[n];
-                flags[n][i - offset] = has;
+        constexpr int kChunk = 256;
+        for (int start = fill.first; start <= fill.last; start += kChunk) {
+            const int end = std::min(fill.last + 1, start + kChunk);
+            uint8_t has[kChunk];
+            for (int i = start; i < end; ++i) {
+                double v[Lines] = {};
+                has[i - start] = body(i, v) ? 1 : 0;
+                for (int n = 0; n < Lines; ++n)
+                    values[n][i - offset] = v[n];
             }
+            for (int n = 0; n < Lines; ++n)
+                std::memcpy(flags[n] + (start - offset), has, static_cast<size_t>(end - start));
         }
     }
     // Lines 1..Lines of first..last as a call of the computing operation per bar stores them:
