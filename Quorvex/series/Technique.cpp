@@ -76,31 +76,38 @@ void LowHighWindow::take(const tagKLINEDATA &bar, int j) {
 }
 
 namespace {
-// Two doubles added lane by lane: each lane is one IEEE add, as a scalar add would be.
-using Pair = double __attribute__((vector_size(16)));
-Pair pairAt(const double *x) {
-    Pair p;
-    std::memcpy(&p, x, sizeof p);
-    return p;
-}
+// Four doubles added lane by lane: each lane is one IEEE operation, as a scalar one would be. Read
+// in place from any double (a function returning one is not built for AVX2, and a copied one went
+// through the stack).
+using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
 } // namespace
 
-void windowSums(const double *x, int count, int n, bool newestFirst, double *out) {
+// Built twice, and the processor picks: with AVX2 a group of four lanes is one instruction,
+// otherwise two. Each lane's operations are the same either way.
+[[gnu::target_clones("avx2", "default")]] void windowSums(const double *x, int count, int n, bool newestFirst,
+                                                          double *out) {
     if (n <= 0)
         return;
-    constexpr int kPairs = 4; // 8 windows side by side
-    constexpr int kSideBySide = 2 * kPairs;
+    // Sixteen windows side by side in four groups of four: each group's add waits on its last, so
+    // four groups keep the adder busy.
+    constexpr int kGroups = 4, kSideBySide = 4 * kGroups;
     int e = n - 1;
     for (; e + kSideBySide <= count; e += kSideBySide) {
-        Pair s[kPairs] = {};
+        Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
         // Window e + l starts at first + l (oldest first) or ends at last + l (newest first).
         const double *first = x + e - n + 1, *last = x + e;
         for (int k = 0; k < n; ++k) {
-            const double *at = newestFirst ? last - k : first + k;
-            for (int q = 0; q < kPairs; ++q)
-                s[q] += pairAt(at + 2 * q);
+            const auto *at = reinterpret_cast<const Quad *>(newestFirst ? last - k : first + k);
+            s0 += at[0];
+            s1 += at[1];
+            s2 += at[2];
+            s3 += at[3];
         }
-        std::memcpy(out + e, s, sizeof s);
+        auto *to = reinterpret_cast<Quad *>(out + e);
+        to[0] = s0;
+        to[1] = s1;
+        to[2] = s2;
+        to[3] = s3;
     }
     for (; e < count; ++e) {
         double s = 0;
@@ -115,21 +122,28 @@ void windowSums(const double *x, int count, int n, bool newestFirst, double *out
     }
 }
 
-void windowSquares(const double *x, const double *centres, int count, int n, double *out) {
-    constexpr int kPairs = 2; // 4 windows side by side
-    constexpr int kSideBySide = 2 * kPairs;
+[[gnu::target_clones("avx2", "default")]] void windowSquares(const double *x, const double *centres, int count, int n,
+                                                             double *out) {
+    // Sixteen windows side by side, as windowSums. AVX2 alone fuses no multiply into an add.
+    constexpr int kGroups = 4, kSideBySide = 4 * kGroups;
     int b = 0;
     for (; b + kSideBySide <= count; b += kSideBySide) {
-        Pair s[kPairs] = {}, c[kPairs];
-        for (int q = 0; q < kPairs; ++q)
-            c[q] = pairAt(centres + b + 2 * q);
+        const auto *c = reinterpret_cast<const Quad *>(centres + b);
+        const Quad c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+        Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
         for (int k = 0; k < n; ++k) {
-            for (int q = 0; q < kPairs; ++q) {
-                const Pair d = pairAt(x + b + k + 2 * q) - c[q];
-                s[q] += d * d;
-            }
+            const auto *at = reinterpret_cast<const Quad *>(x + b + k);
+            const Quad d0 = at[0] - c0, d1 = at[1] - c1, d2 = at[2] - c2, d3 = at[3] - c3;
+            s0 += d0 * d0;
+            s1 += d1 * d1;
+            s2 += d2 * d2;
+            s3 += d3 * d3;
         }
-        std::memcpy(out + b, s, sizeof s);
+        auto *to = reinterpret_cast<Quad *>(out + b);
+        to[0] = s0;
+        to[1] = s1;
+        to[2] = s2;
+        to[3] = s3;
     }
     for (; b < count; ++b) {
         double s = 0;
@@ -309,11 +323,13 @@ int CTechnique::FillAverages(int first, int last, std::initializer_list<int> win
     // The newest bars with line 1 stored and no average yet (after a fill of line 1, all but the
     // first few) are read straight from the cache; the bars before them go value by value.
     const auto at = [&fill](int line, int i) { return fill.flags[line - 1] + (i - fill.offset); };
-    int stored = fill.last + 1;
-    while (stored > fill.first && *at(1, stored - 1))
-        --stored;
+    const auto span = [&](int from) { return static_cast<size_t>(fill.last - from + 1); };
+    const void *unstored = memrchr(at(1, fill.first), 0, span(fill.first));
+    int stored = unstored
+                     ? fill.first + static_cast<int>(static_cast<const uint8_t *>(unstored) - at(1, fill.first)) + 1
+                     : fill.first;
     for (int line = 2; line <= lines && stored <= fill.last; ++line)
-        if (std::find(at(line, stored), at(line, fill.last) + 1, 1) != at(line, fill.last) + 1)
+        if (std::memchr(at(line, stored), 1, span(stored)))
             stored = fill.last + 1;
     if (fill.first < stored)
         AveragesOfValues(fill, fill.first, stored - 1, windows, from, knownFirst, knownLast);
@@ -378,16 +394,19 @@ void CTechnique::AveragesOfStored(LineFill &fill, int first, int last, std::init
     thread_local std::vector<int> ends; // stays empty: no bar of the run lacks a value
     const int before = technique::presentValues(
         first, first - 1, longest - 1, [this](int k, double *x) { return LineValue(k, x); }, &values, &ends);
+    // Without values before the run the cache line is the list itself; otherwise it follows them.
     const double *own = fill.values[0] + (first - fill.offset);
-    values.insert(values.end(), own, own + (last - first + 1));
-    const int count = static_cast<int>(values.size());
+    if (before > 0)
+        values.insert(values.end(), own, own + (last - first + 1));
+    const double *list = before > 0 ? values.data() : own;
+    const int count = before + last - first + 1;
     // Bar i's value is values[before + i - first]; it has a whole window from the longest-th on.
     const int start = std::max({first, from, first + longest - 1 - before});
     thread_local std::vector<double> sums;
-    sums.resize(values.size());
+    sums.resize(static_cast<size_t>(count));
     int line = 1;
     for (const int window : windows) {
-        technique::windowSums(values.data(), count, window, true, sums.data());
+        technique::windowSums(list, count, window, true, sums.data());
         const double *sum = sums.data() + (before + start - first);
         const double days = window;
         double *out = fill.values[line] + (start - fill.offset);
