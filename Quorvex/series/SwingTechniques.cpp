@@ -234,15 +234,22 @@ int CPSY::Compute1(double *value, int i, int) {
 }
 
 // The rising bars of the window counted as the pass moves: the same whole number the window's sum
-// of ones and zeros gives.
+// of ones and zeros gives. A window of n bars has only n + 1 values, so each is divided once
+// into a table and a bar looks its value up (the division per bar cost more than the rest). The
+// count, the day count and the bars' address live in the body itself (held by value): captured
+// by reference, the count went through memory at every bar.
 int CPSY::FillValueLine(int first, int last) {
     PassScope pass(*this); // may load the defaults, so before days is read
     if (!m_pKData)
         return 0;
+    thread_local std::vector<double> percents; // kept from pass to pass: no fresh pages
+    percents.resize(static_cast<size_t>(days) + 1);
+    for (int rising = 0; rising <= days; ++rising)
+        percents[static_cast<size_t>(rising)] = 100.0 * rising / days;
     return withMainPrices(*m_pKData, [&](auto price) {
-        auto rose = [&price](int j) { return price(j) > price(j - 1) ? 1 : 0; };
-        int counted = -1, rising = 0; // rising bars of counted - days + 1..counted
-        return FillLine(first, last, [&](int i, double &out) {
+        const auto body = [price, percent = percents.data(), days = days, counted = -1,
+                           rising = 0](int i, double *out) mutable { // rising bars of counted - days + 1..counted
+            const auto rose = [&price](int j) { return price(j) > price(j - 1) ? 1 : 0; };
             if (i < days)
                 return 0;
             if (counted != i - 1) {
@@ -254,9 +261,10 @@ int CPSY::FillValueLine(int first, int last) {
             }
             rising += rose(i);
             counted = i;
-            out = 100.0 * rising / days;
+            *out = percent[rising];
             return 1;
-        });
+        };
+        return FillBars<1>(first, last, body);
     });
 }
 
