@@ -468,6 +468,28 @@ SignalIntensity C36BIAS::SignalAt(int i, int *reason) {
 
 // ---- CDPO ---------------------------------------------------------------------------------------
 
+// Each bar's average is the sum of a window that ends days - 1 bars before it, added newest first
+// as SimpleAverage's loop adds it (its running sums give the same sum only while they are exact,
+// so the pass keeps none of their bookkeeping): the window of 2 * days terms ending at bar i of
+// the prices moved days - 1 bars on, summed side by side with the other bars' windows.
+int CDPO::FillValueLine(int first, int last) {
+    PassScope pass(*this); // may load the defaults, so before days is read
+    if (!m_pKData)
+        return 0;
+    const int shift = days - 1, n = 2 * days, valued = 3 * days - 2; // the first bar value() accepts
+    return withMainPrices(*m_pKData, [&](auto price) {
+        return FillWindowLine<1>(
+            first, last, n, SumFrom::Newest,
+            [&price, shift](int j, double *t) { *t = j >= shift ? static_cast<double>(price(j - shift)) : 0.0; },
+            [&price, n, valued](int i, const double *sums, double &out) {
+                if (i < valued)
+                    return false;
+                out = static_cast<double>(price(i)) - *sums / n;
+                return true;
+            });
+    });
+}
+
 SignalIntensity CDPO::SignalAt(int i, int *reason) {
     if (!ParamsInRange())
         LoadDefaultParams();

@@ -182,6 +182,7 @@ public:
         return 1;
     }
     using AveragesValueLine::AveragesValueLine;
+    int FillValueLine(int first, int last) override;
     SignalIntensity SignalAt(int i, int *reason) override;
 };
 
