@@ -506,6 +506,42 @@ TEST(IndicatorPaths, APaneRangeThroughAFillEqualsOneComputedBarByBar) {
     }
 }
 
+// CR's pass sums its four averages in one walk back over the values, the shorter windows' sums
+// taken on the way: for windows in any order, of equal lengths, or of one bar, each bar stores
+// what its own walk in Compute5 stores.
+TEST(IndicatorPaths, CrAveragesOfAnyWindowsEqualEachBarsOwnWalk) {
+    CKData series = tickGridSeries();
+    const struct {
+        int windows[4];
+    } cases[] = {{{62, 10, 40, 20}}, {{5, 30, 5, 1}}, {{1, 1, 1, 1}}, {{7, 100, 3, 100}}};
+    const struct { int first, last; } ranges[] = {{0, kBars - 1}, {700, kBars - 1}, {95, 140}};
+    for (const auto &c : cases) {
+        for (const auto &r : ranges) {
+            CCR filled(&series);
+            Unfilled<CCR> walked(&series);
+            for (CCR *t : {static_cast<CCR *>(&filled), static_cast<CCR *>(&walked)}) {
+                t->maDays1 = c.windows[0];
+                t->maDays2 = c.windows[1];
+                t->maDays3 = c.windows[2];
+                t->maDays4 = c.windows[3];
+            }
+            LineRange5(&filled, r.first, r.last, nullptr, nullptr);
+            LineRange5(&walked, r.first, r.last, nullptr, nullptr);
+            for (int line = 1; line <= 5; ++line) {
+                for (int i = 0; i < kBars; ++i) {
+                    double a = 0, b = 0;
+                    const int hasA = filled.CachedValue(line, i, &a), hasB = walked.CachedValue(line, i, &b);
+                    ASSERT_EQ(hasA, hasB) << c.windows[0] << " line " << line << " at " << i << " from " << r.first;
+                    if (hasA) {
+                        ASSERT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b))
+                            << c.windows[0] << " line " << line << " at " << i << " from " << r.first;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Signals read the cache and the kept state: asked bar after bar of a drawn chart they equal what
 // an indicator asked for that bar alone gives.
 TEST(IndicatorPaths, SignalsOfADrawnChartEqualSignalsAskedAlone) {
