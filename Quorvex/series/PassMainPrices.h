@@ -10,15 +10,21 @@ namespace technique {
 // the series, every flag the loop stores (a byte, which may alias it) made the loop fetch them
 // again at every bar.
 struct PassMainPrices {
-    explicit PassMainPrices(const CKData &kdata) : k(&kdata), bars(kdata.GetData()), type(kdata.GetMainDataType()) {}
+    explicit PassMainPrices(const CKData *kdata)
+        : k(kdata), bars(kdata ? kdata->GetData() : nullptr), type(kdata ? kdata->GetMainDataType() : MAINDATA_CLOSE),
+          count(kdata ? kdata->GetSize() : 0) {}
+    explicit PassMainPrices(const CKData &kdata) : PassMainPrices(&kdata) {}
     float operator()(int i) const {
         if (type == MAINDATA_OPEN)
             return bars[i].open;
         return type == MAINDATA_AVERAGE ? k->GetMainPrice(i) : bars[i].close;
     }
+    // 0 outside the series, as CKData::GetMainPrice.
+    float orZero(int i) const { return i >= 0 && i < count ? (*this)(i) : 0; }
     const CKData *k;
     const tagKLINEDATA *bars;
     int type;
+    int count;
 };
 
 } // namespace technique

@@ -122,6 +122,51 @@ using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
     }
 }
 
+[[gnu::target_clones("avx2", "default")]] void termScale(const double *terms, int count, double *leastUnit,
+                                                         double *magnitude) {
+    using Bits = uint64_t __attribute__((vector_size(32)));
+    constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63), kExponent = uint64_t{0x7ff} << 52;
+    constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    const Quad none = {kNone, kNone, kNone, kNone};
+    Quad least = none, total = {};
+    for (int k = 0; k < count; k += 4) {
+        Quad t = {}; // a zero term changes neither
+        if (count - k >= 4)
+            t = *reinterpret_cast<const Quad *>(terms + k);
+        else
+            for (int l = 0; l < count - k; ++l)
+                t[l] = terms[k + l];
+        const Bits bits = reinterpret_cast<Bits>(t), exponent = bits & kExponent, fraction = bits & kFraction;
+        // The lowest bit of the fraction with the term's exponent, less that power of two alone, is
+        // worth what that bit is (exactly: the two are within a factor of two). Without a fraction
+        // the lowest bit is the leading one; a zero has none.
+        const Quad power = reinterpret_cast<Quad>(exponent);
+        const Quad withLowest = reinterpret_cast<Quad>(exponent | (fraction & -fraction));
+        const Quad unit = fraction != 0 ? withLowest - power : (exponent != 0 ? power : none);
+        least = unit < least ? unit : least;
+        total += reinterpret_cast<Quad>(bits & kMagnitude);
+    }
+    // Any order of adding magnitudes gives a total below the limit exactly when the true one is:
+    // below it every partial total is exact, and rounding never takes a larger one below it.
+    double lowest = *leastUnit;
+    for (int l = 0; l < 4; ++l)
+        lowest = least[l] < lowest ? least[l] : lowest;
+    *leastUnit = lowest;
+    *magnitude += (total[0] + total[1]) + (total[2] + total[3]);
+}
+
+[[gnu::target_clones("avx2", "default")]] void quotients(const double *x, int count, double by, double *out) {
+    for (int k = 0; k < count; ++k)
+        out[k] = x[k] / by;
+}
+
+[[gnu::target_clones("avx2", "default")]] void windowMeans(const double *sums, int count, int n, double *out) {
+    const double days = n;
+    for (int k = 0; k < count; ++k)
+        out[k] = (sums[k + n] - sums[k]) / days;
+}
+
 [[gnu::target_clones("avx2", "default")]] void windowSquares(const double *x, const double *centres, int count, int n,
                                                              double *out) {
     // Sixteen windows side by side, as windowSums. AVX2 alone fuses no multiply into an add.
@@ -410,8 +455,7 @@ void CTechnique::AveragesOfStored(LineFill &fill, int first, int last, std::init
         const double *sum = sums.data() + (before + start - first);
         const double days = window;
         double *out = fill.values[line] + (start - fill.offset);
-        for (int k = 0; k <= last - start; ++k)
-            out[k] = sum[k] / days;
+        technique::quotients(sum, last - start + 1, days, out);
         if (start <= last)
             std::memset(fill.flags[line] + (start - fill.offset), 1, static_cast<size_t>(last - start + 1));
         ++line;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Quorvex/series/KData.h"
+#include "Quorvex/series/PassMainPrices.h"
 
 class CSPDWordArray;
 
@@ -57,6 +58,14 @@ void copyDaysList(CSPDWordArray &to, const CSPDWordArray &from);
 inline SignalIntensity decayOnce(SignalIntensity s) {
     return s > 1 ? s - 1 : (s < -1 ? s + 1 : s);
 }
+// What keeps running sums of terms exact: *leastUnit becomes the least of itself and the value of
+// the lowest bit of every term (t = significand * 2^exponent, so that bit is worth 2^(exponent +
+// trailing zeros); a zero has none and counts as infinity), and *magnitude grows by their
+// magnitudes. While the total stays below 2^52 units (one bit of margin below 2^53 covers the
+// rounding of that total itself), no sum of any of the terms rounds. An infinite or not-a-number
+// term makes a total that is never below it. Four terms at once (with AVX2 where the processor
+// has it).
+void termScale(const double *terms, int count, double *leastUnit, double *magnitude);
 // Running sums of one per-bar term from bar 0 on, so that the sum over any window is one
 // subtraction. They are used only while every sum stays exact: each term is a multiple of the
 // smallest power of two any term has, and the total of their magnitudes stays below 2^53 of
@@ -66,11 +75,11 @@ inline SignalIntensity decayOnce(SignalIntensity s) {
 // that; a term that breaks it (a quotient, say) turns the line off and the caller loops.
 class RunningSum {
 public:
+    // The memory stays, so the next pass writes no fresh pages.
     void clear() {
-        m_sums.clear();
-        m_unitExponent = kNoTerm;
+        m_count = 0;
+        m_leastUnit = std::numeric_limits<double>::infinity();
         m_magnitude = 0;
-        m_limit = std::numeric_limits<double>::infinity();
         m_exact = true;
     }
     // Sum of term(first..last) into *sum; false when the line cannot give it exactly or `last`
@@ -78,11 +87,10 @@ public:
     template <typename Term> bool window(int first, int last, int steadyLast, Term term, double *sum) {
         if (!m_exact || first < 0 || first > last || last > steadyLast)
             return false;
-        if (m_sums.empty())
-            m_sums.push_back(0.0);
+        start();
         // A window moving bar by bar adds one term a call.
-        while (static_cast<int>(m_sums.size()) <= last + 1 && m_exact)
-            add(term(static_cast<int>(m_sums.size()) - 1));
+        while (m_count <= static_cast<size_t>(last) + 1 && m_exact)
+            add(term(static_cast<int>(m_count) - 1));
         if (!m_exact)
             return false;
         *sum = m_sums[static_cast<size_t>(last) + 1] - m_sums[static_cast<size_t>(first)];
@@ -94,70 +102,63 @@ public:
     template <typename Term> [[gnu::noinline]] const double *sums(int last, int steadyLast, Term term) {
         if (!m_exact || last < 0 || last > steadyLast)
             return nullptr;
-        if (static_cast<int>(m_sums.size()) <= last + 1)
+        if (m_count <= static_cast<size_t>(last) + 1)
             extend(static_cast<size_t>(last) + 2, term);
         return m_exact ? m_sums.data() : nullptr;
     }
 
 private:
-    static constexpr int kNoTerm = 1 << 20;
-    // Takes term t into the bookkeeping of exactness (the smallest unit of any term, the total of
-    // their magnitudes and the limit it must stay below); false when a running sum with it might
-    // round.
-    static bool fits(double t, int &unitExponent, double &magnitude, double &limit) {
-        const auto bits = std::bit_cast<uint64_t>(t);
-        const int biased = static_cast<int>(bits >> 52) & 0x7ff;
-        const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-        if (biased == 0x7ff) // infinite or not a number
-            return false;
-        // t = significand * 2^(exponent), so its lowest bit is worth 2^(exponent + trailing zeros).
-        // A zero adds nothing and has no unit: its unit is put beyond every other, and the total
-        // stays below the limit as every earlier term left it. All without a branch: half the
-        // terms of a rise or a fall are zero, at random, and a mispredicted branch cost more than
-        // the rest of the term.
-        const uint64_t significand = fraction | (static_cast<uint64_t>(biased != 0) << 52);
-        const int beyond = significand == 0 ? 2 * kNoTerm : 0;
-        const int unit = std::max(biased, 1) - 1075 + std::countr_zero(significand) + beyond;
-        if (unit < unitExponent) {
-            unitExponent = unit;
-            // One bit of margin covers the rounding of the magnitude's own running total.
-            limit = std::ldexp(1.0, 52 + unit);
-        }
-        magnitude += std::fabs(t);
-        return magnitude < limit;
+    // Whether every running sum so far is exact (see termScale). The total only grows and the
+    // limit only falls as terms come, so the newest check holds for every sum before it, and the
+    // terms of a whole pass are checked once at its end.
+    bool withinLimit() const { return m_magnitude < m_leastUnit * 0x1p52; }
+    void reserve(size_t count) {
+        if (m_sums.size() < count)
+            m_sums.resize(std::max(count, 2 * m_sums.size()));
+    }
+    // The empty sum before bar 0.
+    void start() {
+        if (m_count > 0)
+            return;
+        reserve(1);
+        m_sums[0] = 0;
+        m_count = 1;
     }
     // One term more (a window moving bar by bar).
     void add(double t) {
-        m_exact = fits(t, m_unitExponent, m_magnitude, m_limit);
-        m_sums.push_back(m_sums.back() + t);
+        termScale(&t, 1, &m_leastUnit, &m_magnitude);
+        m_exact = withinLimit();
+        reserve(m_count + 1);
+        m_sums[m_count] = m_sums[m_count - 1] + t;
+        ++m_count;
     }
-    // Terms until there are `size` running sums, or until one of them might round: a whole pass's
-    // terms with the state in locals, which the loop keeps in registers.
-    template <typename Term> void extend(size_t size, Term term) {
-        if (m_sums.empty())
-            m_sums.push_back(0.0);
-        size_t j = m_sums.size();
-        if (m_sums.capacity() < size)
-            m_sums.reserve(std::max(size, 2 * m_sums.capacity()));
-        double sum = m_sums.back(), magnitude = m_magnitude, limit = m_limit;
-        int unitExponent = m_unitExponent;
-        for (; j < size; ++j) {
-            const double t = term(static_cast<int>(j) - 1);
-            if (!fits(t, unitExponent, magnitude, limit))
-                break;
-            sum += t;
-            m_sums.push_back(sum);
+    // Terms until there are `count` running sums: a whole pass's terms with the running sum in a
+    // local, written through a plain pointer; their scale is taken a stretch at a time.
+    template <typename Term> void extend(size_t count, Term term) {
+        start();
+        reserve(count);
+        double *sums = m_sums.data();
+        size_t j = m_count;
+        double sum = sums[j - 1];
+        constexpr size_t kStretch = 512;
+        double terms[kStretch];
+        while (j < count) {
+            const size_t stretch = std::min(kStretch, count - j);
+            for (size_t n = 0; n < stretch; ++n, ++j) {
+                terms[n] = term(static_cast<int>(j) - 1);
+                sum += terms[n];
+                sums[j] = sum;
+            }
+            termScale(terms, static_cast<int>(stretch), &m_leastUnit, &m_magnitude);
         }
-        m_exact = j == size;
-        m_magnitude = magnitude;
-        m_limit = limit;
-        m_unitExponent = unitExponent;
+        m_count = count;
+        m_exact = withinLimit();
     }
 
-    std::vector<double> m_sums; // m_sums[j] = term(0) + .. + term(j - 1)
-    int m_unitExponent = kNoTerm;
+    std::vector<double> m_sums; // m_sums[j] = term(0) + .. + term(j - 1) for j below m_count
+    size_t m_count = 0;
+    double m_leastUnit = std::numeric_limits<double>::infinity();
     double m_magnitude = 0;
-    double m_limit = std::numeric_limits<double>::infinity();
     bool m_exact = true;
 };
 
@@ -225,12 +226,19 @@ inline uint64_t parameterKey(std::initializer_list<uint64_t> values) {
     return key;
 }
 
-// Bar j's main price, the term of SimpleAverage's running sum.
+// Bar j's main price, the term of SimpleAverage's running sum (the series' bars and main-data type
+// held, so a loop over bars does not fetch them again for every bar).
 struct MainPrice {
-    const CKData *k;
-    double operator()(int j) const { return k->GetMainPrice(j); }
+    explicit MainPrice(const CKData *k) : prices(k) {}
+    double operator()(int j) const { return prices.orZero(j); }
+    PassMainPrices prices;
 };
 
+// out[k] = x[k] / by for k of 0..count - 1 (four at once where the processor has AVX2).
+void quotients(const double *x, int count, double by, double *out);
+// out[k] = (sums[k + n] - sums[k]) / n for k of 0..count - 1: the means of windows of n terms from
+// running sums (likewise).
+void windowMeans(const double *sums, int count, int n, double *out);
 // The mean of a window of n terms ending at bar i from running sums exact through bar exactLast
 // (one subtraction), else from fallback(i, n, &mean).
 template <typename Fallback> struct PassMeans {
@@ -254,9 +262,8 @@ template <typename Fallback> struct PassMeans {
         const auto alone = [&](int i) { has[i - first] = (*this)(i, n, &values[i - first]) ? 1 : 0; };
         for (int i = first; i < from; ++i)
             alone(i);
-        const double days = n;
-        for (int i = from; i < to; ++i)
-            values[i - first] = (sums[i + 1] - sums[i + 1 - n]) / days;
+        if (to > from)
+            windowMeans(sums + (from + 1 - n), to - from, n, values + (from - first));
         std::memset(has + (from - first), 1, static_cast<size_t>(to - from));
         for (int i = to; i <= last; ++i)
             alone(i);
@@ -500,7 +507,7 @@ protected:
     // The main price's running sums through bar `last`, as SimpleAverage uses them (null when it
     // would loop).
     const double *MainPriceSums(int last) { return RunningSums(0, last, MainPriceTerm()); }
-    technique::MainPrice MainPriceTerm() const { return {m_pKData}; }
+    technique::MainPrice MainPriceTerm() const { return technique::MainPrice(m_pKData); }
     // The class's kept per-bar quantity at bar j for the parameters of `key` (see KeptLine).
     template <typename Fn> int Kept(int j, uint64_t key, Fn fn, double *value) {
         return m_kept.get(j, SteadyLast(), key, fn, value);

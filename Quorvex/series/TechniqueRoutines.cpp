@@ -83,48 +83,62 @@ template <int Count> void widenInOrder(const double *const *line, int from, int 
         }
     }
 }
-// The same in four lanes of bars, so no comparison waits on the one before it. The least and the
-// greatest of a set do not depend on the order they are taken in (a NaN never wins either way),
-// except which of +0 and -0 comes first: a bound of zero is taken again in bar order.
+// The same in eight lanes of bars, so no comparison waits on the one before it, built for AVX2 as
+// well (picked when the program starts). The least and the greatest of a set do not depend on the
+// order they are taken in (a NaN never wins either way), except which of +0 and -0 comes first: a
+// bound of zero is taken again in bar order.
 template <int Count>
-[[gnu::noinline]] void widen(const double *const *lines, int from, int to, double *lowOut, double *highOut) {
-    constexpr int kLanes = 4;
+[[gnu::always_inline]] inline void widenLanes(const double *const *lines, int from, int to, double *lowOut,
+                                              double *highOut) {
+    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
+    constexpr int kLanes = 8;
     const double *line[Count];
     for (int n = 0; n < Count; ++n)
         line[n] = lines[n];
-    double lows[kLanes], highs[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
-        lows[l] = *lowOut;
-        highs[l] = *highOut;
-    }
+    const double lowIn = *lowOut, highIn = *highOut;
+    Quad low0 = {lowIn, lowIn, lowIn, lowIn}, low1 = low0;
+    Quad high0 = {highIn, highIn, highIn, highIn}, high1 = high0;
     int c = from;
     for (; c + kLanes <= to; c += kLanes) {
         for (int n = 0; n < Count; ++n) {
-            for (int l = 0; l < kLanes; ++l) {
-                const double v = line[n][c + l];
-                lows[l] = v < lows[l] ? v : lows[l];
-                highs[l] = v > highs[l] ? v : highs[l];
-            }
+            const auto *at = reinterpret_cast<const Quad *>(line[n] + c);
+            const Quad v0 = at[0], v1 = at[1];
+            low0 = v0 < low0 ? v0 : low0;
+            low1 = v1 < low1 ? v1 : low1;
+            high0 = v0 > high0 ? v0 : high0;
+            high1 = v1 > high1 ? v1 : high1;
         }
     }
-    widenInOrder<Count>(line, c, to, lows[0], highs[0]);
-    double low = lows[0], high = highs[0];
-    for (int l = 1; l < kLanes; ++l) {
-        low = lows[l] < low ? lows[l] : low;
-        high = highs[l] > high ? highs[l] : high;
+    double low = low0[0], high = high0[0];
+    widenInOrder<Count>(line, c, to, low, high);
+    for (int l = 0; l < 4; ++l) {
+        low = low0[l] < low ? low0[l] : low;
+        low = low1[l] < low ? low1[l] : low;
+        high = high0[l] > high ? high0[l] : high;
+        high = high1[l] > high ? high1[l] : high;
     }
     if (low == 0 || high == 0) {
-        low = *lowOut;
-        high = *highOut;
+        low = lowIn;
+        high = highIn;
         widenInOrder<Count>(line, from, to, low, high);
     }
     *lowOut = low;
     *highOut = high;
 }
-void widen(const double *const *lines, int count, int from, int to, double *low, double *high) {
-    using Widen = void (*)(const double *const *, int, int, double *, double *);
-    constexpr Widen kWiden[] = {nullptr, widen<1>, widen<2>, widen<3>, widen<4>, widen<5>};
-    kWiden[count](lines, from, to, low, high);
+[[gnu::target_clones("avx2", "default")]] void widen(const double *const *lines, int count, int from, int to,
+                                                     double *low, double *high) {
+    switch (count) {
+    case 1:
+        return widenLanes<1>(lines, from, to, low, high);
+    case 2:
+        return widenLanes<2>(lines, from, to, low, high);
+    case 3:
+        return widenLanes<3>(lines, from, to, low, high);
+    case 4:
+        return widenLanes<4>(lines, from, to, low, high);
+    default:
+        return widenLanes<5>(lines, from, to, low, high);
+    }
 }
 
 // The first `lines` lines of the cache, read without a look-up per bar.

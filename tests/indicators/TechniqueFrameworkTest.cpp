@@ -80,6 +80,67 @@ TEST(TechniqueWindowSums, EachWindowEqualsItsOwnLoop) {
     }
 }
 
+TEST(TechniqueWindowSums, EachWindowOfSquaresEqualsItsOwnLoop) {
+    std::vector<double> x, centres;
+    for (int j = 0; j < 240; ++j)
+        x.push_back((j * 7919 % 1000 - 500) / 3.0 + 1e8 / (j + 1));
+    for (const int n : {1, 5, 20, 26}) {
+        const int count = static_cast<int>(x.size()) - n + 1;
+        centres.assign(static_cast<size_t>(count), 0.0);
+        for (int b = 0; b < count; ++b)
+            centres[static_cast<size_t>(b)] = x[static_cast<size_t>(b)] / 7;
+        std::vector<double> out(static_cast<size_t>(count));
+        technique::windowSquares(x.data(), centres.data(), count, n, out.data());
+        for (int b = 0; b < count; ++b) {
+            double loop = 0;
+            for (int k = 0; k < n; ++k) {
+                const double d = x[static_cast<size_t>(b + k)] - centres[static_cast<size_t>(b)];
+                loop += d * d;
+            }
+            ASSERT_EQ(std::bit_cast<uint64_t>(out[static_cast<size_t>(b)]), std::bit_cast<uint64_t>(loop))
+                << n << " at " << b;
+        }
+    }
+}
+
+// The least unit is the value of the lowest bit of any term; the magnitude the sum of |term|.
+TEST(TechniqueTermScale, LeastUnitAndMagnitudeOfEveryKindOfTerm) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        std::vector<double> terms;
+        double leastUnit, magnitude;
+    } cases[] = {
+        {{}, kInf, 0},
+        {{0.0, -0.0, 0.0}, kInf, 0},
+        {{1.0, 2.0, 4.0, 8.0, 16.0}, 1.0, 31.0},
+        {{3.0, -6.0, 0.75, 12.0, 0.0}, 0.25, 21.75},
+        {{1.0 + 0x1p-52, 0.0, 0.0, 0.0, 1.0}, 0x1p-52, 2.0 + 0x1p-52},
+        {{96.5f, 97.25f, 98.125f, 0, 99, 100, 101.0625f}, 0.0625, 591.9375},
+        {{3 * tiny, 0.0, 2 * tiny, 5 * tiny}, tiny, 10 * tiny},
+        {{0x1p-1022, 0x1p-1020}, 0x1p-1022, 0x1p-1022 + 0x1p-1020},
+        {{0x1p1023, -0x1p1000}, 0x1p1000, 0x1p1023 + 0x1p1000},
+    };
+    for (const Case &c : cases) {
+        // In one call and term by term, which must agree.
+        double leastUnit = kInf, magnitude = 0, oneByOne = kInf, oneByOneMagnitude = 0;
+        technique::termScale(c.terms.data(), static_cast<int>(c.terms.size()), &leastUnit, &magnitude);
+        for (double t : c.terms)
+            technique::termScale(&t, 1, &oneByOne, &oneByOneMagnitude);
+        EXPECT_EQ(leastUnit, c.leastUnit) << c.terms.size() << " terms";
+        EXPECT_EQ(magnitude, c.magnitude) << c.terms.size() << " terms";
+        EXPECT_EQ(oneByOne, c.leastUnit);
+        EXPECT_EQ(oneByOneMagnitude, c.magnitude);
+    }
+    // A term that is not a number or infinite leaves a total no limit exceeds.
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf}) {
+        const double terms[] = {1.0, bad, 2.0};
+        double leastUnit = kInf, magnitude = 0;
+        technique::termScale(terms, 3, &leastUnit, &magnitude);
+        EXPECT_FALSE(magnitude < leastUnit * 0x1p52) << bad;
+    }
+}
+
 TEST(TechniqueCache, BarAppendedAfterTheCacheIsComputedEveryTimeAndNeverStored) {
     CKData k = flatSeries(100);
     ScriptedTechnique t(&k);
