@@ -336,8 +336,7 @@ int crOf(double up, double down, double &out) {
     out = 100 * up / down;
     return 1;
 }
-// Four doubles added lane by lane, each lane one IEEE add as a scalar one would be.
-using Lanes = double __attribute__((vector_size(32), aligned(8), may_alias));
+using technique::Lanes;
 // The sums of nested windows of x in one walk back: out[m][e] = x[e] + x[e - 1] + .. +
 // x[e - lengths[m] + 1], added from 0 newest first, for each e of longest - 1..count - 1, with
 // lengths[0..windows) ascending. A window's adds go on from where the shorter one's stopped, so
@@ -372,11 +371,6 @@ using Lanes = double __attribute__((vector_size(32), aligned(8), may_alias));
             out[m][e] = s;
         }
     }
-}
-// x[0..count) each divided by n (four at once with AVX2; each one IEEE division either way).
-[[gnu::target_clones("avx2", "default")]] void divideAll(double *x, int count, double n) {
-    for (int k = 0; k < count; ++k)
-        x[k] /= n;
 }
 } // namespace
 
@@ -508,7 +502,7 @@ int CCR::averagesOfStored(int first, int last, int from) {
     for (int m = 0; m < 4 && start <= fill.last; ++m) {
         double *mean = out[m] + (before + start - run);
         const double n = lengths[m];
-        divideAll(mean, fill.last - start + 1, n);
+        technique::quotients(mean, fill.last - start + 1, n, mean);
         storeLine(fill, order[m] + 2, start, mean);
     }
     return run - 1;

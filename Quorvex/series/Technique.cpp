@@ -75,13 +75,6 @@ void LowHighWindow::take(const tagKLINEDATA &bar, int j) {
     }
 }
 
-namespace {
-// Four doubles added lane by lane: each lane is one IEEE operation, as a scalar one would be. Read
-// in place from any double (a function returning one is not built for AVX2, and a copied one went
-// through the stack).
-using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
-} // namespace
-
 // Built twice, and the processor picks: with AVX2 a group of four lanes is one instruction,
 // otherwise two. Each lane's operations are the same either way.
 [[gnu::target_clones("avx2", "default")]] void windowSums(const double *x, int count, int n, bool newestFirst,
@@ -93,17 +86,17 @@ using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
     constexpr int kGroups = 4, kSideBySide = 4 * kGroups;
     int e = n - 1;
     for (; e + kSideBySide <= count; e += kSideBySide) {
-        Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
+        Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
         // Window e + l starts at first + l (oldest first) or ends at last + l (newest first).
         const double *first = x + e - n + 1, *last = x + e;
         for (int k = 0; k < n; ++k) {
-            const auto *at = reinterpret_cast<const Quad *>(newestFirst ? last - k : first + k);
+            const auto *at = reinterpret_cast<const Lanes *>(newestFirst ? last - k : first + k);
             s0 += at[0];
             s1 += at[1];
             s2 += at[2];
             s3 += at[3];
         }
-        auto *to = reinterpret_cast<Quad *>(out + e);
+        auto *to = reinterpret_cast<Lanes *>(out + e);
         to[0] = s0;
         to[1] = s1;
         to[2] = s2;
@@ -128,12 +121,12 @@ using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
     constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63), kExponent = uint64_t{0x7ff} << 52;
     constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
     constexpr double kNone = std::numeric_limits<double>::infinity();
-    const Quad none = {kNone, kNone, kNone, kNone};
-    Quad least = none, total = {};
+    const Lanes none = {kNone, kNone, kNone, kNone};
+    Lanes least = none, total = {};
     for (int k = 0; k < count; k += 4) {
-        Quad t = {}; // a zero term changes neither
+        Lanes t = {}; // a zero term changes neither
         if (count - k >= 4)
-            t = *reinterpret_cast<const Quad *>(terms + k);
+            t = *reinterpret_cast<const Lanes *>(terms + k);
         else
             for (int l = 0; l < count - k; ++l)
                 t[l] = terms[k + l];
@@ -141,11 +134,11 @@ using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
         // The lowest bit of the fraction with the term's exponent, less that power of two alone, is
         // worth what that bit is (exactly: the two are within a factor of two). Without a fraction
         // the lowest bit is the leading one; a zero has none.
-        const Quad power = reinterpret_cast<Quad>(exponent);
-        const Quad withLowest = reinterpret_cast<Quad>(exponent | (fraction & -fraction));
-        const Quad unit = fraction != 0 ? withLowest - power : (exponent != 0 ? power : none);
+        const Lanes power = reinterpret_cast<Lanes>(exponent);
+        const Lanes withLowest = reinterpret_cast<Lanes>(exponent | (fraction & -fraction));
+        const Lanes unit = fraction != 0 ? withLowest - power : (exponent != 0 ? power : none);
         least = unit < least ? unit : least;
-        total += reinterpret_cast<Quad>(bits & kMagnitude);
+        total += reinterpret_cast<Lanes>(bits & kMagnitude);
     }
     // Any order of adding magnitudes gives a total below the limit exactly when the true one is:
     // below it every partial total is exact, and rounding never takes a larger one below it.
@@ -173,18 +166,18 @@ using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
     constexpr int kGroups = 4, kSideBySide = 4 * kGroups;
     int b = 0;
     for (; b + kSideBySide <= count; b += kSideBySide) {
-        const auto *c = reinterpret_cast<const Quad *>(centres + b);
-        const Quad c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
-        Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
+        const auto *c = reinterpret_cast<const Lanes *>(centres + b);
+        const Lanes c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+        Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
         for (int k = 0; k < n; ++k) {
-            const auto *at = reinterpret_cast<const Quad *>(x + b + k);
-            const Quad d0 = at[0] - c0, d1 = at[1] - c1, d2 = at[2] - c2, d3 = at[3] - c3;
+            const auto *at = reinterpret_cast<const Lanes *>(x + b + k);
+            const Lanes d0 = at[0] - c0, d1 = at[1] - c1, d2 = at[2] - c2, d3 = at[3] - c3;
             s0 += d0 * d0;
             s1 += d1 * d1;
             s2 += d2 * d2;
             s3 += d3 * d3;
         }
-        auto *to = reinterpret_cast<Quad *>(out + b);
+        auto *to = reinterpret_cast<Lanes *>(out + b);
         to[0] = s0;
         to[1] = s1;
         to[2] = s2;

@@ -234,6 +234,10 @@ struct MainPrice {
     PassMainPrices prices;
 };
 
+// Four doubles operated on lane by lane, each lane one IEEE operation as a scalar one would be;
+// read in place from any double. The loops that use it are built for AVX2 as well (one
+// instruction a group), picked when the program starts.
+using Lanes = double __attribute__((vector_size(32), aligned(8), may_alias));
 // out[k] = x[k] / by for k of 0..count - 1 (four at once where the processor has AVX2).
 void quotients(const double *x, int count, double by, double *out);
 // out[k] = (sums[k + n] - sums[k]) / n for k of 0..count - 1: the means of windows of n terms from

@@ -90,19 +90,19 @@ template <int Count> void widenInOrder(const double *const *line, int from, int 
 template <int Count>
 [[gnu::always_inline]] inline void widenLanes(const double *const *lines, int from, int to, double *lowOut,
                                               double *highOut) {
-    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
+    using technique::Lanes;
     constexpr int kLanes = 8;
     const double *line[Count];
     for (int n = 0; n < Count; ++n)
         line[n] = lines[n];
     const double lowIn = *lowOut, highIn = *highOut;
-    Quad low0 = {lowIn, lowIn, lowIn, lowIn}, low1 = low0;
-    Quad high0 = {highIn, highIn, highIn, highIn}, high1 = high0;
+    Lanes low0 = {lowIn, lowIn, lowIn, lowIn}, low1 = low0;
+    Lanes high0 = {highIn, highIn, highIn, highIn}, high1 = high0;
     int c = from;
     for (; c + kLanes <= to; c += kLanes) {
         for (int n = 0; n < Count; ++n) {
-            const auto *at = reinterpret_cast<const Quad *>(line[n] + c);
-            const Quad v0 = at[0], v1 = at[1];
+            const auto *at = reinterpret_cast<const Lanes *>(line[n] + c);
+            const Lanes v0 = at[0], v1 = at[1];
             low0 = v0 < low0 ? v0 : low0;
             low1 = v1 < low1 ? v1 : low1;
             high0 = v0 > high0 ? v0 : high0;
