@@ -247,6 +247,63 @@ TEST(IndicatorPaths, DaysLinesInOneLoopEqualEachBarAskedAlone) {
     }
 }
 
+// RSI's window sums of rises and falls are one subtraction of running sums where those are
+// proven exact for the whole series at once, and summed as before elsewhere: either way each is
+// the very number a loop adding its window newest first gives, bar by bar and in a whole line.
+// The series: the tick grid; prices spanning too many binary orders from the start; and prices
+// of unit 2^-23 with swings of 2^24 whose sums pass 2^52 and then 2^53 of that unit partway, so
+// the proof holds for the early bars and fails later.
+TEST(IndicatorPaths, RelativeStrengthEqualsALoopOverEachWindow) {
+    std::vector<Bar> wide, swinging;
+    for (int i = 0; i < 300; ++i) {
+        const float p = i % 7 == 3 ? 3.0e-5f * static_cast<float>(i) : 1.0e7f + static_cast<float>(i % 5) * 0.5f;
+        wide.push_back(Bar{p, p, p, p, 1, p});
+    }
+    for (int i = 0; i < 2400; ++i) {
+        const float p = i % 20 == 10 ? 16777216.0f : 1.0f + static_cast<float>(i % 3) * 0x1p-23f;
+        swinging.push_back(Bar{p, p, p, p, 1, p});
+    }
+    for (const CKData &k : {tickGridSeries(), makeSeries(wide), makeSeries(swinging)}) {
+        const int count = k.GetSize();
+        const auto loop = [&k](int i, int days) {
+            double up = 0, down = 0;
+            for (int j = i; j > i - days; --j) {
+                const double now = k.GetMainPrice(j), before = k.GetMainPrice(j - 1);
+                up += now > before ? now - before : 0;
+                down += now > before ? 0 : before - now;
+            }
+            return up + down < 0.0001 ? 100.0 : up * 100 / (up + down);
+        };
+        std::vector<double> values(static_cast<size_t>(count));
+        std::vector<uint8_t> has(values.size());
+        for (const int days : {1, 3, 10, 20}) {
+            CRSI alone(const_cast<CKData *>(&k));
+            for (int i = 0; i < count; ++i) {
+                double v = 0;
+                const bool found = alone.ComputeForDays(&v, i, days, 0) != 0;
+                ASSERT_EQ(found, i >= days) << days << " at " << i;
+                if (found)
+                    ASSERT_EQ(std::bit_cast<uint64_t>(v), std::bit_cast<uint64_t>(loop(i, days)))
+                        << days << " at " << i;
+            }
+            // A line through the whole series, and one through its first fifth (where the proof
+            // still holds for the swinging prices).
+            for (const int last : {count - 1, count / 5}) {
+                CRSI filled(const_cast<CKData *>(&k));
+                CTechnique::PassScope pass(filled);
+                ASSERT_TRUE(filled.DaysLine(0, last, days, values.data(), has.data()));
+                for (int i = 0; i <= last; ++i) {
+                    const auto at = static_cast<size_t>(i);
+                    ASSERT_EQ(has[at], i >= days ? 1 : 0) << days << " at " << i;
+                    if (has[at])
+                        ASSERT_EQ(std::bit_cast<uint64_t>(values[at]), std::bit_cast<uint64_t>(loop(i, days)))
+                            << days << " at " << i << " of " << last;
+                }
+            }
+        }
+    }
+}
+
 // A long window's lowest low and highest high are kept as the window moves (short ones are
 // scanned): through flat stretches, ties and gaps they stay what a scan of the window gives.
 TEST(IndicatorPaths, LongWindowExtremesEqualAScan) {
