@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "Quorvex/series/KData.h"
@@ -381,6 +382,90 @@ SignalIntensity CRSI::SignalAt(int i, int *reason) {
 
 // ---- CBIAS --------------------------------------------------------------------------------------
 
+namespace {
+// Two doubles computed lane by lane: each lane's operation is the one IEEE operation a scalar
+// would be, so a lane's result is the scalar's to the bit. A comparison gives a mask of lanes.
+using Lanes = double __attribute__((vector_size(16)));
+using LaneMask = decltype(Lanes{} > Lanes{});
+Lanes lanesAt(const double *x) {
+    Lanes l;
+    std::memcpy(&l, x, sizeof l);
+    return l;
+}
+constexpr Lanes kNoLanes = {0, 0}, kOneLanes = {1, 1};
+const LaneMask kEveryLane = kNoLanes == kNoLanes;
+
+// A line of a pass kept from pass to pass (so a pass writes no fresh pages): `count` doubles and
+// one more, so that a step of two lanes may end one past the last.
+double *passScratch(int line, int count) {
+    thread_local std::vector<double> lines[3];
+    auto &l = lines[line];
+    l.resize(static_cast<size_t>(count) + 1);
+    return l.data();
+}
+
+// The main prices of bars from..last in scratch line 0, read straight from the bars (and 0 one
+// past the last).
+const double *passPrices(const CKData &k, int from, int last) {
+    double *prices = passScratch(0, last - from + 1);
+    const technique::PassMainPrices price(k);
+    for (int j = from; j <= last; ++j)
+        prices[j - from] = price(j);
+    prices[last - from + 1] = 0;
+    return prices;
+}
+
+// Line 1 of bars from..last of a pass, computed ahead two bars to a step (a division of two lanes
+// costs what one of a single lane does) and then handed to FillLine bar by bar.
+class PassLine {
+public:
+    PassLine(int from, int last) : m_from(from), m_values(passScratch(2, last - from + 1)) {
+        thread_local std::vector<uint8_t> has;
+        has.assign(static_cast<size_t>(last - from + 2), 0);
+        m_has = has.data();
+    }
+    // Bars i and i + 1: their values and whether each has one (none before the first bar set).
+    void set(int i, Lanes values, LaneMask has) {
+        std::memcpy(m_values + (i - m_from), &values, sizeof values);
+        m_has[i - m_from] = has[0] ? 1 : 0;
+        m_has[i - m_from + 1] = has[1] ? 1 : 0;
+    }
+    int operator()(int i, double &out) const {
+        if (!m_has[i - m_from])
+            return 0;
+        out = m_values[i - m_from];
+        return 1;
+    }
+
+private:
+    int m_from;
+    double *m_values;
+    uint8_t *m_has;
+};
+} // namespace
+
+// The pass adds up each bar's window of main prices newest first, as SimpleAverage's loop (or its
+// exact running sums) adds it, several windows side by side, and computes the values two bars to a
+// step.
+int CBIAS::FillValueLine(int first, int last) {
+    PassScope pass(*this); // may load the defaults, so before days is read
+    if (!m_pKData || first < 0 || first > last || last >= BarCount())
+        return 0;
+    const int n = days;
+    const int read = std::max(first - n + 1, 0);
+    const double *prices = passPrices(*m_pKData, read, last);
+    double *sums = passScratch(1, last - read + 1);
+    technique::windowSums(prices, last - read + 1, n, true, sums);
+    PassLine line(first, last);
+    const Lanes count = {static_cast<double>(n), static_cast<double>(n)}, tiny = {kTiny, kTiny};
+    for (int i = std::max(first, n - 1); i <= last; i += 2) {
+        const Lanes ma = lanesAt(sums + (i - read)) / count, price = lanesAt(prices + (i - read));
+        const LaneMask positive = ma > tiny;
+        line.set(i, positive ? (price - ma) * 100 / (positive ? ma : kOneLanes) : kNoLanes, kEveryLane);
+    }
+    return FillLine(first, last, line);
+}
+
 int CBIAS::ValueRange(int first, int last, double *low, double *high) {
     return LineRange1(this, first, last, low, high);
 }
@@ -394,6 +479,40 @@ SignalIntensity CBIAS::SignalAt(int i, int *reason) {
 }
 
 // ---- CMTM ---------------------------------------------------------------------------------------
+
+namespace {
+// Bar i's value from its main price and the one `days` bars before, price(j) giving bar j's main
+// price (see technique::LaggedPriceLine). Inlined into a pass's loop, where each bar's prices come
+// from memory while the divisions of the bars before it run. (Computed ahead two to a division in
+// a loop of their own, as BIAS's values are, they cost more: that loop only waits for the bars.)
+template <typename Formula, typename Price>
+[[gnu::always_inline]] inline int laggedValue(const Price &price, int days, int i, double &out) {
+    if (i < days)
+        return 0;
+    const double base = price(i - days), now = price(i);
+    if (!Formula::has(now, base))
+        return 0;
+    out = Formula::value(now, base);
+    return 1;
+}
+} // namespace
+
+template <typename Derived> int technique::LaggedPriceLine<Derived>::barValue(int i, double &out) {
+    return laggedValue<Derived>(MainPrice{this->m_pKData}, this->days, i, out);
+}
+
+// The pass reads the prices straight from the bars, the day count from a local.
+template <typename Derived> int technique::LaggedPriceLine<Derived>::FillValueLine(int first, int last) {
+    CTechnique::PassScope pass(*this); // may load the defaults, so before days is read
+    if (!this->m_pKData)
+        return 0;
+    return this->FillLine(first, last, [price = PassMainPrices(*this->m_pKData), n = this->days](int i, double &out) {
+        return laggedValue<Derived>(price, n, i, out);
+    });
+}
+
+template class technique::LaggedPriceLine<CMTM>;
+template class technique::LaggedPriceLine<CROC>;
 
 SignalIntensity CMTM::SignalAt(int i, int *reason) {
     if (!ParamsInRange())
@@ -725,16 +844,34 @@ int CCV::barValue(int i, double &out) {
     });
 }
 
-// The pass reads the bar ranges' running sums straight where they are exact.
+// The pass adds up each window of bar ranges oldest first, as the computing call's loop (or its
+// exact running sums) adds it, several windows side by side, takes each bar's mean once, and
+// computes the values two bars to a step.
 int CCV::FillValueLine(int first, int last) {
     PassScope pass(*this); // may load the defaults, so before days is read
-    const auto means = PassWindowMeans(1, last, BarRange{m_pKData}, [this](int e, int n, double *mean) {
-        *mean = WindowSum(1, e - n + 1, e, BarRange{m_pKData}) / n;
-        return 1;
-    });
-    return FillLine(first, last, [&](int i, double &out) {
-        return value(i, out, [&](int e, double *mean) { means(e, days, mean); });
-    });
+    if (!m_pKData || first < 0 || first > last || last >= BarCount())
+        return 0;
+    const int n = days, shift = shiftDays;
+    const int read = std::max(first - shift - n + 2, 0);
+    const int count = last - read + 1;
+    double *ranges = passScratch(0, count);
+    const BarRange range{m_pKData};
+    for (int j = read; j <= last; ++j)
+        ranges[j - read] = range(j);
+    double *means = passScratch(1, count);
+    technique::windowSums(ranges, count, n, false, means);
+    const Lanes dayCount = {static_cast<double>(n), static_cast<double>(n)}, tiny = {kTiny, kTiny};
+    for (int k = n - 1; k < count; k += 2) {
+        const Lanes mean = lanesAt(means + k) / dayCount;
+        std::memcpy(means + k, &mean, sizeof mean);
+    }
+    PassLine line(first, last);
+    for (int i = std::max(first, n + shift - 2); i <= last; i += 2) {
+        const Lanes a = lanesAt(means + (i - read)), b = lanesAt(means + (i - shift + 1 - read));
+        const LaneMask flat = (b < tiny) & (b > -tiny); // |b| < kTiny
+        line.set(i, flat ? kNoLanes : (a - b) * 100 / (flat ? kOneLanes : b), ~flat);
+    }
+    return FillLine(first, last, line);
 }
 
 int CCV::ValueRange(int first, int last, double *low, double *high) {

@@ -82,31 +82,41 @@ public:
         double ma = 0;
         if (!average(i, days, &ma))
             return 0;
-        out = ma > technique::kTiny ? (m_pKData->GetMainPrice(i) - ma) * 100 / ma : 0.0;
+        out = bias(m_pKData->GetMainPrice(i), ma);
         return 1;
     }
     using AveragesValueLine::AveragesValueLine;
+    int FillValueLine(int first, int last) override;
     SignalIntensity SignalAt(int i, int *reason) override;
     int ValueRange(int first, int last, double *low, double *high) override;
+
+private:
+    // The bias of a price from its average ma.
+    static double bias(double price, double ma) { return ma > technique::kTiny ? (price - ma) * 100 / ma : 0.0; }
 };
 
-// Momentum as a ratio centred on 100, and its average (id 30).
-class CMTM : public technique::BarValueLine<CMTM, technique::AveragedPeriodTechnique<10, 10>> {
+namespace technique {
+// Line 1 of a class whose value comes from a bar's main price and the one `days` bars before,
+// Derived::has(now, base) saying whether the bar has one and Derived::value(now, base) giving it
+// (MTM, ROC), and its average.
+template <typename Derived> class LaggedPriceLine : public BarValueLine<Derived, AveragedPeriodTechnique<10, 10>> {
 public:
-    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none. In the header, so a pass's
-    // loop has it inline.
-    int barValue(int i, double &out) {
-        if (i < days)
-            return 0;
-        const double base = m_pKData->GetMainPrice(i - days);
-        if (!(base > 0))
-            return 0;
-        out = static_cast<double>(m_pKData->GetMainPrice(i)) * 100 / base;
-        return 1;
-    }
-    using BarValueLine::BarValueLine;
+    using BarValueLine<Derived, AveragedPeriodTechnique<10, 10>>::BarValueLine;
+    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
+    int barValue(int i, double &out);
+    int FillValueLine(int first, int last) override;
+};
+} // namespace technique
+
+// Momentum as a ratio centred on 100, and its average (id 30).
+class CMTM : public technique::LaggedPriceLine<CMTM> {
+public:
+    static bool has(double, double base) { return base > 0; }
+    static double value(double now, double base) { return now * 100 / base; }
+    using LaggedPriceLine::LaggedPriceLine;
     SignalIntensity SignalAt(int i, int *reason) override;
 };
+extern template class technique::LaggedPriceLine<CMTM>;
 
 // Directional movement: +DI, -DI, ADX and ADXR (id 31). Keeps a ring of the last `days` ADX
 // values with their bars, so a forward walk finds the ADX of bar i - days for ADXR.
@@ -135,23 +145,14 @@ private:
 };
 
 // Rate of change in percent, and its average (id 32).
-class CROC : public technique::BarValueLine<CROC, technique::AveragedPeriodTechnique<10, 10>> {
+class CROC : public technique::LaggedPriceLine<CROC> {
 public:
-    // Line 1 at bar i: 1 with the value in out, 0 when the bar has none. In the header, so a pass's
-    // loop has it inline.
-    int barValue(int i, double &out) {
-        if (i < days)
-            return 0;
-        const double base = m_pKData->GetMainPrice(i - days);
-        const double now = m_pKData->GetMainPrice(i);
-        if (!(base > 0) || !(now > 0))
-            return 0;
-        out = (now - base) * 100 / base;
-        return 1;
-    }
-    using BarValueLine::BarValueLine;
+    static bool has(double now, double base) { return base > 0 && now > 0; }
+    static double value(double now, double base) { return (now - base) * 100 / base; }
+    using LaggedPriceLine::LaggedPriceLine;
     SignalIntensity SignalAt(int i, int *reason) override;
 };
+extern template class technique::LaggedPriceLine<CROC>;
 
 // Commodity channel index over the price (H + L + 2C) / 4, and its average (id 33).
 class CCCI : public technique::BarValueLine<CCCI, technique::AveragedPeriodTechnique<14, 10>> {
