@@ -776,6 +776,28 @@ namespace {
 double typicalPrice(const tagKLINEDATA &bar) {
     return (static_cast<double>(bar.high) + bar.low + 2.0 * bar.close) / 4;
 }
+// The sum of the distances of each window's n terms from its own centre, each window added
+// oldest first from 0 as a loop over it adds: out[b] = |x[b] - centres[b]| + .. +
+// |x[b + n - 1] - centres[b]| for b of 0..count - 1 (x holds count + n - 1 terms). Several
+// windows side by side, so their adds stop waiting on each other; none is reordered.
+void distanceSums(const double *x, const double *centres, int count, int n, double *out) {
+    constexpr int kSideBySide = 8;
+    int b = 0;
+    for (; b + kSideBySide <= count; b += kSideBySide) {
+        double s[kSideBySide] = {}, c[kSideBySide];
+        std::copy_n(centres + b, kSideBySide, c);
+        for (int k = 0; k < n; ++k)
+            for (int q = 0; q < kSideBySide; ++q)
+                s[q] += std::fabs(x[b + k + q] - c[q]);
+        std::copy_n(s, kSideBySide, out + b);
+    }
+    for (; b < count; ++b) {
+        double s = 0;
+        for (int k = 0; k < n; ++k)
+            s += std::fabs(x[b + k] - centres[b]);
+        out[b] = s;
+    }
+}
 } // namespace
 
 int CCCI::barValue(int i, double &out) {
@@ -786,11 +808,47 @@ int CCCI::barValue(int i, double &out) {
     double md = 0;
     for (int j = i - days + 1; j <= i; ++j)
         md += std::fabs(typicalPrice(m_pKData->ElementAt(j)) - ma);
+    return value(typicalPrice(m_pKData->ElementAt(i)), ma, md, out);
+}
+
+int CCCI::value(double price, double ma, double md, double &out) const {
     md /= days;
     if (std::fabs(md) < kTiny)
         return 0;
-    out = (typicalPrice(m_pKData->ElementAt(i)) - ma) / (factor * md);
+    out = (price - ma) / (factor * md);
     return 1;
+}
+
+// The window sums of the typical price side by side (technique::windowSums) instead of its
+// running sum: WindowSum gives what a loop over the window gives, since it answers from running
+// sums only where they are exact. Then the distances from each mean side by side.
+int CCCI::FillValueLine(int first, int last) {
+    PassScope pass(*this); // may load the defaults, so before days is read
+    if (!m_pKData || first < 0 || first > last || last >= BarCount())
+        return BarValueLine::FillValueLine(first, last);
+    if (!UnstoredSpan(1, &first, &last))
+        return 1;
+    const int from = std::max(first, days - 1); // the first bar with a whole window
+    if (from > last)
+        return BarValueLine::FillValueLine(first, last);
+    const int start = from - days + 1, count = last - start + 1, bars = last - from + 1;
+    // Kept from pass to pass, so a pass writes no fresh pages.
+    thread_local std::vector<double> prices, sums, means, distances;
+    prices.resize(static_cast<size_t>(count));
+    sums.resize(static_cast<size_t>(count));
+    means.resize(static_cast<size_t>(bars));
+    distances.resize(static_cast<size_t>(bars));
+    const tagKLINEDATA *k = m_pKData->GetData();
+    for (int j = start; j <= last; ++j)
+        prices[static_cast<size_t>(j - start)] = typicalPrice(k[j]);
+    technique::windowSums(prices.data(), count, days, false, sums.data());
+    technique::quotients(sums.data() + (days - 1), bars, days, means.data());
+    distanceSums(prices.data(), means.data(), bars, days, distances.data());
+    const double *price = prices.data() + (days - 1), *mean = means.data(), *distance = distances.data();
+    return FillLine(first, last, [&](int i, double &out) {
+        const int b = i - from;
+        return b >= 0 && value(price[b], mean[b], distance[b], out);
+    });
 }
 
 SignalIntensity CCCI::SignalAt(int i, int *reason) {

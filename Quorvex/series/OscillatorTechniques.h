@@ -163,8 +163,14 @@ public:
     void LoadDefaultParams() override;
     int ParamsInRange() override;
     SignalIntensity SignalAt(int i, int *reason) override;
+    int FillValueLine(int first, int last) override;
 
     double factor = 0.015;
+
+private:
+    // The value of a bar of typical price `price` from its window's mean and the sum of its
+    // window's distances from that mean (1 with it in out, 0 when the bar has none).
+    int value(double price, double ma, double md, double &out) const;
 };
 
 // Volatility: change of the mean bar range against an older window, in percent (id 34).
