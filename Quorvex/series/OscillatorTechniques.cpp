@@ -383,52 +383,50 @@ SignalIntensity CRSI::SignalAt(int i, int *reason) {
 // ---- CBIAS --------------------------------------------------------------------------------------
 
 namespace {
-// Two doubles computed lane by lane: each lane's operation is the one IEEE operation a scalar
-// would be, so a lane's result is the scalar's to the bit. A comparison gives a mask of lanes.
-using Lanes = double __attribute__((vector_size(16)));
+using technique::Lanes;
 using LaneMask = decltype(Lanes{} > Lanes{});
-Lanes lanesAt(const double *x) {
-    Lanes l;
-    std::memcpy(&l, x, sizeof l);
-    return l;
+constexpr int kLanes = sizeof(Lanes) / sizeof(double);
+constexpr Lanes kNoLanes = {}, kOneLanes = kNoLanes + 1;
+const Lanes &lanesAt(const double *x) {
+    return *reinterpret_cast<const Lanes *>(x);
 }
-constexpr Lanes kNoLanes = {0, 0}, kOneLanes = {1, 1};
-const LaneMask kEveryLane = kNoLanes == kNoLanes;
 
 // A line of a pass kept from pass to pass (so a pass writes no fresh pages): `count` doubles and
-// one more, so that a step of two lanes may end one past the last.
+// room after them for a step of lanes to end past the last.
 double *passScratch(int line, int count) {
     thread_local std::vector<double> lines[3];
     auto &l = lines[line];
-    l.resize(static_cast<size_t>(count) + 1);
+    l.resize(static_cast<size_t>(count + kLanes));
     return l.data();
 }
 
-// The main prices of bars from..last in scratch line 0, read straight from the bars (and 0 one
-// past the last).
+// The main prices of bars from..last in scratch line 0, read straight from the bars (0 after).
 const double *passPrices(const CKData &k, int from, int last) {
     double *prices = passScratch(0, last - from + 1);
     const technique::PassMainPrices price(k);
     for (int j = from; j <= last; ++j)
         prices[j - from] = price(j);
-    prices[last - from + 1] = 0;
+    std::fill(prices + (last - from + 1), prices + (last - from + 1 + kLanes), 0.0);
     return prices;
 }
 
-// Line 1 of bars from..last of a pass, computed ahead two bars to a step (a division of two lanes
-// costs what one of a single lane does) and then handed to FillLine bar by bar.
+// Line 1 of bars from..last of a pass, computed ahead a step of lanes at a time (one division
+// instruction for two or four bars) and then handed to FillLine bar by bar. A step may end past
+// `last`: its lanes land in the room after the line.
 class PassLine {
 public:
     PassLine(int from, int last) : m_from(from), m_values(passScratch(2, last - from + 1)) {
         thread_local std::vector<uint8_t> has;
-        has.assign(static_cast<size_t>(last - from + 2), 0);
+        has.assign(static_cast<size_t>(last - from + 1 + kLanes), 0);
         m_has = has.data();
     }
-    // Bars i and i + 1: their values and whether each has one (none before the first bar set).
-    void set(int i, Lanes values, LaneMask has) {
+    // The bars of a step from bar i on: their values and whether each has one (none before the
+    // first bar set). By reference: the loops that call it are built for AVX2 as well, which
+    // passes a vector by value in another way.
+    void set(int i, const Lanes &values, const LaneMask &has) {
         std::memcpy(m_values + (i - m_from), &values, sizeof values);
-        m_has[i - m_from] = has[0] ? 1 : 0;
-        m_has[i - m_from + 1] = has[1] ? 1 : 0;
+        for (int l = 0; l < kLanes; ++l)
+            m_has[i - m_from + l] = has[l] ? 1 : 0;
     }
     int operator()(int i, double &out) const {
         if (!m_has[i - m_from])
@@ -442,11 +440,24 @@ private:
     double *m_values;
     uint8_t *m_has;
 };
+
+// BIAS's values of bars from..last into line: prices and sums (each bar's window of n prices
+// added up newest first) start at bar `read`. Built for AVX2 as well, like the window sums.
+[[gnu::target_clones("avx2", "default")]] void biasValues(const double *prices, const double *sums, int read, int from,
+                                                          int last, int n, PassLine &line) {
+    const Lanes count = kNoLanes + n;
+    const LaneMask every = kNoLanes == kNoLanes; // each bar from n - 1 on has a value
+    for (int i = from; i <= last; i += kLanes) {
+        const Lanes ma = lanesAt(sums + (i - read)) / count, price = lanesAt(prices + (i - read));
+        const LaneMask positive = ma > kTiny;
+        line.set(i, positive ? (price - ma) * 100 / (positive ? ma : kOneLanes) : kNoLanes, every);
+    }
+}
 } // namespace
 
 // The pass adds up each bar's window of main prices newest first, as SimpleAverage's loop (or its
-// exact running sums) adds it, several windows side by side, and computes the values two bars to a
-// step.
+// exact running sums) adds it, several windows side by side, and computes the values a step of
+// lanes at a time.
 int CBIAS::FillValueLine(int first, int last) {
     PassScope pass(*this); // may load the defaults, so before days is read
     if (!m_pKData || first < 0 || first > last || last >= BarCount())
@@ -457,12 +468,7 @@ int CBIAS::FillValueLine(int first, int last) {
     double *sums = passScratch(1, last - read + 1);
     technique::windowSums(prices, last - read + 1, n, true, sums);
     PassLine line(first, last);
-    const Lanes count = {static_cast<double>(n), static_cast<double>(n)}, tiny = {kTiny, kTiny};
-    for (int i = std::max(first, n - 1); i <= last; i += 2) {
-        const Lanes ma = lanesAt(sums + (i - read)) / count, price = lanesAt(prices + (i - read));
-        const LaneMask positive = ma > tiny;
-        line.set(i, positive ? (price - ma) * 100 / (positive ? ma : kOneLanes) : kNoLanes, kEveryLane);
-    }
+    biasValues(prices, sums, read, std::max(first, n - 1), last, n, line);
     return FillLine(first, last, line);
 }
 
@@ -902,9 +908,22 @@ int CCV::barValue(int i, double &out) {
     });
 }
 
+namespace {
+// CV's values of bars from..last into line from the means of bars from `read` on (each bar's
+// window of n ranges), with the mean `shift` - 1 bars before. Built for AVX2 as well.
+[[gnu::target_clones("avx2", "default")]] void cvValues(const double *means, int read, int from, int last, int shift,
+                                                        PassLine &line) {
+    for (int i = from; i <= last; i += kLanes) {
+        const Lanes a = lanesAt(means + (i - read)), b = lanesAt(means + (i - shift + 1 - read));
+        const LaneMask flat = (b < kTiny) & (b > -kTiny); // |b| < kTiny
+        line.set(i, flat ? kNoLanes : (a - b) * 100 / (flat ? kOneLanes : b), ~flat);
+    }
+}
+} // namespace
+
 // The pass adds up each window of bar ranges oldest first, as the computing call's loop (or its
 // exact running sums) adds it, several windows side by side, takes each bar's mean once, and
-// computes the values two bars to a step.
+// computes the values a step of lanes at a time.
 int CCV::FillValueLine(int first, int last) {
     PassScope pass(*this); // may load the defaults, so before days is read
     if (!m_pKData || first < 0 || first > last || last >= BarCount())
@@ -918,17 +937,10 @@ int CCV::FillValueLine(int first, int last) {
         ranges[j - read] = range(j);
     double *means = passScratch(1, count);
     technique::windowSums(ranges, count, n, false, means);
-    const Lanes dayCount = {static_cast<double>(n), static_cast<double>(n)}, tiny = {kTiny, kTiny};
-    for (int k = n - 1; k < count; k += 2) {
-        const Lanes mean = lanesAt(means + k) / dayCount;
-        std::memcpy(means + k, &mean, sizeof mean);
-    }
+    if (count >= n)
+        technique::quotients(means + (n - 1), count - (n - 1), n, means + (n - 1));
     PassLine line(first, last);
-    for (int i = std::max(first, n + shift - 2); i <= last; i += 2) {
-        const Lanes a = lanesAt(means + (i - read)), b = lanesAt(means + (i - shift + 1 - read));
-        const LaneMask flat = (b < tiny) & (b > -tiny); // |b| < kTiny
-        line.set(i, flat ? kNoLanes : (a - b) * 100 / (flat ? kOneLanes : b), ~flat);
-    }
+    cvValues(means, read, std::max(first, n + shift - 2), last, shift, line);
     return FillLine(first, last, line);
 }
 
