@@ -130,10 +130,8 @@ void LowHighWindow::take(const tagKLINEDATA &bar, int j) {
         else
             for (int l = 0; l < count - k; ++l)
                 t[l] = terms[k + l];
+        // lowestBit in four lanes.
         const Bits bits = reinterpret_cast<Bits>(t), exponent = bits & kExponent, fraction = bits & kFraction;
-        // The lowest bit of the fraction with the term's exponent, less that power of two alone, is
-        // worth what that bit is (exactly: the two are within a factor of two). Without a fraction
-        // the lowest bit is the leading one; a zero has none.
         const Lanes power = reinterpret_cast<Lanes>(exponent);
         const Lanes withLowest = reinterpret_cast<Lanes>(exponent | (fraction & -fraction));
         const Lanes unit = fraction != 0 ? withLowest - power : (exponent != 0 ? power : none);

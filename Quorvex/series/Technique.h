@@ -58,6 +58,24 @@ void copyDaysList(CSPDWordArray &to, const CSPDWordArray &from);
 inline SignalIntensity decayOnce(SignalIntensity s) {
     return s > 1 ? s - 1 : (s < -1 ? s + 1 : s);
 }
+// Four doubles operated on lane by lane, each lane one IEEE operation as a scalar one would be;
+// read in place from any double. The loops that use it are built for AVX2 as well (one
+// instruction a group), picked when the program starts.
+using Lanes = double __attribute__((vector_size(32), aligned(8), may_alias));
+// The value of the lowest bit of t: t = significand * 2^exponent, so that bit is worth
+// 2^(exponent + trailing zeros); infinity for a zero. The lowest bit of the fraction with t's
+// exponent, less that power of two alone, is worth what that bit is (exactly: the two are within
+// a factor of two); without a fraction the lowest bit is the leading one. termScale takes four
+// terms at once the same way.
+inline double lowestBit(double t) {
+    constexpr uint64_t kExponent = uint64_t{0x7ff} << 52, kFraction = (uint64_t{1} << 52) - 1;
+    const auto bits = std::bit_cast<uint64_t>(t);
+    const uint64_t exponent = bits & kExponent, fraction = bits & kFraction;
+    const double power = std::bit_cast<double>(exponent);
+    if (fraction != 0)
+        return std::bit_cast<double>(exponent | (fraction & -fraction)) - power;
+    return exponent != 0 ? power : std::numeric_limits<double>::infinity();
+}
 // What keeps running sums of terms exact: *leastUnit becomes the least of itself and the value of
 // the lowest bit of every term (t = significand * 2^exponent, so that bit is worth 2^(exponent +
 // trailing zeros); a zero has none and counts as infinity), and *magnitude grows by their
@@ -126,7 +144,9 @@ private:
     }
     // One term more (a window moving bar by bar).
     void add(double t) {
-        termScale(&t, 1, &m_leastUnit, &m_magnitude);
+        const double unit = lowestBit(t);
+        m_leastUnit = unit < m_leastUnit ? unit : m_leastUnit;
+        m_magnitude += std::fabs(t);
         m_exact = withinLimit();
         reserve(m_count + 1);
         m_sums[m_count] = m_sums[m_count - 1] + t;
@@ -234,10 +254,6 @@ struct MainPrice {
     PassMainPrices prices;
 };
 
-// Four doubles operated on lane by lane, each lane one IEEE operation as a scalar one would be;
-// read in place from any double. The loops that use it are built for AVX2 as well (one
-// instruction a group), picked when the program starts.
-using Lanes = double __attribute__((vector_size(32), aligned(8), may_alias));
 // out[k] = x[k] / by for k of 0..count - 1 (four at once where the processor has AVX2).
 void quotients(const double *x, int count, double by, double *out);
 // out[k] = (sums[k + n] - sums[k]) / n for k of 0..count - 1: the means of windows of n terms from

@@ -122,15 +122,14 @@ TEST(TechniqueTermScale, LeastUnitAndMagnitudeOfEveryKindOfTerm) {
         {{0x1p1023, -0x1p1000}, 0x1p1000, 0x1p1023 + 0x1p1000},
     };
     for (const Case &c : cases) {
-        // In one call and term by term, which must agree.
-        double leastUnit = kInf, magnitude = 0, oneByOne = kInf, oneByOneMagnitude = 0;
+        // Four lanes at a time, and one term at a time as a window moving bar by bar takes them.
+        double leastUnit = kInf, magnitude = 0, oneByOne = kInf;
         technique::termScale(c.terms.data(), static_cast<int>(c.terms.size()), &leastUnit, &magnitude);
         for (double t : c.terms)
-            technique::termScale(&t, 1, &oneByOne, &oneByOneMagnitude);
+            oneByOne = std::min(oneByOne, technique::lowestBit(t));
         EXPECT_EQ(leastUnit, c.leastUnit) << c.terms.size() << " terms";
         EXPECT_EQ(magnitude, c.magnitude) << c.terms.size() << " terms";
-        EXPECT_EQ(oneByOne, c.leastUnit);
-        EXPECT_EQ(oneByOneMagnitude, c.magnitude);
+        EXPECT_EQ(oneByOne, c.leastUnit) << c.terms.size() << " terms";
     }
     // A term that is not a number or infinite leaves a total no limit exceeds.
     for (const double bad : {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf}) {
