@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Quorvex/series/KData.h"
+#include "Quorvex/series/PassMainPrices.h"
 #include "Quorvex/series/TechniqueRoutines.h"
 #include "Quorvex/series/TechniqueShape.h"
 
@@ -100,13 +101,29 @@ SignalIntensity CVOLUME::SignalAt(int i, int *reason) {
 
 // ---- CNVI, CPVI ---------------------------------------------------------------------------------
 
-[[gnu::always_inline]] inline void CVolumeIndexTechnique::step(int j, double &index, double &average) const {
-    if (j >= 1 && volumeMoved(volumeOf(*m_pKData, j), volumeOf(*m_pKData, j - 1))) {
-        const double before = priceOf(*m_pKData, j - 1), now = priceOf(*m_pKData, j);
-        if (before > kTiny && now > kTiny)
-            index = index * now / before;
-    }
+namespace {
+// `then` where `keep` holds, else `otherwise`, without a branch.
+double choose(bool keep, double then, double otherwise) {
+    const uint64_t mask = -static_cast<uint64_t>(keep);
+    return std::bit_cast<double>((std::bit_cast<uint64_t>(then) & mask) | (std::bit_cast<uint64_t>(otherwise) & ~mask));
+}
+} // namespace
+
+// Without a branch: whether the volume rose is a coin toss, and a mispredicted branch stalled the
+// loop on top of the average's chain of divisions. Where the index does not move it is multiplied
+// and divided by 1, which leaves every number as it is.
+template <typename Price>
+[[gnu::always_inline]] inline void CVolumeIndexTechnique::step(const tagKLINEDATA *bars, const Price &price, int j,
+                                                               double &index, double &average) const {
+    const double before = price(j - 1), now = price(j);
+    const bool moves = volumeMoved(bars[j].volume, bars[j - 1].volume) & (before > kTiny) & (now > kTiny);
+    index = index * choose(moves, now, 1.0) / choose(moves, before, 1.0);
     average = ((days - 1) * average) / (days + 1) + (2 * index) / (days + 1);
+}
+
+void CVolumeIndexTechnique::step(int j, double &index, double &average) const {
+    step(
+        m_pKData->GetData(), [this](int k) { return priceOf(*m_pKData, k); }, j, index, average);
 }
 
 int CVolumeIndexTechnique::Compute2(double *index, double *average, int i, int usePrevious) {
@@ -151,23 +168,48 @@ void CVolumeIndexTechnique::walk(int i, double &index, double &average, bool sto
 }
 
 // The pass's first bar with values is left to the computing call, whose walk from bar 0 stores
-// the bars before it only once the pass has gone by them (they stay out of its range).
+// the bars before it only once the pass has gone by them (they stay out of its range). Over a range
+// where nothing is stored yet, the pass steps from bar to bar with the index and average in locals
+// the walk never sees, and reads the bars and main prices through pointers of its own
+// (technique::PassMainPrices): carried in values whose address the walk takes, or read through the
+// series, they went through memory after every flag stored (a byte, which may alias them).
 int CVolumeIndexTechnique::FillLines(int first, int last, int lines) {
-    return lines == 2 && FillCarried<2>(first, last, [this](LineFill &fill, int i, double *v, bool previous) {
-               if (i + 1 < days)
-                   return false;
-               if (!previous) {
-                   walk(i, v[0], v[1], false);
-                   return true;
-               }
-               if (i == 0)
-                   v[0] = v[1] = 100;
-               else
-                   step(i, v[0], v[1]);
-               fill.store(1, i, v[0]);
-               fill.store(2, i, v[1]);
-               return true;
-           });
+    if (lines != 2 || !m_pKData)
+        return 0;
+    PassScope pass(*this); // may load the defaults, so before the day count is read
+    const tagKLINEDATA *bars = m_pKData->GetData();
+    const technique::PassMainPrices price(*m_pKData);
+    LineFill fill;
+    if (OpenLines(2, first, last, &fill) && fill.first == first && NoneStored(fill, 2)) {
+        int i = std::max(first, days - 1);
+        if (i > fill.last)
+            return 1;
+        double walked[2];
+        walk(i, walked[0], walked[1], false);
+        double index = walked[0], average = walked[1];
+        LineFill out = fill; // a local copy, for the same reason
+        for (++i; i <= out.last; ++i) {
+            step(bars, price, i, index, average);
+            out.store(1, i, index);
+            out.store(2, i, average);
+        }
+        return 1;
+    }
+    return FillCarried<2>(first, last, [&](LineFill &carried, int i, double *v, bool previous) {
+        if (i + 1 < days)
+            return false;
+        if (!previous) {
+            walk(i, v[0], v[1], false);
+            return true;
+        }
+        if (i == 0)
+            v[0] = v[1] = 100;
+        else
+            step(bars, price, i, v[0], v[1]);
+        carried.store(1, i, v[0]);
+        carried.store(2, i, v[1]);
+        return true;
+    });
 }
 
 int CVolumeIndexTechnique::ValueRange(int first, int last, double *low, double *high) {

@@ -42,6 +42,9 @@ private:
     bool volumeMoved(double volume, double previous) const {
         return m_follows == Follows::FallingVolume ? volume < previous : volume > previous;
     }
+    // Bar j's (j >= 1) step from bar j - 1's index and average, main prices read through `price`.
+    template <typename Price>
+    void step(const tagKLINEDATA *bars, const Price &price, int j, double &index, double &average) const;
     void step(int j, double &index, double &average) const;
     // Bar i's index and average along the path from bar 0, continuing from the newest bar before
     // i that is stored; `store` stores every bar of the path as it goes.
