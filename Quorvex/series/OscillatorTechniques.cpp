@@ -237,108 +237,33 @@ double fallOf(double now, double before) {
 }
 // Bar j's rise (Sign 1) or fall (Sign -1).
 template <int Sign> struct PriceChange {
-    const CKData *k;
+    technique::MainPrice price;
     double operator()(int j) const {
-        const double now = k->GetMainPrice(j), before = k->GetMainPrice(j - 1);
+        const double now = price(j), before = price(j - 1);
         return Sign > 0 ? riseOf(now, before) : fallOf(now, before);
     }
 };
 double relativeStrength(double up, double down) {
     return up + down < kTiny ? 100.0 : up * 100 / (up + down);
 }
-// 2^52 times the unit of the float price whose bits, less 1, are leastBits (the last bit of a
-// float of its binary order): running sums of rises and falls that stay below it are exact.
-double exactBound(uint32_t leastBits) {
-    if (leastBits == UINT32_MAX) // every price 0, every term +0
-        return std::numeric_limits<double>::infinity();
-    const int biased = static_cast<int>(((leastBits + 1) >> 23) & 0xff);
-    return std::ldexp(1.0, std::max(biased, 1) - 150 + 52);
-}
 } // namespace
-
-void CRSI::ResetState() {
-    CTechnique::ResetState();
-    // The memory stays, so the next pass writes no fresh pages.
-    m_changes.rises.clear();
-    m_changes.falls.clear();
-    m_changes.leastBits = UINT32_MAX;
-    m_changes.exact = true;
-}
-
-// Why the sums are exact, without a check per term: every price is a float, a multiple of the
-// unit u of the smallest nonzero |price| (a float's last bit is worth at least that), so every
-// rise and fall, a difference of two of them (rounded or not), is a nonnegative multiple of u.
-// A sum of such multiples below 2^53 u is exact. The running sums only grow, so if one of their
-// adds had rounded, that add's sum and every later one would be at least 2^53 u; the last sum
-// below 2^52 u therefore proves every one exact (NaN and infinity fail the test). A window's
-// sum is then exact as well, whichever order adds it, and so the difference of two running sums
-// is the very sum the loop over the window gives. Prices spanning too many binary orders fail
-// the test and leave the sums to CTechnique's running sums or the loop, as before.
-bool CRSI::ChangeSumsThrough(int last) {
-    auto &c = m_changes;
-    if (!c.exact || last < 0 || last > SteadyLast())
-        return false;
-    const auto size = static_cast<size_t>(last) + 2;
-    if (c.rises.size() >= size)
-        return true;
-    const technique::PassMainPrices price(*m_pKData);
-    const auto leastOf = [](float p) { return (std::bit_cast<uint32_t>(p) & 0x7fffffffu) - 1; };
-    if (c.rises.empty()) {
-        c.rises.assign(2, 0.0); // no bar's term, then bar 0's (which no window holds)
-        c.falls.assign(2, 0.0);
-        c.leastBits = leastOf(price(0));
-    }
-    size_t j = c.rises.size() - 1; // the next term's bar
-    c.rises.resize(size);
-    c.falls.resize(size);
-    double *rises = c.rises.data(), *falls = c.falls.data();
-    double up = rises[j], down = falls[j];
-    uint32_t least = c.leastBits;
-    float before = price(static_cast<int>(j) - 1);
-    for (; j + 1 < size; ++j) {
-        const float now = price(static_cast<int>(j));
-        least = std::min(least, leastOf(now));
-        up += riseOf(now, before);
-        down += fallOf(now, before);
-        rises[j + 1] = up;
-        falls[j + 1] = down;
-        before = now;
-    }
-    c.leastBits = least;
-    const double bound = exactBound(least);
-    c.exact = up < bound && down < bound;
-    return c.exact;
-}
 
 int CRSI::ComputeForDays(double *value, int i, int d, int) {
     if (!BeginCompute(i) || d < 1 || i < d)
         return 0;
-    double up = 0, down = 0;
-    if (ChangeSumsThrough(i)) {
-        const auto from = static_cast<size_t>(i + 1 - d), to = static_cast<size_t>(i) + 1;
-        up = m_changes.rises[to] - m_changes.rises[from];
-        down = m_changes.falls[to] - m_changes.falls[from];
-    } else {
-        up = WindowSum(1, i - d + 1, i, PriceChange<1>{m_pKData}, SumFrom::Newest);
-        down = WindowSum(2, i - d + 1, i, PriceChange<-1>{m_pKData}, SumFrom::Newest);
-    }
+    const double up = WindowSum(1, i - d + 1, i, PriceChange<1>{MainPriceTerm()}, SumFrom::Newest);
+    const double down = WindowSum(2, i - d + 1, i, PriceChange<-1>{MainPriceTerm()}, SumFrom::Newest);
     if (value)
         *value = relativeStrength(up, down);
     return 1;
 }
 
-// Running sums read straight: the rises' and falls' own where they are proven exact, else
-// CTechnique's (checked term by term) where those are; bars outside both are computed alone.
+// The rises' and falls' running sums read straight where they are exact; bars outside them are
+// computed alone.
 int CRSI::DaysLine(int first, int last, int d, double *values, uint8_t *has) {
     const int exactLast = std::min(last, SteadyLast());
-    const double *up = nullptr, *down = nullptr;
-    if (exactLast >= 0 && ChangeSumsThrough(exactLast)) {
-        up = m_changes.rises.data();
-        down = m_changes.falls.data();
-    } else if (exactLast >= 0) {
-        up = RunningSums(1, exactLast, PriceChange<1>{m_pKData});
-        down = up ? RunningSums(2, exactLast, PriceChange<-1>{m_pKData}) : nullptr;
-    }
+    const double *up = exactLast >= 0 ? RunningSums(1, exactLast, PriceChange<1>{MainPriceTerm()}) : nullptr;
+    const double *down = up ? RunningSums(2, exactLast, PriceChange<-1>{MainPriceTerm()}) : nullptr;
     const int from = std::min(std::max({first, d, 1}), last + 1);
     const int to = down ? std::max(from, exactLast + 1) : from;
     const auto alone = [&](int i) { has[i - first] = ComputeForDays(&values[i - first], i, d, 0) ? 1 : 0; };

@@ -48,28 +48,11 @@ public:
     int ValueRange(int first, int last, double *low, double *high) override;
     int ComputeForDays(double *value, int i, int days, int usePrevious) override;
     int DaysLine(int first, int last, int days, double *values, uint8_t *has) override;
-    void ResetState() override;
 
     CSPDWordArray daysList;
     int buyIntensity = technique::kDefaultBuy;
     int strongBuyIntensity = technique::kDefaultStrongBuy;
     int strongSellIntensity = technique::kDefaultStrongSell;
-
-private:
-    // Running sums of the main price's rises and falls from bar 1 on: rises[j] and falls[j] sum
-    // the terms of bars 1..j-1, so a window's sum is one subtraction. Built in one loop for both,
-    // their exactness proven for the whole line at once (see ChangeSumsThrough) instead of term
-    // by term, which was most of a pass.
-    struct ChangeSums {
-        std::vector<double> rises, falls;
-        uint32_t leastBits = UINT32_MAX; // least nonzero |price| of the bars taken, as float bits, less 1
-        bool exact = true;
-    };
-    // The sums through bar last, a steady bar; false when they might have rounded (or last is
-    // not steady), and a window is then summed as before.
-    bool ChangeSumsThrough(int last);
-
-    ChangeSums m_changes;
 };
 
 // Bias of the price from its average, in percent (id 29).
