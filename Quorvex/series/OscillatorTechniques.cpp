@@ -429,7 +429,7 @@ template <typename Formula, typename Price>
 } // namespace
 
 template <typename Derived> int technique::LaggedPriceLine<Derived>::barValue(int i, double &out) {
-    return laggedValue<Derived>(MainPrice{this->m_pKData}, this->days, i, out);
+    return laggedValue<Derived>([k = this->m_pKData](int j) { return k->GetMainPrice(j); }, this->days, i, out);
 }
 
 // The pass reads the prices straight from the bars, the day count from a local.
