@@ -707,28 +707,6 @@ namespace {
 double typicalPrice(const tagKLINEDATA &bar) {
     return (static_cast<double>(bar.high) + bar.low + 2.0 * bar.close) / 4;
 }
-// The sum of the distances of each window's n terms from its own centre, each window added
-// oldest first from 0 as a loop over it adds: out[b] = |x[b] - centres[b]| + .. +
-// |x[b + n - 1] - centres[b]| for b of 0..count - 1 (x holds count + n - 1 terms). Several
-// windows side by side, so their adds stop waiting on each other; none is reordered.
-void distanceSums(const double *x, const double *centres, int count, int n, double *out) {
-    constexpr int kSideBySide = 8;
-    int b = 0;
-    for (; b + kSideBySide <= count; b += kSideBySide) {
-        double s[kSideBySide] = {}, c[kSideBySide];
-        std::copy_n(centres + b, kSideBySide, c);
-        for (int k = 0; k < n; ++k)
-            for (int q = 0; q < kSideBySide; ++q)
-                s[q] += std::fabs(x[b + k + q] - c[q]);
-        std::copy_n(s, kSideBySide, out + b);
-    }
-    for (; b < count; ++b) {
-        double s = 0;
-        for (int k = 0; k < n; ++k)
-            s += std::fabs(x[b + k] - centres[b]);
-        out[b] = s;
-    }
-}
 } // namespace
 
 int CCCI::barValue(int i, double &out) {
@@ -774,7 +752,7 @@ int CCCI::FillValueLine(int first, int last) {
         prices[static_cast<size_t>(j - start)] = typicalPrice(k[j]);
     technique::windowSums(prices.data(), count, days, false, sums.data());
     technique::quotients(sums.data() + (days - 1), bars, days, means.data());
-    distanceSums(prices.data(), means.data(), bars, days, distances.data());
+    technique::windowDistances(prices.data(), means.data(), bars, days, distances.data());
     const double *price = prices.data() + (days - 1), *mean = means.data(), *distance = distances.data();
     return FillLine(first, last, [&](int i, double &out) {
         const int b = i - from;

@@ -303,6 +303,8 @@ void windowSums(const double *x, int count, int n, bool newestFirst, double *out
 // side by side like windowSums: out[b] = (x[b] - centres[b])^2 + .. + (x[b + n - 1] - centres[b])^2
 // for b of 0..count - 1 (x holds count + n - 1 terms).
 void windowSquares(const double *x, const double *centres, int count, int n, double *out);
+// The same with each distance's magnitude: |x[b] - centres[b]| + .. + |x[b + n - 1] - centres[b]|.
+void windowDistances(const double *x, const double *centres, int count, int n, double *out);
 
 // The values of a line at bars first..last, bars without one left out, after up to `before`
 // values of the bars before first (oldest first); ends[i - first] is the number of values up to
