@@ -60,8 +60,7 @@ const double *CCYO::passPrices(int from, int last) const {
     // Kept from pass to pass, so a pass writes no fresh pages.
     thread_local std::vector<double> prices;
     prices.resize(static_cast<size_t>(last - from + 1));
-    for (int j = from; j <= last; ++j)
-        prices[static_cast<size_t>(j - from)] = m_pKData->GetMainPrice(j);
+    technique::PassMainPrices(*m_pKData).copy(from, last, prices.data());
     return prices.data();
 }
 

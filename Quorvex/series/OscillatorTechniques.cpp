@@ -328,9 +328,7 @@ double *passScratch(int line, int count) {
 // The main prices of bars from..last in scratch line 0, read straight from the bars (0 after).
 const double *passPrices(const CKData &k, int from, int last) {
     double *prices = passScratch(0, last - from + 1);
-    const technique::PassMainPrices price(k);
-    for (int j = from; j <= last; ++j)
-        prices[j - from] = price(j);
+    technique::PassMainPrices(k).copy(from, last, prices);
     std::fill(prices + (last - from + 1), prices + (last - from + 1 + kLanes), 0.0);
     return prices;
 }

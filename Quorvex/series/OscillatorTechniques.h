@@ -59,9 +59,7 @@ public:
 class CBIAS : public technique::AveragesValueLine<CBIAS, technique::PeriodTechnique<10>> {
 public:
     // Line 1 at bar i from average(i, n, &mean): 1 with the value in out, 0 when the bar has none.
-    // Flattened: the computing call's loop over a window beyond the running sums otherwise read
-    // each price through a call.
-    template <typename Average> [[gnu::flatten]] int value(int i, double &out, const Average &average) {
+    template <typename Average> int value(int i, double &out, const Average &average) {
         if (i + 1 < days)
             return 0;
         double ma = 0;
