@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 
 #include "Quorvex/series/KData.h"
+#include "Quorvex/series/PassMainPrices.h"
 #include "Quorvex/series/TechniqueRoutines.h"
 #include "Quorvex/series/TechniqueShape.h"
 
@@ -200,65 +202,162 @@ int CBOLL::ParamsInRange() {
     return upperMultiplier > 0 && lowerMultiplier > 0 && PeriodTechnique::ParamsInRange();
 }
 
-// Bands a multiple of the population standard deviation of the window. Inline: a pass gives
-// every bar its bands.
-[[gnu::always_inline]] inline void CBOLL::bands(double mean, double squares, double *v) const {
-    const double deviation = std::sqrt(squares / days);
-    v[0] = mean;
-    v[1] = mean + upperMultiplier * deviation;
-    v[2] = mean - lowerMultiplier * deviation;
+namespace {
+
+// Two doubles worked on lane by lane, as technique::Lanes four: each lane's operation is the one
+// IEEE operation a scalar would be (neither SSE2 nor AVX fuses a multiply into an add).
+using Pair = double __attribute__((vector_size(16), aligned(8), may_alias));
+using technique::Lanes;
+
+// Bands a multiple of the population standard deviation of a window: its mean and the sum of its
+// squared deviations, and the bands from them.
+struct BandArithmetic {
+    int days;
+    double upperBy, lowerBy;
+    // The mean as SimpleAverage gives it: the window's prices added newest first, from 0.
+    double mean(const double *window) const {
+        double sum = 0;
+        for (int k = days - 1; k >= 0; --k)
+            sum += window[k];
+        return sum / days;
+    }
+    // The squared deviations, added oldest first.
+    double squares(const double *window, double mean) const {
+        double sum = 0;
+        for (int k = 0; k < days; ++k) {
+            const double d = window[k] - mean;
+            sum += d * d;
+        }
+        return sum;
+    }
+    // The middle line and the two bands into v[0..2].
+    void bands(double mean, double squares, double *v) const {
+        const double deviation = std::sqrt(squares / days);
+        v[0] = mean;
+        v[1] = mean + upperBy * deviation;
+        v[2] = mean - lowerBy * deviation;
+    }
+};
+
+// The middle line and the bands of `count` bars: bar b's window is price[b..b + days - 1]. Each
+// window's sums are the scalar loops' adds in the same order, and each band their arithmetic;
+// only several windows go side by side (V's lanes times four), so that an add stops waiting for
+// the one before it in its own window. root(&x) takes each lane's square root.
+template <typename V, typename Root>
+[[gnu::always_inline]] inline void bandsOfWindows(const BandArithmetic &a, const double *price, int count,
+                                                  double *middle, double *upper, double *lower, Root root) {
+    constexpr int kLanes = sizeof(V) / sizeof(double);
+    constexpr int kVectors = 4;
+    constexpr int kSideBySide = kLanes * kVectors;
+    const int n = a.days;
+    const double days = n;
+    int b = 0;
+    for (; b + kSideBySide <= count; b += kSideBySide) {
+        V sum[kVectors] = {}, squares[kVectors] = {}, mean[kVectors];
+        for (int k = n - 1; k >= 0; --k) {
+            const auto *at = reinterpret_cast<const V *>(price + b + k);
+            for (int q = 0; q < kVectors; ++q)
+                sum[q] += at[q];
+        }
+        for (int q = 0; q < kVectors; ++q)
+            mean[q] = sum[q] / days;
+        for (int k = 0; k < n; ++k) {
+            const auto *at = reinterpret_cast<const V *>(price + b + k);
+            for (int q = 0; q < kVectors; ++q) {
+                const V d = at[q] - mean[q];
+                squares[q] += d * d;
+            }
+        }
+        auto *middles = reinterpret_cast<V *>(middle + b), *uppers = reinterpret_cast<V *>(upper + b),
+             *lowers = reinterpret_cast<V *>(lower + b);
+        for (int q = 0; q < kVectors; ++q) {
+            V deviation = squares[q] / days;
+            root(&deviation);
+            middles[q] = mean[q];
+            uppers[q] = mean[q] + a.upperBy * deviation;
+            lowers[q] = mean[q] - a.lowerBy * deviation;
+        }
+    }
+    for (; b < count; ++b) {
+        const double mean = a.mean(price + b);
+        double v[3];
+        a.bands(mean, a.squares(price + b, mean), v);
+        middle[b] = v[0];
+        upper[b] = v[1];
+        lower[b] = v[2];
+    }
 }
+
+void bandsOfWindowsSse(const BandArithmetic &a, const double *price, int count, double *middle, double *upper,
+                       double *lower) {
+    bandsOfWindows<Pair>(a, price, count, middle, upper, lower, [](Pair *x) { *x = _mm_sqrt_pd(*x); });
+}
+// Through a pointer: a four-lane vector passed by value has another calling convention without AVX.
+[[gnu::target("avx")]] void squareRootsAvx(Lanes *x) {
+    *x = _mm256_sqrt_pd(*x);
+}
+[[gnu::target("avx")]] void bandsOfWindowsAvx(const BandArithmetic &a, const double *price, int count, double *middle,
+                                              double *upper, double *lower) {
+    bandsOfWindows<Lanes>(a, price, count, middle, upper, lower, squareRootsAvx);
+}
+// Twice the windows side by side where the processor has the wider registers. (Not a clone of one
+// function: the build without AVX has no four-lane square root.)
+void windowBands(const BandArithmetic &a, const double *price, int count, double *middle, double *upper,
+                 double *lower) {
+    static const bool avx = __builtin_cpu_supports("avx");
+    (avx ? bandsOfWindowsAvx : bandsOfWindowsSse)(a, price, count, middle, upper, lower);
+}
+
+} // namespace
 
 int CBOLL::barLines(int i, double *v) {
     double mean = 0;
     if (days < 2 || !SimpleAverage(i, days, &mean))
         return 0;
-    double squares = 0;
-    for (int k = i - days + 1; k <= i; ++k) {
-        const double d = mainPrice(*m_pKData, k) - mean;
-        squares += d * d;
-    }
-    bands(mean, squares, v);
+    double window[technique::kMaxDays];
+    for (int k = 0; k < days; ++k)
+        window[k] = mainPrice(*m_pKData, i - days + 1 + k);
+    const BandArithmetic a{days, upperMultiplier, lowerMultiplier};
+    a.bands(mean, a.squares(window, mean), v);
     return 1;
 }
 
-// Each bar's squares are added in the order barLines adds them, several bars side by side so the
-// adds of one bar stop waiting on each other (technique::windowSquares), over the main prices
-// read once: the running sums of the means take them from there too. A block of bars at a time,
-// so that a block's prices, means and squares stay in the processor's cache from step to step.
+// A block of bars at a time, so that a block's prices and lines stay in the processor's cache
+// from step to step; the prices are read from the bars once. The means are SimpleAverage's to the
+// bit: its running sums are used only while exact, and then they give what adding the window
+// newest first gives.
 int CBOLL::FillLines(int first, int last, int lines) {
     PassScope pass(*this);
     if (lines != 3 || days < 2 || first < 0 || first > last || last >= BarCount())
         return lines == 3 && FillBars<3>(first, last, [this](int i, double *v) { return barLines(i, v); });
     if (!UnstoredSpan(1, &first, &last))
         return 1;
-    constexpr int kBlock = 2048;
-    // Kept from pass to pass, so a pass writes no fresh pages.
-    thread_local std::vector<double> prices, means, squares;
-    thread_local std::vector<uint8_t> hasMean; // every bar from the first whole window has one
-    prices.resize(static_cast<size_t>(kBlock + days - 1));
-    means.resize(static_cast<size_t>(kBlock));
-    squares.resize(static_cast<size_t>(kBlock));
-    hasMean.resize(static_cast<size_t>(kBlock));
     // Bars before the first whole window have no bands.
     const int firstFrom = std::max(first, days - 1);
     if (firstFrom > last)
         return 1;
+    constexpr int kBlock = 1024;
+    // Kept from pass to pass, so a pass writes no fresh pages.
+    thread_local std::vector<double> prices, middles, uppers, lowers;
+    prices.resize(static_cast<size_t>(kBlock + days - 1));
+    middles.resize(static_cast<size_t>(kBlock));
+    uppers.resize(static_cast<size_t>(kBlock));
+    lowers.resize(static_cast<size_t>(kBlock));
+    const BandArithmetic arithmetic{days, upperMultiplier, lowerMultiplier};
+    const technique::PassMainPrices mainPrices(*m_pKData);
+    double *const price = prices.data(), *const middle = middles.data(), *const upper = uppers.data(),
+                  *const lower = lowers.data();
     int filled = 0;
     for (int from = firstFrom; from <= last; from += kBlock) {
         const int to = std::min(last, from + kBlock - 1);
         const int start = from - days + 1;
-        double *const price = prices.data();
-        for (int k = start; k <= to; ++k)
-            price[k - start] = mainPrice(*m_pKData, k);
-        const auto averages = PassWindowMeans(
-            0, to, [&](int j) { return j >= start ? price[j - start] : mainPrice(*m_pKData, j); },
-            [this](int i, int n, double *mean) { return SimpleAverage(i, n, mean); });
-        averages.line(from, to, days, means.data(), hasMean.data());
-        technique::windowSquares(price, means.data(), to - from + 1, days, squares.data());
+        mainPrices.copy(start, to, price);
+        windowBands(arithmetic, price, to - from + 1, middle, upper, lower);
         filled |= FillBars<3>(from, to, [&](int i, double *v) {
             const auto at = static_cast<size_t>(i - from);
-            bands(means[at], squares[at], v);
+            v[0] = middle[at];
+            v[1] = upper[at];
+            v[2] = lower[at];
             return 1;
         });
     }

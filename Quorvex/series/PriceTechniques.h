@@ -88,7 +88,6 @@ public:
 
 private:
     int barLines(int i, double *v);
-    void bands(double mean, double squares, double *v) const;
 };
 
 // Average traded price of a bar: amount over volume, scaled by tens into the bar's range (id 4).
