@@ -420,19 +420,19 @@ int CSAR::ParamsInRange() {
 }
 
 // Inline: a pass makes one step a bar, and the call cost as much as the step.
-[[gnu::always_inline]] inline int CSAR::sarStep(Working &w, int j, const double *previous, double *result) const {
-    if (days > j + 1)
+[[gnu::always_inline]] inline int CSAR::sarStep(const Rules &r, Working &w, const tagKLINEDATA *bars, int j,
+                                                const double *previous, double *result) {
+    if (r.days > j + 1)
         return 0;
-    const CKData &k = *m_pKData;
     if (previous && j > 0 && !w.turned) {
-        const tagKLINEDATA &prev = k.ElementAt(j - 1);
-        const tagKLINEDATA &bar = k.ElementAt(j);
+        const tagKLINEDATA &prev = bars[j - 1];
+        const tagKLINEDATA &bar = bars[j];
         double s = *previous;
         if (w.trend) {
             s = s + w.af * (prev.high - s);
             if (prev.high > w.highestHigh) {
                 w.highestHigh = prev.high;
-                w.af = std::min(w.af + step, maximum);
+                w.af = std::min(w.af + r.step, r.maximum);
             }
             if (bar.low < s)
                 w.turned = true;
@@ -440,7 +440,7 @@ int CSAR::ParamsInRange() {
             s = s - w.af * (s - prev.low);
             if (prev.low < w.lowestLow) {
                 w.lowestLow = prev.low;
-                w.af = std::min(w.af + step, maximum);
+                w.af = std::min(w.af + r.step, r.maximum);
             }
             if (bar.high > s)
                 w.turned = true;
@@ -448,20 +448,20 @@ int CSAR::ParamsInRange() {
         *result = s;
         return 1;
     }
-    w.highestHigh = k.ElementAt(j).high;
-    w.lowestLow = k.ElementAt(j).low;
-    for (int b = j - 1; b > j - days; --b) {
-        const tagKLINEDATA &bar = k.ElementAt(b);
+    w.highestHigh = bars[j].high;
+    w.lowestLow = bars[j].low;
+    for (int b = j - 1; b > j - r.days; --b) {
+        const tagKLINEDATA &bar = bars[b];
         if (bar.high > w.highestHigh)
             w.highestHigh = bar.high;
         else if (bar.low < w.lowestLow)
             w.lowestLow = bar.low;
     }
     if (!previous)
-        w.trend = startTrend != 0;
+        w.trend = r.startTrend != 0;
     else if (w.turned)
         w.trend = !w.trend;
-    w.af = step;
+    w.af = r.step;
     w.turned = false;
     *result = w.trend ? w.lowestLow : w.highestHigh;
     return 1;
@@ -482,14 +482,7 @@ void CSAR::matchStates() {
     }
 }
 
-// Inline: a pass keeps a state at every bar.
-[[gnu::always_inline]] inline void CSAR::keepSteadyState(int j, double sar, const Working &w) {
-    const auto at = static_cast<size_t>(j);
-    if (at == m_states.size())
-        m_states.emplace_back();
-    else if (at > m_states.size())
-        m_states.resize(at + 1);
-    StepState &s = m_states[at];
+[[gnu::always_inline]] inline void CSAR::keepIn(StepState &s, double sar, const Working &w) {
     s.sar = sar;
     s.af = w.af;
     s.highestHigh = w.highestHigh;
@@ -497,6 +490,17 @@ void CSAR::matchStates() {
     s.trend = w.trend;
     s.turned = w.turned;
     s.kept = true;
+}
+
+void CSAR::keepSteadyState(int j, double sar, const Working &w) {
+    const auto at = static_cast<size_t>(j);
+    const size_t size = m_states.size();
+    if (at >= size) {
+        m_states.resize(at + 1);
+        for (size_t gap = size; gap < at; ++gap)
+            m_states[gap].kept = false;
+    }
+    keepIn(m_states[at], sar, w);
 }
 
 void CSAR::keepState(int j, double sar) {
@@ -520,7 +524,7 @@ int CSAR::walk(int i, double *result) {
     }
     for (int j = from + 1; j <= i; ++j) {
         double next = 0;
-        if (!sarStep(m_working, j, any ? &sar : nullptr, &next))
+        if (!sarStep(rules(), m_working, m_pKData->GetData(), j, any ? &sar : nullptr, &next))
             continue;
         sar = next;
         any = true;
@@ -543,7 +547,7 @@ int CSAR::Compute1(double *value, int i, int usePrevious) {
     // The step form needs the working state that bar i-1's step left; otherwise walk.
     if (usePrevious && value && i > 0 && m_nStateBar == i - 1) {
         const double previous = *value;
-        if (!sarStep(m_working, i, &previous, out))
+        if (!sarStep(rules(), m_working, m_pKData->GetData(), i, &previous, out))
             return 0;
         m_nStateBar = i;
         StoreToCache(i, out);
@@ -557,7 +561,12 @@ int CSAR::Compute1(double *value, int i, int usePrevious) {
 int CSAR::FillValueLine(int first, int last) {
     PassScope pass(*this);
     matchStates(); // once: the parameters stay as they are through the pass
+    LineFill fill;
+    if (OpenLines(1, first, last, &fill) && fill.first == first && NoneStored(fill, 1))
+        return fillUnstored(first, fill.last);
     const int steadyLast = SteadyLast();
+    const tagKLINEDATA *const bars = m_pKData->GetData();
+    const Rules rules = this->rules();
     // The steps work on a copy in locals, which stay in registers (the members went through memory
     // at every bar); a walk works on the members.
     Working w = m_working;
@@ -572,7 +581,7 @@ int CSAR::FillValueLine(int first, int last) {
             return found;
         }
         const double before = v[0];
-        if (!sarStep(w, i, &before, v))
+        if (!sarStep(rules, w, bars, i, &before, v))
             return false;
         stateBar = i;
         fill.store(1, i, v[0]);
@@ -583,6 +592,52 @@ int CSAR::FillValueLine(int first, int last) {
     m_working = w;
     m_nStateBar = stateBar;
     return filled;
+}
+
+// Steps bars from..to from bar from - 1's SAR in *sar and working state w, each bar's SAR into
+// values[j - from] and its state into states[j] up to bar keepTo. Out of line with the state in
+// locals: inside the fill's loop (through a reference, with stores that may alias it) or beside a
+// call it went through memory at every bar.
+[[gnu::noinline]] void CSAR::stepBars(const Rules rules, Working &w, double *sar, const tagKLINEDATA *bars, int from,
+                                      int to, int keepTo, double *values, StepState *states) {
+    Working step = w;
+    double s = *sar;
+    for (int j = from; j <= to; ++j) {
+        const double before = s;
+        sarStep(rules, step, bars, j, &before, &s); // a step after a bar with a SAR always gives one
+        values[j - from] = s;
+        if (j <= keepTo)
+            keepIn(states[j], s, step);
+    }
+    w = step;
+    *sar = s;
+}
+
+// The first bar with a SAR comes from a walk; every later one is a step from the bar before, a
+// block of bars at a time, whose values the fill then copies.
+int CSAR::fillUnstored(int first, int last) {
+    double sar = 0;
+    int i = first;
+    while (i <= last && !walk(i, &sar))
+        ++i;
+    const int keepLast = std::min(last, SteadyLast());
+    constexpr int kBlock = 1024;
+    thread_local std::vector<double> sars; // kept from pass to pass, so a pass writes no fresh pages
+    sars.resize(kBlock);
+    double *const values = sars.data();
+    for (int from = i + 1; from <= last; from += kBlock) {
+        const int to = std::min(last, from + kBlock - 1);
+        const int keepTo = std::min(to, keepLast);
+        if (keepTo >= from && m_states.size() <= static_cast<size_t>(keepTo))
+            m_states.resize(static_cast<size_t>(keepTo) + 1);
+        stepBars(rules(), m_working, &sar, m_pKData->GetData(), from, to, keepTo, values, m_states.data());
+        m_nStateBar = to;
+        FillBars<1>(from, to, [&](int j, double *v) {
+            v[0] = values[j - from];
+            return 1;
+        });
+    }
+    return 1;
 }
 
 int CSAR::ValueRange(int first, int last, double *low, double *high) {

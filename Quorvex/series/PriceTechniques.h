@@ -2,6 +2,8 @@
 // gives the price range of a series for scaling that pane.
 #pragma once
 
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "Quorvex/series/SPDWordArray.h"
@@ -146,30 +148,53 @@ private:
     };
     // The working state a step left with its SAR, kept for each steady bar so a later bar
     // continues from the newest one instead of walking from bar 0. A pass keeps one at every bar,
-    // so it takes 32 bytes.
+    // so it takes 32 bytes, and room made for states leaves them unwritten until their step (see
+    // Unwritten): every one is written before it is read, a gap's with kept false.
     struct StepState {
-        double sar = 0;
-        double af = 0;
-        float highestHigh = 0;
-        float lowestLow = 0;
-        bool trend = true;
-        bool turned = false;
-        bool kept = false;
+        double sar;
+        double af;
+        float highestHigh;
+        float lowestLow;
+        bool trend;
+        bool turned;
+        bool kept;
     };
     static_assert(sizeof(StepState) == 32);
+    // The parameters a step reads, copied out for a pass (read through the class, they were
+    // fetched again after every store the pass made).
+    struct Rules {
+        int days;
+        int startTrend;
+        double step;
+        double maximum;
+    };
+    Rules rules() const { return {days, startTrend, step, maximum}; }
     // One step for bar j on the working state w from the previous bar's SAR (null when there is
     // none).
-    int sarStep(Working &w, int j, const double *previous, double *result) const;
+    static int sarStep(const Rules &r, Working &w, const tagKLINEDATA *bars, int j, const double *previous,
+                       double *result);
     int walk(int i, double *result);
     // Keeps the working state with bar j's SAR for bar j when it is steady; keepSteadyState for a
     // bar known to be.
     void keepState(int j, double sar);
     void keepSteadyState(int j, double sar, const Working &w);
+    static void keepIn(StepState &s, double sar, const Working &w);
+    // FillValueLine over bars none of which is stored.
+    int fillUnstored(int first, int last);
+    static void stepBars(Rules rules, Working &w, double *sar, const tagKLINEDATA *bars, int from, int to, int keepTo,
+                         double *values, StepState *states);
     // Forgets the kept states when they were made with other parameters.
     void matchStates();
     Working m_working;    // left by the last step
     int m_nStateBar = -1; // the bar whose step left it
-    std::vector<StepState> m_states;
+    // Makes room without writing it: zeroed first, a pass's states were written twice, and the
+    // first write (memory the processor must fetch) cost a tenth of the pass.
+    template <typename T> struct Unwritten : std::allocator<T> {
+        Unwritten() = default;
+        template <typename U> explicit Unwritten(const Unwritten<U> &) {}
+        template <typename U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+    };
+    std::vector<StepState, Unwritten<StepState>> m_states;
     uint64_t m_nStatesKey = 0;
 };
 
