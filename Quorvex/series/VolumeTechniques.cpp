@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/PassMainPrices.h"
@@ -286,15 +287,15 @@ SignalIntensity CVR::SignalAt(int i, int *reason) {
 
 namespace {
 // Bar i's change of volume against the bar `days` before, in percent: 1 with it, 0 without one
-// (too early in the series, or either bar traded nothing).
+// (too early in the series, or either bar traded nothing; `out` is then a quotient nobody reads).
+// Divided either way, without a branch: whether a bar traded is a coin toss, and a mispredicted
+// branch cost more than the division.
 [[gnu::always_inline]] inline int volumeChange(const tagKLINEDATA *bars, int i, int days, double &out) {
     if (i < days)
         return 0;
     const double base = bars[i - days].volume, now = bars[i].volume;
-    if (!(base > 0) || !(now > 0))
-        return 0;
     out = (now - base) * 100 / base;
-    return 1;
+    return static_cast<int>(base > 0) & static_cast<int>(now > 0);
 }
 } // namespace
 
@@ -311,6 +312,71 @@ int CVROC::FillValueLine(int first, int last) {
     const tagKLINEDATA *bars = m_pKData->GetData();
     return FillLine(first, last, [this, bars](int i, double &out) { return volumeChange(bars, i, days, out); });
 }
+
+namespace technique {
+namespace {
+// The values of a line's count bars whose flag is set, in order, onto the `found` values of list;
+// gives their number. Without a branch: whether a bar has a value is a coin toss.
+int listValues(const double *line, const uint8_t *flags, int count, double *list, int found) {
+    for (int k = 0; k < count; ++k) {
+        list[found] = line[k];
+        found += flags[k];
+    }
+    return found;
+}
+} // namespace
+} // namespace technique
+
+// Each bar's average is that of the newest values up to it, from one list of the values (bars
+// without one left out), summed newest first as the walk back over the cache sums them.
+template <int DefaultDays, int DefaultMaDays>
+int technique::StretchAveragedTechnique<DefaultDays, DefaultMaDays>::FillLines(int first, int last, int lines) {
+    if (lines != 2)
+        return 0;
+    typename CTechnique::PassScope pass(*this); // may load the defaults, so before a parameter is read
+    typename CTechnique::LineFill fill;
+    if (!this->OpenLines(2, first, last, &fill) || !this->NoneStored(fill, 2))
+        return CAveragedTechnique::FillLines(first, last, lines);
+    const int window = this->maDays;
+    // Kept from pass to pass, so a pass writes no fresh pages. values[k] is the k-th value of the
+    // list and averages[k] the average of its window.
+    thread_local std::vector<double> values, averages;
+    thread_local std::vector<int> ends; // stays empty
+    int found = presentValues(
+        fill.first, fill.first - 1, window - 1, [this](int k, double *x) { return this->LineValue(k, x); }, &values,
+        &ends);
+    values.resize(static_cast<size_t>(found + fill.last - fill.first + 1));
+    averages.resize(values.size());
+    auto out = fill; // a local copy: a flag stored is a byte, which may alias the fill record
+    constexpr int kStretch = 1024;
+    for (int from = fill.first; from <= fill.last; from += kStretch) {
+        const int to = std::min(fill.last, from + kStretch - 1);
+        if (!this->FillValueLine(from, to))
+            return 0;
+        const uint8_t *flags = nullptr;
+        const double *line = this->CachedLineValues(1, &flags);
+        flags += from - this->CacheFirstIndex();
+        int before = found;
+        found = listValues(line + (from - this->CacheFirstIndex()), flags, to - from + 1, values.data(), found);
+        // The new values' averages, divided along the list where the divisions run side by side.
+        const int low = std::max(before, window - 1), start = low - (window - 1);
+        if (low < found) {
+            double *average = averages.data() + start;
+            windowSums(values.data() + start, found - start, window, true, average);
+            quotients(average + (window - 1), found - low, window, average + (window - 1));
+        }
+        const double *average = averages.data();
+        for (int i = from; i <= to; ++i) {
+            before += flags[i - from];
+            if (i >= window - 1 && before >= window) // the values only grow: false only at the start
+                out.store(2, i, average[before - 1]);
+        }
+    }
+    return 1;
+}
+
+template class technique::StretchAveragedTechnique<10, 10>;
+template class technique::StretchAveragedTechnique<14, 9>;
 
 SignalIntensity CVROC::SignalAt(int i, int *reason) {
     setReason(reason, REASON_NONE);
@@ -594,17 +660,20 @@ SignalIntensity CWVAD::SignalAt(int i, int *reason) {
 // ---- CEMV ---------------------------------------------------------------------------------------
 
 namespace {
-// Bar j's ease of movement (0 on a bar without volume, whose window has no value).
-double emvTerm(const CKData &k, int j) {
-    const tagKLINEDATA &b = k.ElementAt(j);
-    if (j < 1 || b.volume == 0)
-        return 0;
-    const tagKLINEDATA &p = k.ElementAt(j - 1);
+double onlyIf(bool keep, double x); // below, with VRSI's terms
+// Bar j's (j >= 1) ease of movement, 0 on a bar without volume (whose window has no value): the
+// quotient is taken either way and kept only with volume, without a branch, since whether a bar
+// traded is a coin toss.
+[[gnu::always_inline]] inline double emvTerm(const tagKLINEDATA *bars, int j) {
+    const tagKLINEDATA &b = bars[j], &p = bars[j - 1];
     const double move = (static_cast<double>(b.high) + b.low) / 2 - (static_cast<double>(p.high) + p.low) / 2;
-    return move * (static_cast<double>(b.high) - b.low) / b.volume;
+    return onlyIf(b.volume != 0, move * (static_cast<double>(b.high) - b.low) / b.volume);
 }
-double noVolume(const CKData &k, int j) {
-    return k.ElementAt(j).volume == 0 ? 1.0 : 0.0;
+double emvTermAt(const tagKLINEDATA *bars, int j) {
+    return j < 1 ? 0.0 : emvTerm(bars, j);
+}
+double noVolume(const tagKLINEDATA &b) {
+    return b.volume == 0 ? 1.0 : 0.0;
 }
 } // namespace
 
@@ -612,30 +681,33 @@ int CEMV::barValue(int i, double &out) {
     if (i < days)
         return 0;
     // A bar without volume anywhere in the window leaves it without a value.
-    const CKData &k = *m_pKData;
+    const tagKLINEDATA *bars = m_pKData->GetData();
     for (int j = i; j > i - days; --j)
-        if (noVolume(k, j) > 0)
+        if (noVolume(bars[j]) > 0)
             return 0;
     double sum = 0;
     for (int j = i; j > i - days; --j)
-        sum += emvTerm(k, j);
+        sum += emvTermAt(bars, j);
     out = sum / days;
     return 1;
 }
 
+// The bars read through a pointer of the pass's own (see CVROC::FillValueLine).
 int CEMV::FillValueLine(int first, int last) {
     PassScope pass(*this);
+    if (!m_pKData)
+        return 0;
+    const tagKLINEDATA *bars = m_pKData->GetData();
+    const int n = days;
     return FillWindowLine<2>(
-        first, last, days, SumFrom::Newest,
-        [this](int j, double *t) {
-            t[0] = emvTerm(*m_pKData, j);
-            t[1] = noVolume(*m_pKData, j); // a count: exact in any order
+        first, last, n, SumFrom::Newest,
+        [bars](int j, double *t) {
+            t[0] = emvTermAt(bars, j);
+            t[1] = noVolume(bars[j]); // a count: exact in any order
         },
-        [this](int i, const double *sums, double &out) {
-            if (i < days || sums[1] > 0)
-                return 0;
-            out = sums[0] / days;
-            return 1;
+        [n](int i, const double *sums, double &out) {
+            out = sums[0] / n;
+            return static_cast<int>(i >= n) & static_cast<int>(!(sums[1] > 0));
         });
 }
 

@@ -76,8 +76,23 @@ public:
     int ValueRange(int first, int last, double *low, double *high) override;
 };
 
+namespace technique {
+
+// A value with its average whose pass over a range where nothing is stored yet fills the value
+// line a stretch of bars at a time and that stretch's averages right after it, so a stretch's data
+// stay in the processor's cache between the two. A range with anything stored goes the general
+// way. Instantiated in VolumeTechniques.cpp for VROC's and EMV's default day counts.
+template <int DefaultDays, int DefaultMaDays>
+class StretchAveragedTechnique : public AveragedPeriodTechnique<DefaultDays, DefaultMaDays> {
+public:
+    using AveragedPeriodTechnique<DefaultDays, DefaultMaDays>::AveragedPeriodTechnique;
+    int FillLines(int first, int last, int lines) override;
+};
+
+} // namespace technique
+
 // Volume rate of change and its average (id 15).
-class CVROC : public technique::BarValueLine<CVROC, technique::AveragedPeriodTechnique<10, 10>> {
+class CVROC : public technique::BarValueLine<CVROC, technique::StretchAveragedTechnique<10, 10>> {
 public:
     // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
     int barValue(int i, double &out);
@@ -150,7 +165,7 @@ public:
 };
 
 // Ease of movement and its average (id 21).
-class CEMV : public technique::BarValueLine<CEMV, technique::AveragedPeriodTechnique<14, 9>> {
+class CEMV : public technique::BarValueLine<CEMV, technique::StretchAveragedTechnique<14, 9>> {
 public:
     // Line 1 at bar i: 1 with the value in out, 0 when the bar has none.
     int barValue(int i, double &out);
