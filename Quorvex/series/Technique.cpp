@@ -158,12 +158,9 @@ void LowHighWindow::take(const tagKLINEDATA &bar, int j) {
         out[k] = (sums[k + n] - sums[k]) / days;
 }
 
-namespace {
-// Sums of each window's distances from its centre, squared or not (see windowSquares and
-// windowDistances): sixteen windows side by side, as windowSums. AVX2 alone fuses no multiply
-// into an add, and a magnitude is its bits without the sign either way.
-template <bool Squared>
-[[gnu::always_inline]] inline void distanceSums(const double *x, const double *centres, int count, int n, double *out) {
+[[gnu::target_clones("avx2", "default")]] void windowDistances(const double *x, const double *centres, int count, int n,
+                                                               double *out) {
+    // Sixteen windows side by side, as windowSums; a magnitude is its bits without the sign.
     using Bits = uint64_t __attribute__((vector_size(32)));
     constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63);
     constexpr int kGroups = 4, kSideBySide = 4 * kGroups;
@@ -174,19 +171,10 @@ template <bool Squared>
         Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
         for (int k = 0; k < n; ++k) {
             const auto *at = reinterpret_cast<const Lanes *>(x + b + k);
-            Lanes d0 = at[0] - c0, d1 = at[1] - c1, d2 = at[2] - c2, d3 = at[3] - c3;
-            if constexpr (Squared) {
-                d0 *= d0, d1 *= d1, d2 *= d2, d3 *= d3;
-            } else { // no function of a vector here: one not inlined would be called without AVX2
-                d0 = reinterpret_cast<Lanes>(reinterpret_cast<Bits>(d0) & kMagnitude);
-                d1 = reinterpret_cast<Lanes>(reinterpret_cast<Bits>(d1) & kMagnitude);
-                d2 = reinterpret_cast<Lanes>(reinterpret_cast<Bits>(d2) & kMagnitude);
-                d3 = reinterpret_cast<Lanes>(reinterpret_cast<Bits>(d3) & kMagnitude);
-            }
-            s0 += d0;
-            s1 += d1;
-            s2 += d2;
-            s3 += d3;
+            s0 += reinterpret_cast<Lanes>(reinterpret_cast<Bits>(at[0] - c0) & kMagnitude);
+            s1 += reinterpret_cast<Lanes>(reinterpret_cast<Bits>(at[1] - c1) & kMagnitude);
+            s2 += reinterpret_cast<Lanes>(reinterpret_cast<Bits>(at[2] - c2) & kMagnitude);
+            s3 += reinterpret_cast<Lanes>(reinterpret_cast<Bits>(at[3] - c3) & kMagnitude);
         }
         auto *to = reinterpret_cast<Lanes *>(out + b);
         to[0] = s0;
@@ -196,23 +184,10 @@ template <bool Squared>
     }
     for (; b < count; ++b) {
         double s = 0;
-        for (int k = 0; k < n; ++k) {
-            const double d = x[b + k] - centres[b];
-            s += Squared ? d * d : std::fabs(d);
-        }
+        for (int k = 0; k < n; ++k)
+            s += std::fabs(x[b + k] - centres[b]);
         out[b] = s;
     }
-}
-} // namespace
-
-[[gnu::target_clones("avx2", "default")]] void windowSquares(const double *x, const double *centres, int count, int n,
-                                                             double *out) {
-    distanceSums<true>(x, centres, count, n, out);
-}
-
-[[gnu::target_clones("avx2", "default")]] void windowDistances(const double *x, const double *centres, int count, int n,
-                                                               double *out) {
-    distanceSums<false>(x, centres, count, n, out);
 }
 
 } // namespace technique

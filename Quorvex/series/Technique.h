@@ -299,11 +299,9 @@ constexpr int kRunningSums = 5;
 // windows are summed side by side: the adds of one window stop waiting on each other, and none
 // is reordered.
 void windowSums(const double *x, int count, int n, bool newestFirst, double *out);
-// The sum of squared distances of every window of n terms from its own centre, oldest first and
-// side by side like windowSums: out[b] = (x[b] - centres[b])^2 + .. + (x[b + n - 1] - centres[b])^2
-// for b of 0..count - 1 (x holds count + n - 1 terms).
-void windowSquares(const double *x, const double *centres, int count, int n, double *out);
-// The same with each distance's magnitude: |x[b] - centres[b]| + .. + |x[b + n - 1] - centres[b]|.
+// The sum of the distances of every window of n terms from its own centre, oldest first and side
+// by side like windowSums: out[b] = |x[b] - centres[b]| + .. + |x[b + n - 1] - centres[b]| for b of
+// 0..count - 1 (x holds count + n - 1 terms).
 void windowDistances(const double *x, const double *centres, int count, int n, double *out);
 
 // The values of a line at bars first..last, bars without one left out, after up to `before`

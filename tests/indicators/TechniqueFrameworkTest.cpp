@@ -80,22 +80,21 @@ TEST(TechniqueWindowSums, EachWindowEqualsItsOwnLoop) {
     }
 }
 
-TEST(TechniqueWindowSums, EachWindowOfSquaresEqualsItsOwnLoop) {
+TEST(TechniqueWindowSums, EachWindowOfDistancesEqualsItsOwnLoop) {
     std::vector<double> x, centres;
     for (int j = 0; j < 240; ++j)
         x.push_back((j * 7919 % 1000 - 500) / 3.0 + 1e8 / (j + 1));
     for (const int n : {1, 5, 20, 26}) {
         const int count = static_cast<int>(x.size()) - n + 1;
         centres.assign(static_cast<size_t>(count), 0.0);
-        for (int b = 0; b < count; ++b)
-            centres[static_cast<size_t>(b)] = x[static_cast<size_t>(b)] / 7;
+        for (int b = 0; b < count; ++b) // some windows lie below their centre, some above
+            centres[static_cast<size_t>(b)] = x[static_cast<size_t>(b)] * (b % 3 == 0 ? 2.0 : 1 / 7.0);
         std::vector<double> out(static_cast<size_t>(count));
-        technique::windowSquares(x.data(), centres.data(), count, n, out.data());
+        technique::windowDistances(x.data(), centres.data(), count, n, out.data());
         for (int b = 0; b < count; ++b) {
             double loop = 0;
             for (int k = 0; k < n; ++k) {
-                const double d = x[static_cast<size_t>(b + k)] - centres[static_cast<size_t>(b)];
-                loop += d * d;
+                loop += std::fabs(x[static_cast<size_t>(b + k)] - centres[static_cast<size_t>(b)]);
             }
             ASSERT_EQ(std::bit_cast<uint64_t>(out[static_cast<size_t>(b)]), std::bit_cast<uint64_t>(loop))
                 << n << " at " << b;
