@@ -366,8 +366,8 @@ private:
 
 // BIAS's values of bars from..last into line: prices and sums (each bar's window of n prices
 // added up newest first) start at bar `read`. Built for AVX2 as well, like the window sums.
-[[gnu::target_clones("avx2", "default")]] void biasValues(const double *prices, const double *sums, int read, int from,
-                                                          int last, int n, PassLine &line) {
+QUORVEX_LANE_BUILDS void biasValues(const double *prices, const double *sums, int read, int from, int last, int n,
+                                    PassLine &line) {
     const Lanes count = kNoLanes + n;
     const LaneMask every = kNoLanes == kNoLanes; // each bar from n - 1 on has a value
     for (int i = from; i <= last; i += kLanes) {
@@ -812,8 +812,7 @@ int CCV::barValue(int i, double &out) {
 namespace {
 // CV's values of bars from..last into line from the means of bars from `read` on (each bar's
 // window of n ranges), with the mean `shift` - 1 bars before. Built for AVX2 as well.
-[[gnu::target_clones("avx2", "default")]] void cvValues(const double *means, int read, int from, int last, int shift,
-                                                        PassLine &line) {
+QUORVEX_LANE_BUILDS void cvValues(const double *means, int read, int from, int last, int shift, PassLine &line) {
     for (int i = from; i <= last; i += kLanes) {
         const Lanes a = lanesAt(means + (i - read)), b = lanesAt(means + (i - shift + 1 - read));
         const LaneMask flat = (b < kTiny) & (b > -kTiny); // |b| < kTiny

@@ -342,8 +342,8 @@ using technique::Lanes;
 // lengths[0..windows) ascending. A window's adds go on from where the shorter one's stopped, so
 // each sum is its own loop's to the bit, and each term is added once for all of them. Sixteen
 // windows of each length side by side in four groups of four, as technique::windowSums sums them.
-[[gnu::target_clones("avx2", "default")]] void nestedWindowSums(const double *x, int count, const int *lengths,
-                                                                int windows, double *const *out) {
+QUORVEX_LANE_BUILDS void nestedWindowSums(const double *x, int count, const int *lengths, int windows,
+                                          double *const *out) {
     const int longest = lengths[windows - 1];
     constexpr int kSideBySide = 16;
     int e = longest - 1;

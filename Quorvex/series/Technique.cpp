@@ -77,8 +77,7 @@ void LowHighWindow::take(const tagKLINEDATA &bar, int j) {
 
 // Built twice, and the processor picks: with AVX2 a group of four lanes is one instruction,
 // otherwise two. Each lane's operations are the same either way.
-[[gnu::target_clones("avx2", "default")]] void windowSums(const double *x, int count, int n, bool newestFirst,
-                                                          double *out) {
+QUORVEX_LANE_BUILDS void windowSums(const double *x, int count, int n, bool newestFirst, double *out) {
     if (n <= 0)
         return;
     // Sixteen windows side by side in four groups of four: each group's add waits on its last, so
@@ -115,8 +114,7 @@ void LowHighWindow::take(const tagKLINEDATA &bar, int j) {
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void termScale(const double *terms, int count, double *leastUnit,
-                                                         double *magnitude) {
+QUORVEX_LANE_BUILDS void termScale(const double *terms, int count, double *leastUnit, double *magnitude) {
     using Bits = uint64_t __attribute__((vector_size(32)));
     constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63), kExponent = uint64_t{0x7ff} << 52;
     constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
@@ -147,19 +145,18 @@ void LowHighWindow::take(const tagKLINEDATA &bar, int j) {
     *magnitude += (total[0] + total[1]) + (total[2] + total[3]);
 }
 
-[[gnu::target_clones("avx2", "default")]] void quotients(const double *x, int count, double by, double *out) {
+QUORVEX_LANE_BUILDS void quotients(const double *x, int count, double by, double *out) {
     for (int k = 0; k < count; ++k)
         out[k] = x[k] / by;
 }
 
-[[gnu::target_clones("avx2", "default")]] void windowMeans(const double *sums, int count, int n, double *out) {
+QUORVEX_LANE_BUILDS void windowMeans(const double *sums, int count, int n, double *out) {
     const double days = n;
     for (int k = 0; k < count; ++k)
         out[k] = (sums[k + n] - sums[k]) / days;
 }
 
-[[gnu::target_clones("avx2", "default")]] void windowDistances(const double *x, const double *centres, int count, int n,
-                                                               double *out) {
+QUORVEX_LANE_BUILDS void windowDistances(const double *x, const double *centres, int count, int n, double *out) {
     // Sixteen windows side by side, as windowSums; a magnitude is its bits without the sign.
     using Bits = uint64_t __attribute__((vector_size(32)));
     constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63);
@@ -450,6 +447,21 @@ void CTechnique::AveragesOfStored(LineFill &fill, int first, int last, std::init
             std::memset(fill.flags[line] + (start - fill.offset), 1, static_cast<size_t>(last - start + 1));
         ++line;
     }
+}
+
+void CTechnique::ZeroUnstoredValues(int first, int last) {
+    if (!HasCacheLine(1))
+        return;
+    first = std::max(first, m_nFirstIndex) - m_nFirstIndex;
+    last = std::min(last, m_nFirstIndex + m_nCacheLength - 1) - m_nFirstIndex;
+    double *values = m_values[0].data();
+    const uint8_t *flags = m_flags[0].data();
+    // Most stretches of most lines have every value: those are left untouched.
+    const void *gap = first <= last ? std::memchr(flags + first, 0, static_cast<size_t>(last - first + 1)) : nullptr;
+    if (!gap)
+        return;
+    for (int c = static_cast<int>(static_cast<const uint8_t *>(gap) - flags); c <= last; ++c)
+        values[c] = flags[c] ? values[c] : 0.0;
 }
 
 bool CTechnique::UnstoredSpan(int line, int *first, int *last) const {

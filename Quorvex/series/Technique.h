@@ -62,6 +62,14 @@ inline SignalIntensity decayOnce(SignalIntensity s) {
 // read in place from any double. The loops that use it are built for AVX2 as well (one
 // instruction a group), picked when the program starts.
 using Lanes = double __attribute__((vector_size(32), aligned(8), may_alias));
+// Marks a function on Lanes to be built for AVX2 as well as for any x86-64. The thread
+// sanitizer's runtime is not up when the program picks between them (before main), so its builds
+// keep the one for any x86-64.
+#if defined(__SANITIZE_THREAD__)
+#define QUORVEX_LANE_BUILDS
+#else
+#define QUORVEX_LANE_BUILDS [[gnu::target_clones("avx2", "default")]]
+#endif
 // The value of the lowest bit of t: t = significand * 2^exponent, so that bit is worth
 // 2^(exponent + trailing zeros); infinity for a zero. The lowest bit of the fraction with t's
 // exponent, less that power of two alone, is worth what that bit is (exactly: the two are within
@@ -453,6 +461,13 @@ public:
         *flags = m_flags[line - 1].data();
         return m_values[line - 1].data();
     }
+    // Whether a bar with line 1 unstored and every other line stored answers 0 for line 1 beside
+    // its stored lines (an average stored alone for a bar without a value of its own), so that a
+    // range walk may take such a bar from the lines without a computing call.
+    virtual bool AnswersZeroWithoutValue() const { return false; }
+    // Writes 0 into line 1's slots of bars first..last that hold no value, for such a walk. Their
+    // flags stay clear, so nothing takes them for stored values.
+    void ZeroUnstoredValues(int first, int last);
     SignalIntensity LastIntensity() const { return m_nLastIntensity; }
     int LastReason() const { return m_nLastReason; }
 

@@ -125,8 +125,7 @@ template <int Count>
     *lowOut = low;
     *highOut = high;
 }
-[[gnu::target_clones("avx2", "default")]] void widen(const double *const *lines, int count, int from, int to,
-                                                     double *low, double *high) {
+QUORVEX_LANE_BUILDS void widen(const double *const *lines, int count, int from, int to, double *low, double *high) {
     switch (count) {
     case 1:
         return widenLanes<1>(lines, from, to, low, high);
@@ -144,7 +143,13 @@ template <int Count>
 // The first `lines` lines of the cache, read without a look-up per bar.
 class CachedLines {
 public:
-    CachedLines(const CTechnique &t, int lines) : m_lines(lines) { reread(t); }
+    // A technique that answers 0 for a bar with only its other lines stored (see
+    // AnswersZeroWithoutValue) has such bars taken from the lines too: a stretch is gated by lines
+    // 2.. alone, and 0 is written into line 1's empty slots before they are read.
+    CachedLines(CTechnique &t, int lines)
+        : m_technique(&t), m_lines(lines), m_gate(lines >= 2 && t.AnswersZeroWithoutValue() ? 1 : 0) {
+        reread(t);
+    }
     // After a computing call: the call may have made the cache or a line of it.
     void refresh(const CTechnique &t) {
         if (!m_all || t.CacheFirstIndex() != m_first || t.CacheLength() != m_length)
@@ -161,20 +166,22 @@ public:
     }
     // Adds to `range` the lines of bars k.. up to `last` for as long as the cache holds every one
     // of them (what the computing operation would answer); gives the first bar it does not.
-    int addStored(int k, int last, RangeTracker &range) const {
+    int addStored(int k, int last, RangeTracker &range) {
         const int end = std::min(last, m_first + m_length - 1);
         if (!m_all || k < m_first || k > end)
             return k;
         const int from = k - m_first;
         int to = end - m_first + 1;
-        for (int n = 0; n < m_lines; ++n) // a bar computed one at a time costs no search
+        for (int n = m_gate; n < m_lines; ++n) // a bar computed one at a time costs no search
             if (m_flags[n][from] == 0)
                 return k;
-        for (int n = 0; n < m_lines; ++n)
+        for (int n = m_gate; n < m_lines; ++n)
             if (const void *gap = std::memchr(m_flags[n] + from, 0, static_cast<size_t>(to - from)))
                 to = static_cast<int>(static_cast<const uint8_t *>(gap) - m_flags[n]);
         if (to == from)
             return k;
+        if (m_gate)
+            m_technique->ZeroUnstoredValues(m_first + from, m_first + to - 1);
         if (!range.found)
             range.add(m_values[0][from]);
         widen(m_values, m_lines, from, to, &range.low, &range.high);
@@ -186,16 +193,20 @@ public:
         const int c = k - m_first;
         if (!m_all || c < 0 || c >= m_length)
             return false;
-        for (int n = 0; n < m_lines; ++n)
+        for (int n = m_gate; n < m_lines; ++n)
             if (m_flags[n][c] == 0)
                 return false;
         for (int n = 0; n < m_lines; ++n)
             v[n] = m_values[n][c];
+        if (m_gate && m_flags[0][c] == 0)
+            v[0] = 0;
         return true;
     }
 
 private:
+    CTechnique *m_technique;
     int m_lines;
+    int m_gate; // the first line whose flags say whether a bar is stored
     int m_first = -1, m_length = 0;
     bool m_all = false;
     const double *m_values[technique::kCacheLines] = {};

@@ -148,7 +148,8 @@ public:
         SignalPairTechnique::LoadDefaultParams();
     }
     int ParamsInRange() override { return technique::daysValid(maDays) && SignalPairTechnique::ParamsInRange(); }
-    int Compute2(double *value, double *average, int i, int usePrevious) override {
+    bool AnswersZeroWithoutValue() const override { return true; } // as Compute2 answers
+    int Compute2(double *value, double *average, int i, int usePrevious) final {
         CheckParams();
         // A bar without a value of its own has its average stored alone: that is the whole answer.
         double a = 0;

@@ -519,6 +519,10 @@ TEST(IndicatorPaths, APaneRangeThroughAFillEqualsOneComputedBarByBar) {
         {"ARBR", make<CARBR>(), make<Unfilled<CARBR>>(), 2},
         {"CV", make<CCV>(), make<Unfilled<CCV>>(), 1},
         {"CR", make<CCR>(), make<Unfilled<CCR>>(), 5},
+        // Bars without a value of their own, only an average (volume zero days), taken from the
+        // lines by the walk.
+        {"VROC", make<CVROC>(), make<Unfilled<CVROC>>(), 2},
+        {"EMV", make<CEMV>(), make<Unfilled<CEMV>>(), 2},
     };
     // Rising highs and falling lows in turn, so no line reaches 0, with a flat stretch at 20..24
     // after which DMI (2 days) steps on without an ADXR: a pass computing bar by bar shows 0 there.
