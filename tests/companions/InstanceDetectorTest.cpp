@@ -105,7 +105,8 @@ TEST(InstanceDetector, ProgramAnswersForRealProcesses) {
             EXPECT_EQ(*answer, 0);
         }
         stopProgram(pid);
-        if (const auto answer = detectorAnswerAlone())
+        if (const auto answer = detectorAnswerAlone()) {
             EXPECT_EQ(*answer, 0) << "once it has ended";
+        }
     }
 }

@@ -237,9 +237,10 @@ TEST(IndicatorPaths, DaysLinesInOneLoopEqualEachBarAskedAlone) {
                         double v = 0;
                         const auto at = static_cast<size_t>(i - from);
                         ASSERT_EQ(has[at], a.ComputeForDays(&v, i, days, 0)) << id << " " << days << " at " << i;
-                        if (has[at])
+                        if (has[at]) {
                             ASSERT_EQ(std::bit_cast<uint64_t>(values[at]), std::bit_cast<uint64_t>(v))
                                 << id << " " << days << " at " << i;
+                        }
                     }
                 }
             }
@@ -248,11 +249,11 @@ TEST(IndicatorPaths, DaysLinesInOneLoopEqualEachBarAskedAlone) {
 }
 
 // RSI's window sums of rises and falls are one subtraction of running sums where those are
-// proven exact for the whole series at once, and summed as before elsewhere: either way each is
-// the very number a loop adding its window newest first gives, bar by bar and in a whole line.
-// The series: the tick grid; prices spanning too many binary orders from the start; and prices
-// of unit 2^-23 with swings of 2^24 whose sums pass 2^52 and then 2^53 of that unit partway, so
-// the proof holds for the early bars and fails later.
+// exact, and summed by a loop elsewhere: either way each is the very number a loop adding its
+// window newest first gives, bar by bar and in a whole line. The series: the tick grid; prices
+// spanning too many binary orders from the start; and prices of unit 2^-23 with swings of 2^24
+// whose sums pass 2^52 and then 2^53 of that unit partway, so the running sums are exact for the
+// early bars and not later.
 TEST(IndicatorPaths, RelativeStrengthEqualsALoopOverEachWindow) {
     std::vector<Bar> wide, swinging;
     for (int i = 0; i < 300; ++i) {
@@ -282,12 +283,13 @@ TEST(IndicatorPaths, RelativeStrengthEqualsALoopOverEachWindow) {
                 double v = 0;
                 const bool found = alone.ComputeForDays(&v, i, days, 0) != 0;
                 ASSERT_EQ(found, i >= days) << days << " at " << i;
-                if (found)
+                if (found) {
                     ASSERT_EQ(std::bit_cast<uint64_t>(v), std::bit_cast<uint64_t>(loop(i, days)))
                         << days << " at " << i;
+                }
             }
-            // A line through the whole series, and one through its first fifth (where the proof
-            // still holds for the swinging prices).
+            // A line through the whole series, and one through its first fifth (where the running
+            // sums are still exact for the swinging prices).
             for (const int last : {count - 1, count / 5}) {
                 CRSI filled(const_cast<CKData *>(&k));
                 CTechnique::PassScope pass(filled);
@@ -295,9 +297,10 @@ TEST(IndicatorPaths, RelativeStrengthEqualsALoopOverEachWindow) {
                 for (int i = 0; i <= last; ++i) {
                     const auto at = static_cast<size_t>(i);
                     ASSERT_EQ(has[at], i >= days ? 1 : 0) << days << " at " << i;
-                    if (has[at])
+                    if (has[at]) {
                         ASSERT_EQ(std::bit_cast<uint64_t>(values[at]), std::bit_cast<uint64_t>(loop(i, days)))
                             << days << " at " << i << " of " << last;
+                    }
                 }
             }
         }
@@ -449,9 +452,10 @@ void expectWholeLinePassesStoreBarByBarValues(const CKData &source) {
                     double a = 0, b = 0;
                     const int hasA = f.CachedValue(line, i, &a), hasB = w.CachedValue(line, i, &b);
                     ASSERT_EQ(hasA, hasB) << "id " << id << " line " << line << " at " << i << " from " << c.first1;
-                    if (hasA)
+                    if (hasA) {
                         ASSERT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b))
                             << "id " << id << " line " << line << " at " << i << " from " << c.first1;
+                    }
                 }
             }
         }
@@ -558,9 +562,10 @@ TEST(IndicatorPaths, APaneRangeThroughAFillEqualsOneComputedBarByBar) {
                     double a = 0, b = 0;
                     const int hasA = f->CachedValue(line, i, &a), hasB = w->CachedValue(line, i, &b);
                     ASSERT_EQ(hasA, hasB) << c.name << " line " << line << " at " << i;
-                    if (hasA)
+                    if (hasA) {
                         ASSERT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b))
                             << c.name << " line " << line << " at " << i;
+                    }
                 }
             }
         }

@@ -53,8 +53,9 @@ TEST(AutoOrderRules, FieldChecksInTheirOrder) {
     for (const auto &c : cases) {
         const AutoOrderCheck check = CheckAutoOrderFields(c.fields, c.known);
         EXPECT_EQ(check.refusal, c.refusal);
-        if (c.refusal == 0)
+        if (c.refusal == 0) {
             EXPECT_EQ(check.mode, c.mode);
+        }
     }
 }
 

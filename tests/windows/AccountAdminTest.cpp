@@ -54,8 +54,9 @@ TEST(AccountAdminRules, WithdrawalOrDeposit) {
         const AccountLimitRequest request = CheckWithdrawal(c.withdrawal, c.deposit);
         const std::string label = platform::toUtf8(c.withdrawal) + "|" + platform::toUtf8(c.deposit);
         EXPECT_EQ(request.refusal, c.refusal) << label;
-        if (c.refusal == 0)
+        if (c.refusal == 0) {
             EXPECT_EQ(request.amount, c.amount) << label;
+        }
     }
     EXPECT_EQ(WithdrawalLimitText(u"The amount may not exceed "), u"The amount may not exceed 10,000,000,000.00");
 }
@@ -86,8 +87,9 @@ TEST(AccountAdminRules, CreditLimitAndMaximumMargin) {
     for (const auto &m : margins) {
         const AccountLimitRequest request = CheckMaxMargin(m.text);
         EXPECT_EQ(request.refusal, m.refusal) << platform::toUtf8(m.text);
-        if (m.refusal == 0)
+        if (m.refusal == 0) {
             EXPECT_EQ(request.amount, m.amount) << platform::toUtf8(m.text);
+        }
     }
 }
 

@@ -267,8 +267,9 @@ TEST_F(FrameShapeTest, StartUpRegistersTheTradingWindowsThroughItsHook) {
     EXPECT_TRUE(manager.HasFrameFactory(WT_ORDER));
     EXPECT_TRUE(manager.HasFrameFactory(WT_QUICKORDER));
     for (uint32_t type = 0; type < kWindowTypeCount; ++type)
-        if (!FindFrameShape(type))
+        if (!FindFrameShape(type)) {
             EXPECT_FALSE(manager.HasFrameFactory(type)) << type;
+        }
 }
 
 } // namespace

@@ -257,8 +257,9 @@ TEST(LongDepthRecord, ARecordIsKeptOnlyWhenItsCountsFitItsLength) {
         LongDepthBook book;
         book.bids.resize(1); // left as it was when the record is dropped
         EXPECT_EQ(ReadLongDepthRecord(c.bytes.data(), c.bytes.size(), book), c.taken) << c.what;
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_EQ(book.bids.size(), 1u) << c.what;
+        }
     }
 }
 
