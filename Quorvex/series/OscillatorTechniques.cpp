@@ -2,7 +2,6 @@
 #include "Quorvex/series/OscillatorTechniques.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +18,7 @@ using technique::daysValid;
 using technique::give;
 using technique::intensityValid;
 using technique::kTiny;
+using technique::positivePart;
 using technique::setReason;
 
 namespace technique {
@@ -220,12 +220,6 @@ int CRSI::ParamsInRange() {
 }
 
 namespace {
-// x where x > 0 (else +0), without a branch, as a rise or a fall is a coin toss and a mispredicted
-// branch a term cost more than the rest of it.
-double positivePart(double x) {
-    const uint64_t keep = x > 0.0 ? ~uint64_t{0} : 0;
-    return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & keep);
-}
 // The rise of a price over the one before, or its fall, else 0: now > before ? now - before : 0
 // and now > before ? 0 : before - now, as now > before exactly when now - before > 0 and when
 // before - now < 0 (a difference is 0 only of equal numbers, and NaN compares false both ways).
@@ -427,7 +421,7 @@ template <typename Formula, typename Price>
 } // namespace
 
 template <typename Derived> int technique::LaggedPriceLine<Derived>::barValue(int i, double &out) {
-    return laggedValue<Derived>([k = this->m_pKData](int j) { return k->GetMainPrice(j); }, this->days, i, out);
+    return laggedValue<Derived>(this->MainPriceTerm(), this->days, i, out);
 }
 
 // The pass reads the prices straight from the bars, the day count from a local.

@@ -156,7 +156,7 @@ template <typename Price> [[gnu::always_inline]] inline int percentChange(Price 
 } // namespace
 
 int CPCNT::barValue(int i, double &out) {
-    return percentChange([&k = *m_pKData](int j) { return k.GetMainPrice(j); }, i, out);
+    return percentChange(MainPriceTerm(), i, out);
 }
 
 int CPCNT::FillValueLine(int first, int last) {

@@ -2,10 +2,8 @@
 #include "Quorvex/series/SwingTechniques.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "Quorvex/series/KData.h"
@@ -301,19 +299,13 @@ int CCR::ParamsInRange() {
 }
 
 namespace {
-// std::max(0.0, x) (x when above zero, else +0) without a branch: whether a bar reaches beyond the
-// previous bar's middle is a coin toss, and the mispredictions cost more than the rest of the term.
-double aboveZero(double x) {
-    const uint64_t keep = 0.0 < x ? ~uint64_t{0} : 0;
-    return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & keep);
-}
 double middle(const tagKLINEDATA &bar) {
     return (static_cast<double>(bar.open) + bar.high + bar.low + bar.close) / 4;
 }
 // How far a bar reaches above (t[0]) and below (t[1]) the middle of the bar before it.
 void reaches(const tagKLINEDATA &bar, double mid, double *t) {
-    t[0] = aboveZero(bar.high - mid);
-    t[1] = aboveZero(mid - bar.low);
+    t[0] = technique::positivePart(bar.high - mid); // std::max(0.0, x): x when above zero, else +0
+    t[1] = technique::positivePart(mid - bar.low);
 }
 // How far bar j reaches above and below the previous bar's middle (0 for bar 0).
 void crReaches(const CKData &k, int j, double *t) {
@@ -335,42 +327,6 @@ int crOf(double up, double down, double &out) {
         return 0;
     out = 100 * up / down;
     return 1;
-}
-using technique::Lanes;
-// The sums of nested windows of x in one walk back: out[m][e] = x[e] + x[e - 1] + .. +
-// x[e - lengths[m] + 1], added from 0 newest first, for each e of longest - 1..count - 1, with
-// lengths[0..windows) ascending. A window's adds go on from where the shorter one's stopped, so
-// each sum is its own loop's to the bit, and each term is added once for all of them. Sixteen
-// windows of each length side by side in four groups of four, as technique::windowSums sums them.
-QUORVEX_LANE_BUILDS void nestedWindowSums(const double *x, int count, const int *lengths, int windows,
-                                          double *const *out) {
-    const int longest = lengths[windows - 1];
-    constexpr int kSideBySide = 16;
-    int e = longest - 1;
-    for (; e + kSideBySide <= count; e += kSideBySide) {
-        Lanes s[kSideBySide / 4] = {};
-        const double *end = x + e;
-        int k = 0;
-        for (int m = 0; m < windows; ++m) {
-            for (; k < lengths[m]; ++k) {
-                const auto *at = reinterpret_cast<const Lanes *>(end - k);
-                for (int g = 0; g < kSideBySide / 4; ++g)
-                    s[g] += at[g];
-            }
-            auto *to = reinterpret_cast<Lanes *>(out[m] + e);
-            for (int g = 0; g < kSideBySide / 4; ++g)
-                to[g] = s[g];
-        }
-    }
-    for (; e < count; ++e) {
-        double s = 0;
-        int k = 0;
-        for (int m = 0; m < windows; ++m) {
-            for (; k < lengths[m]; ++k)
-                s += x[e - k];
-            out[m][e] = s;
-        }
-    }
 }
 } // namespace
 
@@ -446,71 +402,8 @@ int CCR::FillLines(int first, int last, int lines) {
         return BarValueLine::FillLines(first, last, lines);
     PassScope pass(*this); // may load the defaults, so before the day counts are read
     FillValueLine(first, last);
-    const int from = days + std::max({maDays1, maDays2, maDays3, maDays4}) - 1;
-    const int rest = averagesOfStored(first, last, from);
-    return rest < first || FillAverages(first, rest, {maDays1, maDays2, maDays3, maDays4}, from);
-}
-
-// Compute5 sums each average of a bar walking back over the CR values, newest first, each window
-// taking the values while it is not full: the shorter windows' sums are steps of the longest's.
-// So one walk over a list of the values gives all four, as the bar's own walk adds them.
-int CCR::averagesOfStored(int first, int last, int from) {
-    LineFill fill;
-    if (!OpenLines(5, first, last, &fill))
-        return last;
-    if (!UnstoredSpan(2, &fill.first, &fill.last))
-        return first - 1;
-    // The newest bars with their CR stored, if none of them has an average yet.
-    const uint8_t *flags[5] = {};
-    for (int n = 0; n < 5; ++n)
-        if (!CachedLineValues(n + 1, &flags[n]))
-            return last;
-    const auto at = [&](int n, int i) { return flags[n] + (i - CacheFirstIndex()); };
-    const auto span = [&](int from) { return static_cast<size_t>(fill.last - from + 1); };
-    const void *gap = memrchr(at(0, fill.first), 0, span(fill.first));
-    const int run =
-        gap ? fill.first + static_cast<int>(static_cast<const uint8_t *>(gap) - at(0, fill.first)) + 1 : fill.first;
-    if (run > fill.last)
-        return last;
-    for (int n = 1; n < 5; ++n)
-        if (std::memchr(at(n, run), 1, span(run)))
-            return last;
-    const int windows[4] = {maDays1, maDays2, maDays3, maDays4};
-    int order[4] = {0, 1, 2, 3}; // the windows shortest first
-    std::sort(order, order + 4, [&windows](int a, int b) { return windows[a] < windows[b]; });
-    int lengths[4];
-    for (int m = 0; m < 4; ++m)
-        lengths[m] = windows[order[m]];
-    const int longest = lengths[3];
-    // Kept from pass to pass, so a pass writes no fresh pages.
-    thread_local std::vector<double> values, sums[4];
-    thread_local std::vector<int> ends; // stays empty
-    const int before = technique::presentValues(
-        run, run - 1, longest - 1, [this](int k, double *x) { return LineValue(k, x); }, &values, &ends);
-    const int count = before + fill.last - run + 1;
-    values.resize(static_cast<size_t>(count));
-    for (int i = run; i <= fill.last; ++i)
-        values[static_cast<size_t>(before + i - run)] = fill.value(1, i);
-    double *out[4];
-    for (int m = 0; m < 4; ++m) {
-        sums[m].resize(static_cast<size_t>(count));
-        out[m] = sums[m].data();
-    }
-    nestedWindowSums(values.data(), count, lengths, 4, out);
-    // Bar i's sums are at before + i - run; it has a whole longest window from the longest-th value on.
-    const int start = std::max({run, from, run + longest - 1 - before});
-    for (int m = 0; m < 4 && start <= fill.last; ++m) {
-        double *mean = out[m] + (before + start - run);
-        const double n = lengths[m];
-        technique::quotients(mean, fill.last - start + 1, n, mean);
-        storeLine(fill, order[m] + 2, start, mean);
-    }
-    return run - 1;
-}
-
-void CCR::storeLine(LineFill fill, int line, int from, const double *values) {
-    for (int i = from; i <= fill.last; ++i)
-        fill.store(line, i, values[i - from]);
+    const int longest = std::max({maDays1, maDays2, maDays3, maDays4});
+    return FillAverages(first, last, {maDays1, maDays2, maDays3, maDays4}, days + longest - 1);
 }
 
 int CCR::ValueRange(int first, int last, double *low, double *high) {

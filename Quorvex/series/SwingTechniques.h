@@ -106,15 +106,6 @@ public:
     int FillValueLine(int first, int last) override;
 
     int maDays1 = 10, maDays2 = 20, maDays3 = 40, maDays4 = 62;
-
-private:
-    // The four averages of the newest bars of first..last that have their CR stored and no average
-    // yet (bars from `from` on), in one walk back over their values; gives the bar before them
-    // (first - 1 when none is left), up to which FillAverages takes the rest.
-    int averagesOfStored(int first, int last, int from);
-    // Line `line` of bars from..fill.last stored from values[0..] (the fill a copy of its own, so
-    // the flags stored never make the loop fetch its addresses again).
-    static void storeLine(LineFill fill, int line, int from, const double *values);
 };
 
 // Price over its average, as a ratio (id 37).

@@ -114,6 +114,41 @@ QUORVEX_LANE_BUILDS void windowSums(const double *x, int count, int n, bool newe
     }
 }
 
+QUORVEX_LANE_BUILDS void nestedWindowSums(const double *x, int count, const int *lengths, int windows,
+                                          double *const *out) {
+    const int longest = lengths[windows - 1];
+    constexpr int kGroups = 4, kSideBySide = 4 * kGroups; // as windowSums
+    int e = longest - 1;
+    for (; e + kSideBySide <= count; e += kSideBySide) {
+        Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
+        const double *end = x + e;
+        int k = 0;
+        for (int m = 0; m < windows; ++m) {
+            for (; k < lengths[m]; ++k) {
+                const auto *at = reinterpret_cast<const Lanes *>(end - k);
+                s0 += at[0];
+                s1 += at[1];
+                s2 += at[2];
+                s3 += at[3];
+            }
+            auto *to = reinterpret_cast<Lanes *>(out[m] + e);
+            to[0] = s0;
+            to[1] = s1;
+            to[2] = s2;
+            to[3] = s3;
+        }
+    }
+    for (; e < count; ++e) {
+        double s = 0;
+        int k = 0;
+        for (int m = 0; m < windows; ++m) {
+            for (; k < lengths[m]; ++k)
+                s += x[e - k];
+            out[m][e] = s;
+        }
+    }
+}
+
 QUORVEX_LANE_BUILDS void termScale(const double *terms, int count, double *leastUnit, double *magnitude) {
     using Bits = uint64_t __attribute__((vector_size(32)));
     constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63), kExponent = uint64_t{0x7ff} << 52;
@@ -434,18 +469,34 @@ void CTechnique::AveragesOfStored(LineFill &fill, int first, int last, std::init
     const int count = before + last - first + 1;
     // Bar i's value is values[before + i - first]; it has a whole window from the longest-th on.
     const int start = std::max({first, from, first + longest - 1 - before});
-    thread_local std::vector<double> sums;
-    sums.resize(static_cast<size_t>(count));
-    int line = 1;
-    for (const int window : windows) {
-        technique::windowSums(list, count, window, true, sums.data());
-        const double *sum = sums.data() + (before + start - first);
-        const double days = window;
-        double *out = fill.values[line] + (start - fill.offset);
-        technique::quotients(sum, last - start + 1, days, out);
-        if (start <= last)
-            std::memset(fill.flags[line] + (start - fill.offset), 1, static_cast<size_t>(last - start + 1));
-        ++line;
+    if (start > last)
+        return;
+    // Every window is a walk back from the bar, so the shorter ones are steps of the longest: one
+    // walk over the list, the windows shortest first, gives them all.
+    const int averages = static_cast<int>(windows.size());
+    int order[technique::kCacheLines - 1], lengths[technique::kCacheLines - 1];
+    for (int a = 0; a < averages; ++a) { // in order of length, by insertion
+        const int length = windows.begin()[a];
+        int m = a;
+        for (; m > 0 && lengths[m - 1] > length; --m) {
+            lengths[m] = lengths[m - 1];
+            order[m] = order[m - 1];
+        }
+        lengths[m] = length;
+        order[m] = a;
+    }
+    thread_local std::vector<double> sums[technique::kCacheLines - 1];
+    double *walks[technique::kCacheLines - 1];
+    for (int m = 0; m < averages; ++m) {
+        sums[m].resize(static_cast<size_t>(count));
+        walks[m] = sums[m].data();
+    }
+    technique::nestedWindowSums(list, count, lengths, averages, walks);
+    for (int m = 0; m < averages; ++m) {
+        const int line = order[m] + 1;
+        technique::quotients(walks[m] + (before + start - first), last - start + 1, lengths[m],
+                             fill.values[line] + (start - fill.offset));
+        std::memset(fill.flags[line] + (start - fill.offset), 1, static_cast<size_t>(last - start + 1));
     }
 }
 

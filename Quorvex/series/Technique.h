@@ -84,13 +84,10 @@ inline double lowestBit(double t) {
         return std::bit_cast<double>(exponent | (fraction & -fraction)) - power;
     return exponent != 0 ? power : std::numeric_limits<double>::infinity();
 }
-// What keeps running sums of terms exact: *leastUnit becomes the least of itself and the value of
-// the lowest bit of every term (t = significand * 2^exponent, so that bit is worth 2^(exponent +
-// trailing zeros); a zero has none and counts as infinity), and *magnitude grows by their
-// magnitudes. While the total stays below 2^52 units (one bit of margin below 2^53 covers the
-// rounding of that total itself), no sum of any of the terms rounds. An infinite or not-a-number
-// term makes a total that is never below it. Four terms at once (with AVX2 where the processor
-// has it).
+// What keeps running sums of terms exact: *leastUnit becomes the least of itself and the
+// lowestBit of every term, and *magnitude grows by their magnitudes. While the total stays below 2^52 units (one bit of
+// margin below 2^53 covers the rounding of that total itself), no sum of any of the terms rounds. An infinite or
+// not-a-number term makes a total that is never below it. Four terms at once (with AVX2 where the processor has it).
 void termScale(const double *terms, int count, double *leastUnit, double *magnitude);
 // Running sums of one per-bar term from bar 0 on, so that the sum over any window is one
 // subtraction. They are used only while every sum stays exact: each term is a multiple of the
@@ -281,9 +278,8 @@ template <typename Fallback> struct PassMeans {
     }
     // The means of the windows of n terms ending at bars first..last, as the call above gives
     // them: values[i - first] the mean, has[i - first] whether bar i has one. The bars whose whole
-    // window lies in the exact running sums go through a loop of their own without a check a bar,
-    // which divides two bars at once, and are flagged with one memset; the bars around them one by
-    // one.
+    // window lies in the exact running sums go through windowMeans without a check a bar and are
+    // flagged with one memset; the bars around them one by one.
     void line(int first, int last, int n, double *values, uint8_t *has) const {
         const int from = std::min(std::max(first, n - 1), last + 1);
         const int to = sums && n > 0 ? std::max(from, std::min(last, exactLast) + 1) : from;
@@ -307,6 +303,11 @@ constexpr int kRunningSums = 5;
 // windows are summed side by side: the adds of one window stop waiting on each other, and none
 // is reordered.
 void windowSums(const double *x, int count, int n, bool newestFirst, double *out);
+// The sums of nested windows in one walk back: out[m][e] = x[e] + x[e - 1] + .. +
+// x[e - lengths[m] + 1], added from 0 newest first, for each e of longest - 1..count - 1, with
+// lengths[0..windows) ascending. A window's adds go on from where the shorter one's stopped, so
+// each sum is its own loop's (and windowSums') to the bit, and each term is added once for all.
+void nestedWindowSums(const double *x, int count, const int *lengths, int windows, double *const *out);
 // The sum of the distances of every window of n terms from its own centre, oldest first and side
 // by side like windowSums: out[b] = |x[b] - centres[b]| + .. + |x[b + n - 1] - centres[b]| for b of
 // 0..count - 1 (x holds count + n - 1 terms).

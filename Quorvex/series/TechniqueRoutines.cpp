@@ -72,8 +72,7 @@ int computeLines(CTechnique *t, int lines, double *v, int k, int usePrevious) {
 }
 
 // Low and high widened by lines[0..count)[from..to), bar after bar, as RangeTracker::add takes
-// them, in a loop of its own that keeps both in registers (kept out of line: inlined into a caller
-// that passes its own low and high, they went through memory at every bar).
+// them, in locals (through the caller's references they went through memory at every bar).
 template <int Count> void widenInOrder(const double *const *line, int from, int to, double &low, double &high) {
     for (int c = from; c < to; ++c) {
         for (int n = 0; n < Count; ++n) {

@@ -19,6 +19,11 @@ inline double atLeastZero(double x) {
     const uint64_t keep = x < 0.0 ? 0 : ~uint64_t{0};
     return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & keep);
 }
+// x where x > 0, else +0 (so -0 and NaN give +0), without a branch for the same reason.
+inline double positivePart(double x) {
+    const uint64_t keep = x > 0.0 ? ~uint64_t{0} : 0;
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & keep);
+}
 // Bars over which a value zone is usually measured.
 constexpr int kZoneBars = 120;
 
