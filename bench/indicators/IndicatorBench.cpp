@@ -5,10 +5,10 @@
 // - plain: the plain loop (PlainLoops.cpp) over arrays of the same bars, per bar;
 // - new bar: every line of one bar appended at 100,000, which lies beyond the cache;
 // - signal: SignalAt for each of the last 1,000 bars of the drawn series, per signal.
-// Each figure is the fastest of several runs, in the thread's processor time (the machine is
-// shared, and time spent waiting for a core is not the indicator's). The series walks on a tick
-// grid, so equal closes occur, and one day in twenty has no volume. Run by hand from the release
-// build; it prints a Markdown table.
+// Each figure is the fastest of several runs (the pass and its plain loop in turns), in the
+// thread's processor time (the machine is shared, and time spent waiting for a core is not the
+// indicator's). The series walks on a tick grid, so equal closes occur, and one day in twenty has
+// no volume. Run by hand from the release build; it prints a Markdown table.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -149,12 +149,22 @@ Row measure(CKData &series, const plain::Bars &bars, int id) {
     CTechniqueParamSet set;
     set.SetKData(&series);
     CTechnique *t = set.GetTechnique(id);
-    row.pass = fastest(5,
-                       [&] {
-                           t->ResetState();
-                           computingPass(set, id);
-                       }) /
-               kBars;
+    int lines = 0;
+    const plain::Loop loop = plain::loopOf(id, &lines);
+    plain::Lines out(static_cast<size_t>(lines), std::vector<double>(kBars));
+    // The pass and its plain loop take turns, so that both meet the machine in the same state: its
+    // pace drifts through a run (the clock, the neighbours, which data the caches hold), and a pass
+    // measured on its own before its plain loop came out up to a third slower than after a few turns.
+    row.pass = row.plainLoop = 1e30;
+    for (int turn = 0; turn < 15; ++turn) {
+        row.pass = std::min(row.pass, fastest(1, [&] {
+                                t->ResetState();
+                                computingPass(set, id);
+                            }));
+        row.plainLoop = std::min(row.plainLoop, fastest(1, [&] { loop(bars, out); }));
+    }
+    row.pass /= kBars;
+    row.plainLoop /= kBars;
     row.readBack = fastest(3,
                            [&] {
                                double v = 0;
@@ -164,10 +174,6 @@ Row measure(CKData &series, const plain::Bars &bars, int id) {
                            }) /
                    kBars;
 
-    int lines = 0;
-    const plain::Loop loop = plain::loopOf(id, &lines);
-    plain::Lines out(static_cast<size_t>(lines), std::vector<double>(kBars));
-    row.plainLoop = fastest(5, [&] { loop(bars, out); }) / kBars;
     // How far the plain loop's first line strays from the indicator's over the last bars.
     for (int i = kBars - 200; i < kBars; ++i) {
         double v = 0;
