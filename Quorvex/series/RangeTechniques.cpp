@@ -221,6 +221,36 @@ namespace {
     v[3] = 2 * cdp - h;
     return 1;
 }
+
+// The levels of bars from..to (from >= 1), bar j's of line n into lines[n][j - from]: four bars at
+// a time, each lane the very operations cdpLevels makes.
+QUORVEX_LANE_BUILDS void cdpStretch(const tagKLINEDATA *bars, int from, int to, double *const *lines) {
+    using technique::Lanes;
+    // Open, high, low and close of one bar.
+    using Prices = float __attribute__((vector_size(16), aligned(4), may_alias));
+    auto prices = [bars](int j) { return *reinterpret_cast<const Prices *>(&bars[j].open); };
+    auto at = [lines, from](int n, int j) { return reinterpret_cast<Lanes *>(lines[n] + (j - from)); };
+    int i = from;
+    for (; i + 4 <= to + 1; i += 4) {
+        const Prices a = prices(i - 1), b = prices(i), c = prices(i + 1), d = prices(i + 2);
+        const Prices hlAB = __builtin_shufflevector(a, b, 1, 5, 2, 6), hlCD = __builtin_shufflevector(c, d, 1, 5, 2, 6);
+        const Prices cAB = __builtin_shufflevector(a, b, 3, 7, 3, 7), cCD = __builtin_shufflevector(c, d, 3, 7, 3, 7);
+        const Lanes h = __builtin_convertvector(__builtin_shufflevector(hlAB, hlCD, 0, 1, 4, 5), Lanes);
+        const Lanes lo = __builtin_convertvector(__builtin_shufflevector(hlAB, hlCD, 2, 3, 6, 7), Lanes);
+        const Lanes cl = __builtin_convertvector(__builtin_shufflevector(cAB, cCD, 0, 1, 4, 5), Lanes);
+        const Lanes cdp = (h + lo + 2 * cl) / 4;
+        *at(0, i) = cdp + (h - lo);
+        *at(1, i) = 2 * cdp - lo;
+        *at(2, i) = cdp - (h - lo);
+        *at(3, i) = 2 * cdp - h;
+    }
+    for (; i <= to; ++i) {
+        double v[4] = {};
+        cdpLevels(bars, i, v);
+        for (int n = 0; n < 4; ++n)
+            lines[n][i - from] = v[n];
+    }
+}
 } // namespace
 
 int CCDP::Compute4(double *ah, double *nh, double *al, double *nl, int i, int) {
@@ -244,7 +274,9 @@ int CCDP::FillLines(int first, int last, int lines) {
     // The bars read through a pointer of the loop's own: through the series, every flag stored
     // (a byte, which may alias it) made the loop fetch the bars' address anew.
     const tagKLINEDATA *bars = m_pKData->GetData();
-    return FillBars<4>(first, last, [bars](int i, double *v) { return cdpLevels(bars, i, v); });
+    return FillStretch<4>(
+        std::max(first, 1), last, [bars](int i, double *v) { return cdpLevels(bars, i, v); },
+        [bars](int from, int to, double *const *lines) { cdpStretch(bars, from, to, lines); });
 }
 
 int CCDP::ValueRange(int first, int last, double *low, double *high) {

@@ -624,6 +624,28 @@ protected:
         }
         return 1;
     }
+    // FillBars for a class that can compute a whole stretch of bars at once (vector code over the
+    // bars): where nothing of first..last is stored, stretch(from, to, lines) writes the values of
+    // every bar from..to, bar j's of line n at lines[n][j - from], and each is flagged stored.
+    // Otherwise bar by bar through body, as FillBars. Every bar of first..last must have values.
+    template <int Lines, typename Body, typename Stretch>
+    int FillStretch(int first, int last, Body body, Stretch stretch) {
+        PassScope pass(*this);
+        LineFill fill;
+        if (!OpenLines(Lines, first, last, &fill))
+            return 0;
+        if (!NoneStored(fill, Lines))
+            return FillBars<Lines>(first, last, body);
+        const int from = fill.first - fill.offset;
+        const auto count = static_cast<size_t>(fill.last - fill.first + 1);
+        double *lines[Lines];
+        for (int n = 0; n < Lines; ++n)
+            lines[n] = fill.values[n] + from;
+        stretch(fill.first, fill.last, lines);
+        for (int n = 0; n < Lines; ++n)
+            std::memset(fill.flags[n] + from, 1, count);
+        return 1;
+    }
     // Lines 1..Lines of first..last as the pane's pass computes them bar by bar, for a class whose
     // computing call may step from the bar before: `v` carries the values of the newest bar that
     // had them (stored or computed) and `previous` says whether there was one, as that pass hands
