@@ -75,67 +75,56 @@ void LowHighWindow::take(const tagKLINEDATA &bar, int j) {
     }
 }
 
-// Built twice, and the processor picks: with AVX2 a group of four lanes is one instruction,
-// otherwise two. Each lane's operations are the same either way.
-QUORVEX_LANE_BUILDS void windowSums(const double *x, int count, int n, bool newestFirst, double *out) {
-    if (n <= 0)
-        return;
-    // Sixteen windows side by side in four groups of four: each group's add waits on its last, so
-    // four groups keep the adder busy.
-    constexpr int kGroups = 4, kSideBySide = 4 * kGroups;
+namespace {
+// Sixteen windows' sums side by side in four groups of four lanes: each group's add waits on its
+// last, so four groups keep the adder busy.
+struct SideBySideSums {
+    static constexpr int kWindows = 16;
+    Lanes group[4] = {};
+    // Adds x[0..15], one term to each window.
+    [[gnu::always_inline]] void add(const double *x) {
+        const auto *at = reinterpret_cast<const Lanes *>(x);
+        for (int g = 0; g < 4; ++g)
+            group[g] += at[g];
+    }
+    [[gnu::always_inline]] void store(double *out) const {
+        auto *to = reinterpret_cast<Lanes *>(out);
+        for (int g = 0; g < 4; ++g)
+            to[g] = group[g];
+    }
+};
+
+// Each window's terms x[e - n + 1..e] added oldest first.
+QUORVEX_LANE_BUILDS void oldestFirstWindowSums(const double *x, int count, int n, double *out) {
     int e = n - 1;
-    for (; e + kSideBySide <= count; e += kSideBySide) {
-        Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
-        // Window e + l starts at first + l (oldest first) or ends at last + l (newest first).
-        const double *first = x + e - n + 1, *last = x + e;
-        for (int k = 0; k < n; ++k) {
-            const auto *at = reinterpret_cast<const Lanes *>(newestFirst ? last - k : first + k);
-            s0 += at[0];
-            s1 += at[1];
-            s2 += at[2];
-            s3 += at[3];
-        }
-        auto *to = reinterpret_cast<Lanes *>(out + e);
-        to[0] = s0;
-        to[1] = s1;
-        to[2] = s2;
-        to[3] = s3;
+    for (; e + SideBySideSums::kWindows <= count; e += SideBySideSums::kWindows) {
+        SideBySideSums sums;
+        for (int k = e - n + 1; k <= e; ++k)
+            sums.add(x + k);
+        sums.store(out + e);
     }
     for (; e < count; ++e) {
         double s = 0;
-        if (newestFirst) {
-            for (int k = 0; k < n; ++k)
-                s += x[e - k];
-        } else {
-            for (int k = e - n + 1; k <= e; ++k)
-                s += x[k];
-        }
+        for (int k = e - n + 1; k <= e; ++k)
+            s += x[k];
         out[e] = s;
     }
 }
+} // namespace
 
+// Built twice, and the processor picks: with AVX2 a group of four lanes is one instruction,
+// otherwise two. Each lane's operations are the same either way.
 QUORVEX_LANE_BUILDS void nestedWindowSums(const double *x, int count, const int *lengths, int windows,
                                           double *const *out) {
     const int longest = lengths[windows - 1];
-    constexpr int kGroups = 4, kSideBySide = 4 * kGroups; // as windowSums
     int e = longest - 1;
-    for (; e + kSideBySide <= count; e += kSideBySide) {
-        Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
-        const double *end = x + e;
+    for (; e + SideBySideSums::kWindows <= count; e += SideBySideSums::kWindows) {
+        SideBySideSums sums;
         int k = 0;
         for (int m = 0; m < windows; ++m) {
-            for (; k < lengths[m]; ++k) {
-                const auto *at = reinterpret_cast<const Lanes *>(end - k);
-                s0 += at[0];
-                s1 += at[1];
-                s2 += at[2];
-                s3 += at[3];
-            }
-            auto *to = reinterpret_cast<Lanes *>(out[m] + e);
-            to[0] = s0;
-            to[1] = s1;
-            to[2] = s2;
-            to[3] = s3;
+            for (; k < lengths[m]; ++k)
+                sums.add(x + e - k);
+            sums.store(out[m] + e);
         }
     }
     for (; e < count; ++e) {
@@ -147,6 +136,14 @@ QUORVEX_LANE_BUILDS void nestedWindowSums(const double *x, int count, const int 
             out[m][e] = s;
         }
     }
+}
+
+void windowSums(const double *x, int count, int n, bool newestFirst, double *out) {
+    if (n <= 0)
+        return;
+    if (newestFirst)
+        return nestedWindowSums(x, count, &n, 1, &out);
+    oldestFirstWindowSums(x, count, n, out);
 }
 
 QUORVEX_LANE_BUILDS void termScale(const double *terms, int count, double *leastUnit, double *magnitude) {
