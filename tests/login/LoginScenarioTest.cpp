@@ -102,6 +102,9 @@ TEST(ThousandsOfProducts, AreListedInOneReplyAndLoadedWhole) {
     BrokerProcess broker(writeScenario("thousands.ini", scenarioText({{"generated-products", "3000"}})));
     ASSERT_TRUE(broker.started()) << broker.output();
     LoginRig rig;
+    // Encrypting, sending and loading thousands of products takes seconds in a sanitized build on a
+    // busy machine; the rig's short time-out is for the tests that wait for one.
+    rig.session.SetRequestTimeout(60000);
     ASSERT_EQ(rig.login(broker.host()), 1) << platform::toUtf8(rig.gui.lastProgressText());
     std::lock_guard<std::recursive_mutex> guard(rig.store.StoreLock());
     ASSERT_GE(rig.store.validProductCount, 3000u);
