@@ -1,6 +1,6 @@
 // The layouts every exchange with the broker's servers is made of: a 12-byte frame header in
 // front of a record (plain or enciphered), the 16-byte record header, the decoded-record buffer the
-// dispatcher receives, and the set-up block handed to the crypto library.
+// dispatcher receives. The set-up block handed to the crypto library is the library's own.
 #pragma once
 
 #include <cstddef>
@@ -57,16 +57,6 @@ inline const uint8_t *DecodedRecord(const tagDECODEDFRAME *decoded) {
 inline uint32_t DecodedRecordSize(const tagDECODEDFRAME *decoded) {
     return decoded->size - static_cast<uint32_t>(sizeof(tagDECODEDFRAME));
 }
-
-// The block handed to CryptoInitContext. It never leaves the process, so its pointers keep their
-// natural width and it has no wire size.
-struct tagCRYPTOSETUP {
-    uint8_t reserved[256];       // zero
-    char16_t initString[78];     // 32 hexadecimal digits, zero-terminated and zero-padded
-    uint32_t reserved2;          // zero
-    CryptoAllocProc CryptoAlloc; // the caller's heap allocation
-    CryptoFreeProc CryptoFree;   // the caller's heap release
-};
 
 inline constexpr uint32_t kFrameHeaderSize = sizeof(tagFRAMEHEADER);
 // Room a mode-1 request record needs behind its length word for the cipher's padding.

@@ -7,7 +7,6 @@
 
 #include <openssl/err.h>
 
-#include "Quorvex/session/Frame.h"
 #include "platform/Kelvara/KelvaraCrypto.h"
 #include "platform/core/DebugTrace.h"
 #include "platform/core/Paths.h"

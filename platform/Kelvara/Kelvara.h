@@ -15,7 +15,6 @@
 
 #include <cstdint>
 
-struct tagCRYPTOSETUP;
 struct KelvaraContext;
 struct KelvaraKey;
 
@@ -27,6 +26,16 @@ typedef KelvaraKey *CryptoKeyHandle;
 // The caller's heap, handed over in the set-up block.
 typedef void *(*CryptoAllocProc)(uint32_t size);
 typedef void (*CryptoFreeProc)(void *buffer);
+
+// The block handed to CryptoInitContext. It never leaves the process, so its pointers keep their
+// natural width and it has no wire size.
+struct tagCRYPTOSETUP {
+    uint8_t reserved[256];       // zero
+    char16_t initString[78];     // 32 hexadecimal digits, zero-terminated and zero-padded
+    uint32_t reserved2;          // zero
+    CryptoAllocProc CryptoAlloc; // the caller's heap allocation
+    CryptoFreeProc CryptoFree;   // the caller's heap release
+};
 
 // Results: 0 is success, anything else a failure.
 enum KelvaraResult : int32_t {
