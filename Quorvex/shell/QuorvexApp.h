@@ -27,7 +27,6 @@
 #include "Quorvex/shell/WindowManager.h"
 #include "Quorvex/shell/WorkerThreads.h"
 
-class CStock;
 class QApplication;
 class QTranslator;
 
@@ -132,11 +131,8 @@ private:
     std::unique_ptr<QWidget> m_mainFrame;
 };
 
-// The program's one application object and its two product objects (the second is the one the
-// price charts read), built before main in this order.
+// The program's one application object, built before main.
 extern CQuorvexApp theApp;
-extern CStock g_unusedStock;
-extern CStock g_chartStock;
 
 // A string of the current resources (language module first, then the program's own), cut to
 // 2,047 characters; empty when missing.

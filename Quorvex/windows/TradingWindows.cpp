@@ -45,12 +45,9 @@ template <class Frame> CMDIChildFrame *makeFrame(CWindowManager &windows) {
     return windows.Application() ? new Frame(windows) : nullptr;
 }
 
-// The application object the windows work for, set when the program's main frame is made; the
-// windows that send orders take their store, settings and session from it.
-CQuorvexApp *g_windowsApp = nullptr;
-
 CMDIChildFrame *makeQuickOrderFrame(CWindowManager &windows) {
-    return g_windowsApp ? new CQuickOrderFrm(windows, AppQuickOrderContext(*g_windowsApp)) : nullptr;
+    CQuorvexApp *app = windows.Application();
+    return app ? new CQuickOrderFrm(windows, AppQuickOrderContext(*app)) : nullptr;
 }
 
 // The market-data windows take the program's store, settings, colours and clock as services.
@@ -134,7 +131,6 @@ AppStartHooks TradingWindowStartHooks() {
     AppStartHooks hooks = CMainFrame::StartHooks();
     hooks.registerWindows = RegisterTradingWindows;
     hooks.createMainFrame = [makeMainFrame = hooks.createMainFrame](CQuorvexApp &app) -> std::unique_ptr<QWidget> {
-        g_windowsApp = &app;
         std::unique_ptr<QWidget> frame = makeMainFrame(app);
         if (auto *main = dynamic_cast<CMainFrame *>(frame.get()))
             InstallWindowDialogs(main->Dialogs(), app, main);
