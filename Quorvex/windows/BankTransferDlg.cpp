@@ -114,24 +114,24 @@ void CBankTransferDlg::wipeFields() {
 }
 
 void CBankTransferDlg::accept() {
-    const QString amountText = edit(IDC_AMOUNT) ? edit(IDC_AMOUNT)->text().trimmed() : QString();
-    if (!IsDecimalText(amountText.toStdU16String())) {
-        PassesCheck(this, IDS_TRANSFER_AMOUNT_NOT_POSITIVE);
-        return;
-    }
     auto *direction = platform::ui::control<QComboBox>(this, IDC_DIRECTION);
     auto *bank = platform::ui::control<QComboBox>(this, IDC_BANK);
-    const int bankIndex = bank ? bank->currentIndex() : -1;
-    const BankTransferOrder order =
-        CheckBankTransfer(direction ? direction->currentIndex() : 0, bankIndex,
-                          static_cast<uint32_t>(m_services.banks.size()), amountText.toDouble());
-    if (!PassesCheck(this, order.refusal))
+    const std::u16string amountText = edit(IDC_AMOUNT) ? edit(IDC_AMOUNT)->text().trimmed().toStdU16String() : u"";
+    BankTransferForm form;
+    form.direction = direction ? direction->currentIndex() : 0;
+    form.bankIndex = bank ? bank->currentIndex() : -1;
+    form.bankCount = static_cast<uint32_t>(m_services.banks.size());
+    form.amount = amountText;
+    form.fundPasswordTyped = !edit(IDC_FUND_PASSWORD)->text().isEmpty();
+    form.bankPasswordTyped = !edit(IDC_BANK_PASSWORD)->text().isEmpty();
+    const BankTransferOrder order = CheckBankTransfer(form);
+    if (!PassesMoneyCheck(this, order.refusal))
         return;
     std::u16string fund = edit(IDC_FUND_PASSWORD)->text().toStdU16String();
     std::u16string bankPassword = edit(IDC_BANK_PASSWORD)->text().toStdU16String();
     const int sent =
-        m_services.transfer && m_services.transfer(BankCodeText(m_services.banks[static_cast<size_t>(bankIndex)]), fund,
-                                                   bankPassword, order.amount);
+        m_services.transfer && m_services.transfer(BankCodeText(m_services.banks[static_cast<size_t>(form.bankIndex)]),
+                                                   fund, bankPassword, order.amount);
     WipeSecret(fund);
     WipeSecret(bankPassword);
     if (sent) {

@@ -2,20 +2,43 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <random>
 #include <sys/random.h>
 
 #include "Quorvex/session/StoreWire.h"
+#include "Quorvex/windows/MoneyAmount.h"
 #include "platform/core/Utf16.h"
 
-BankTransferOrder CheckBankTransfer(int direction, int bankIndex, uint32_t bankCount, double amount) {
-    if (!std::isfinite(amount) || !(amount > 0))
-        return {IDS_TRANSFER_AMOUNT_NOT_POSITIVE, 0};
-    if (bankIndex < 0 || static_cast<uint32_t>(bankIndex) >= bankCount)
+namespace {
+
+uint32_t amountRefusal(const MoneyAmount &amount) {
+    switch (amount.fault) {
+    case MoneyTextFault::NotDecimal:
+        return IDS_TRANSFER_AMOUNT_NOT_NUMBER;
+    case MoneyTextFault::TooManyDecimals:
+        return IDS_TRANSFER_AMOUNT_DECIMALS;
+    case MoneyTextFault::AboveLimit:
+        return IDS_TRANSFER_AMOUNT_ABOVE;
+    case MoneyTextFault::None:
+        break;
+    }
+    return amount.value > 0 ? 0 : IDS_TRANSFER_AMOUNT_NOT_POSITIVE;
+}
+
+} // namespace
+
+BankTransferOrder CheckBankTransfer(const BankTransferForm &form) {
+    const MoneyAmount amount = ReadMoneyAmount(form.amount);
+    if (const uint32_t refusal = amountRefusal(amount))
+        return {refusal, 0};
+    if (form.bankIndex < 0 || static_cast<uint32_t>(form.bankIndex) >= form.bankCount)
         return {IDS_TRANSFER_NO_BANK, 0};
-    return {0, direction == 1 ? -amount : amount};
+    if (!form.fundPasswordTyped)
+        return {IDS_TRANSFER_NO_FUND_PASSWORD, 0};
+    if (!form.bankPasswordTyped)
+        return {IDS_TRANSFER_NO_BANK_PASSWORD, 0};
+    return {0, form.direction == 1 ? -amount.value : amount.value};
 }
 
 std::u16string BankCodeText(const tagUSERBANK &bank) {

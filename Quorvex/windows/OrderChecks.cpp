@@ -7,6 +7,7 @@
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/shell/TextFormat.h"
 #include "Quorvex/windows/AddOrderConfirmDlg.h"
+#include "Quorvex/windows/MoneyAmount.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Sounds.h"
 
@@ -61,6 +62,13 @@ bool PassesCheck(QWidget *parent, uint32_t stringId) {
     if (stringId == 0)
         return true;
     platform::ui::messageBoxById(parent, stringId, platform::ui::MB_OK);
+    return false;
+}
+
+bool PassesMoneyCheck(QWidget *parent, uint32_t stringId) {
+    if (stringId != IDS_MONEY_AMOUNT_ABOVE)
+        return PassesCheck(parent, stringId);
+    platform::ui::messageBox(parent, QString::fromStdU16String(MoneyLimitText(LoadResString(stringId))));
     return false;
 }
 

@@ -55,6 +55,8 @@ bool QuantityInRange(uint64_t quantity);
 
 // Shows the refusal of `stringId` (when not 0) in an OK box; true when there is none.
 bool PassesCheck(QWidget *parent, uint32_t stringId);
+// The same for a money amount: the over-the-limit refusal names the limit.
+bool PassesMoneyCheck(QWidget *parent, uint32_t stringId);
 // Asks each limit question as an OK/Cancel box; false at the first Cancel.
 bool RunLimitQuestions(QWidget *parent, const tagGENERALSETTINGS &settings, uint32_t quantity, double price,
                        double last);

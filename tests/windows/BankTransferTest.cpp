@@ -27,27 +27,67 @@ tagUSERBANK bank(const char *code, const char16_t *name) {
     return entry;
 }
 
-TEST(BankTransferRules, RefusalsAndTheSignedAmount) {
+// Every kind of wrong amount gets a refusal of its own, checked before the bank and the
+// passwords; nothing passes that the request would carry wrongly.
+TEST(BankTransferRules, AmountsAreDecimalsOfTwoPlacesWithinTheLimit) {
     const struct {
-        int direction;
-        int bankIndex;
-        uint32_t banks;
-        double amount;
+        const char16_t *amount;
         uint32_t refusal;
         double sent;
     } cases[] = {
-        {0, -1, 0, 500, IDS_TRANSFER_NO_BANK, 0}, // no bank
-        {0, 0, 0, 500, IDS_TRANSFER_NO_BANK, 0},
-        {0, 2, 2, 500, IDS_TRANSFER_NO_BANK, 0},
-        {0, 0, 1, 0, IDS_TRANSFER_AMOUNT_NOT_POSITIVE, 0},
-        {0, -1, 0, -3, IDS_TRANSFER_AMOUNT_NOT_POSITIVE, 0}, // the amount is checked first
-        {0, 0, 1, std::numeric_limits<double>::infinity(), IDS_TRANSFER_AMOUNT_NOT_POSITIVE, 0},
-        {0, 0, 1, 500, 0, 500},
-        {1, 1, 2, 500, 0, -500},
+        {u"500", 0, 500},
+        {u"500.5", 0, 500.5},
+        {u"500.25", 0, 500.25},
+        {u"500.", 0, 500},
+        {u"10000000000", 0, 1e10}, // the limit itself
+        {u"10000000000.00", 0, 1e10},
+        {u"abc", IDS_TRANSFER_AMOUNT_NOT_NUMBER, 0},
+        {u"1e3", IDS_TRANSFER_AMOUNT_NOT_NUMBER, 0},
+        {u"", IDS_TRANSFER_AMOUNT_NOT_NUMBER, 0},
+        {u".5", IDS_TRANSFER_AMOUNT_NOT_NUMBER, 0},
+        {u"5 00", IDS_TRANSFER_AMOUNT_NOT_NUMBER, 0},
+        {u"1.2.3", IDS_TRANSFER_AMOUNT_NOT_NUMBER, 0},
+        {u"+5", IDS_TRANSFER_AMOUNT_NOT_NUMBER, 0},
+        {u"５００", IDS_TRANSFER_AMOUNT_NOT_NUMBER, 0}, // full-width digits
+        {u"12.345", IDS_TRANSFER_AMOUNT_DECIMALS, 0},
+        {u"0.001", IDS_TRANSFER_AMOUNT_DECIMALS, 0},
+        {u"10000000000.01", IDS_TRANSFER_AMOUNT_ABOVE, 0},
+        {u"99999999999999999999", IDS_TRANSFER_AMOUNT_ABOVE, 0},
+        {u"0", IDS_TRANSFER_AMOUNT_NOT_POSITIVE, 0},
+        {u"0.00", IDS_TRANSFER_AMOUNT_NOT_POSITIVE, 0},
+        {u"-5", IDS_TRANSFER_AMOUNT_NOT_POSITIVE, 0},
     };
     for (const auto &c : cases) {
-        const BankTransferOrder order = CheckBankTransfer(c.direction, c.bankIndex, c.banks, c.amount);
-        EXPECT_EQ(order.refusal, c.refusal) << c.bankIndex << " " << c.amount;
+        BankTransferForm form{0, 0, 1, c.amount, true, true};
+        const BankTransferOrder order = CheckBankTransfer(form);
+        EXPECT_EQ(order.refusal, c.refusal) << QString::fromUtf16(c.amount).toStdString();
+        EXPECT_EQ(order.amount, c.sent) << QString::fromUtf16(c.amount).toStdString();
+    }
+    // A figure of 400 digits is above the limit, not a number out of range.
+    const std::u16string huge(400, u'9');
+    EXPECT_EQ(CheckBankTransfer({0, 0, 1, huge, true, true}).refusal, IDS_TRANSFER_AMOUNT_ABOVE);
+}
+
+TEST(BankTransferRules, TheBankAndBothPasswordsAreNeededAndTheDirectionSigns) {
+    const struct {
+        BankTransferForm form;
+        uint32_t refusal;
+        double sent;
+    } cases[] = {
+        {{0, -1, 0, u"500", true, true}, IDS_TRANSFER_NO_BANK, 0}, // no bank
+        {{0, 0, 0, u"500", true, true}, IDS_TRANSFER_NO_BANK, 0},
+        {{0, 2, 2, u"500", true, true}, IDS_TRANSFER_NO_BANK, 0},
+        {{0, -1, 0, u"-3", true, true}, IDS_TRANSFER_AMOUNT_NOT_POSITIVE, 0}, // the amount is checked first
+        {{0, 0, 1, u"500", false, true}, IDS_TRANSFER_NO_FUND_PASSWORD, 0},
+        {{0, 0, 1, u"500", true, false}, IDS_TRANSFER_NO_BANK_PASSWORD, 0},
+        {{0, 0, 1, u"500", false, false}, IDS_TRANSFER_NO_FUND_PASSWORD, 0},
+        {{0, -1, 0, u"500", false, false}, IDS_TRANSFER_NO_BANK, 0}, // the bank before the passwords
+        {{0, 0, 1, u"500", true, true}, 0, 500},
+        {{1, 1, 2, u"500", true, true}, 0, -500},
+    };
+    for (const auto &c : cases) {
+        const BankTransferOrder order = CheckBankTransfer(c.form);
+        EXPECT_EQ(order.refusal, c.refusal) << c.form.bankIndex << " " << c.form.fundPasswordTyped;
         EXPECT_EQ(order.amount, c.sent);
     }
     EXPECT_EQ(BankEntryText(bank("B01", u"North Bank")), u"B01-North Bank");
@@ -145,6 +185,34 @@ TEST_F(BankTransferDlgTest, OkRefusesWithoutABankOrAmountAndSendsTheSignedAmount
     // Sent: the passwords are gone from the fields.
     EXPECT_TRUE(edit(&dialog, 1216)->text().isEmpty());
     EXPECT_TRUE(edit(&dialog, 1048)->text().isEmpty());
+}
+
+// Each wrong amount and an empty password is refused with its own message and sends nothing;
+// the dialog keeps what was typed.
+TEST_F(BankTransferDlgTest, WrongAmountsAndEmptyPasswordsAreRefusedAndNothingIsSent) {
+    CBankTransferDlg dialog(services({bank("B01", u"North")}));
+    const QString limit = resourceText(628) + QStringLiteral("10,000,000,000.00");
+    const struct {
+        const char *amount, *fund, *bankPassword;
+        QString shown;
+    } cases[] = {
+        {"abc", "f", "b", resourceText(840)},    {"1e3", "f", "b", resourceText(840)},
+        {"12.345", "f", "b", resourceText(841)}, {"99999999999999999999", "f", "b", limit},
+        {"0", "f", "b", resourceText(614)},      {"500", "", "b", resourceText(842)},
+        {"500", "f", "", resourceText(843)},
+    };
+    for (const auto &c : cases) {
+        boxes_.shown.clear();
+        edit(&dialog, 1049)->setText(QString::fromUtf8(c.amount));
+        edit(&dialog, 1216)->setText(QString::fromUtf8(c.fund));
+        edit(&dialog, 1048)->setText(QString::fromUtf8(c.bankPassword));
+        dialog.accept();
+        EXPECT_EQ(shownTexts(), std::vector<QString>{c.shown}) << c.amount;
+        EXPECT_EQ(edit(&dialog, 1049)->text(), QString::fromUtf8(c.amount));
+        EXPECT_EQ(edit(&dialog, 1216)->text(), QString::fromUtf8(c.fund));
+    }
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(dialog.result(), 0);
 }
 
 TEST_F(BankTransferDlgTest, PasswordFieldsHoldWhatTheRequestHoldsAndAreWipedOnCancel) {
