@@ -68,12 +68,14 @@ AccountLimitRequest CheckMaxMargin(std::u16string_view text) {
     const double value = LeadingDecimal(text);
     if (value < 0.0)
         return {IDS_AMOUNT_NOT_VALID};
+    if (value > kMoneyAmountLimit)
+        return {IDS_AMOUNT_ABOVE};
     return {0, value};
 }
 
 AccountLimitRequest CheckWithdrawal(std::u16string_view withdrawal, std::u16string_view deposit) {
     if (!withdrawal.empty() && !deposit.empty())
-        return {IDS_AMOUNT_NOT_VALID};
+        return {IDS_WITHDRAWAL_ONE_AMOUNT};
     const double out = decimalValue(decimalOrEmpty(withdrawal));
     const double in = decimalValue(decimalOrEmpty(deposit));
     double amount = 0.0;
@@ -82,15 +84,11 @@ AccountLimitRequest CheckWithdrawal(std::u16string_view withdrawal, std::u16stri
     else if (in == 0.0 && out > 0.0)
         amount = -out;
     else
-        return {IDS_AMOUNT_NOT_VALID};
+        return {IDS_WITHDRAWAL_ONE_AMOUNT};
     // The size counts: a withdrawal above the limit is refused as a deposit is.
-    if (std::fabs(amount) > kWithdrawalLimit)
+    if (std::fabs(amount) > kMoneyAmountLimit)
         return {IDS_AMOUNT_ABOVE};
     return {0, amount};
-}
-
-std::u16string WithdrawalLimitText(std::u16string_view refusal) {
-    return std::u16string(refusal) + FormatMoney(kWithdrawalLimit);
 }
 
 std::u16string RemainingCashText(const tagACCOUNTBLOCK &account) {

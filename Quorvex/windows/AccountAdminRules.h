@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Quorvex/session/StoreRecords.h"
+#include "Quorvex/windows/MoneyAmount.h"
 
 enum AccountAdminString : uint32_t {
     IDS_USER_KICKED_OUT = 601, // "%s" takes the account
@@ -15,7 +16,8 @@ enum AccountAdminString : uint32_t {
     IDS_ONLINE = 603,
     IDS_OFFLINE = 604,
     IDS_AMOUNT_NOT_VALID = 618,
-    IDS_AMOUNT_ABOVE = 628, // followed by the limit
+    IDS_AMOUNT_ABOVE = IDS_MONEY_AMOUNT_ABOVE, // followed by the limit
+    IDS_WITHDRAWAL_ONE_AMOUNT = 844,           // both amounts typed, or neither above 0
 };
 
 // The kinds of an account-limit request.
@@ -48,19 +50,16 @@ struct AccountLimitRequest {
 AccountLimitRequest CheckCreditLimit(int32_t limit);
 
 // A new maximum margin as typed: the decimal number it starts with (0 when none), 618 when
-// below 0.
+// below 0, 628 above the money limit.
 AccountLimitRequest CheckMaxMargin(std::u16string_view text);
 // The decimal number a text starts with: an optional sign, digits, an optional point and
 // digits; 0 when the text does not start with one.
 double LeadingDecimal(std::u16string_view text);
 
 // A withdrawal or a deposit, as typed; exactly one of them. A text that is not a decimal text
-// counts as empty. The amount is minus the withdrawal or the deposit; 618 for both or neither,
-// 628 (with kWithdrawalLimitText) for an amount whose size is above the limit, either way.
-inline constexpr double kWithdrawalLimit = 10'000'000'000.0;
+// counts as empty. The amount is minus the withdrawal or the deposit; 844 for both or neither,
+// 628 for an amount whose size is above the money limit, either way.
 AccountLimitRequest CheckWithdrawal(std::u16string_view withdrawal, std::u16string_view deposit);
-// The text of a 628 refusal: the string, then the limit as money.
-std::u16string WithdrawalLimitText(std::u16string_view refusal);
 
 // The withdrawal dialog's remaining amount: buying power less the credit limit, "%0.2f".
 std::u16string RemainingCashText(const tagACCOUNTBLOCK &account);

@@ -59,5 +59,5 @@ QString CAccountDialog::itemText(uint32_t id) const {
 }
 
 bool CAccountDialog::passes(uint32_t stringId) {
-    return PassesCheck(this, stringId);
+    return PassesMoneyCheck(this, stringId);
 }

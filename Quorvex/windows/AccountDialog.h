@@ -42,7 +42,8 @@ protected:
     template <class T> T *item(uint32_t id) const { return platform::ui::control<T>(this, id); }
     void setItemText(uint32_t id, const QString &text) const;
     QString itemText(uint32_t id) const;
-    // The refusal's box when `stringId` is not 0; true when there is none.
+    // The refusal's box when `stringId` is not 0 (an amount above the limit names it); true when
+    // there is none.
     bool passes(uint32_t stringId);
 
     AccountDialogServices m_services;

@@ -3,10 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/windows/AccountAdminRules.h"
-#include "Quorvex/windows/OrderChecks.h"
-#include "platform/ui/MessageBoxes.h"
 
 CClientWithdrawalRequestDlg::CClientWithdrawalRequestDlg(AccountDialogServices services, QWidget *parent)
     : CAccountDialog(TEMPLATE, std::move(services), parent) {
@@ -21,16 +18,8 @@ CClientWithdrawalRequestDlg::CClientWithdrawalRequestDlg(AccountDialogServices s
 void CClientWithdrawalRequestDlg::accept() {
     const std::u16string withdrawal = itemText(IDC_WITHDRAWAL).toStdU16String();
     const std::u16string deposit = itemText(IDC_DEPOSIT).toStdU16String();
+    // A refusal keeps both amounts as typed, so the user corrects rather than types again.
     const AccountLimitRequest request = CheckWithdrawal(withdrawal, deposit);
-    // With one amount typed, what is not a decimal text is emptied, as the request read it.
-    if (withdrawal.empty() || deposit.empty())
-        for (uint32_t id : {IDC_WITHDRAWAL, IDC_DEPOSIT})
-            if (!IsDecimalText(itemText(id).toStdU16String()))
-                setItemText(id, QString());
-    if (request.refusal == IDS_AMOUNT_ABOVE) {
-        platform::ui::messageBox(this, QString::fromStdU16String(WithdrawalLimitText(LoadResString(IDS_AMOUNT_ABOVE))));
-        return;
-    }
     if (!passes(request.refusal))
         return;
     auto *currency = item<QComboBox>(IDC_CURRENCY);

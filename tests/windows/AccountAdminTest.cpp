@@ -34,13 +34,13 @@ TEST(AccountAdminRules, WithdrawalOrDeposit) {
     } cases[] = {
         {u"100", u"", 0, -100.0},
         {u"", u"100", 0, 100.0},
-        {u"", u"-5", IDS_AMOUNT_NOT_VALID, 0}, // not a decimal text: emptied, so neither
-        {u"100", u"100", IDS_AMOUNT_NOT_VALID, 0},
-        {u"", u"", IDS_AMOUNT_NOT_VALID, 0},
-        {u"0", u"", IDS_AMOUNT_NOT_VALID, 0},
-        {u"", u"0.00", IDS_AMOUNT_NOT_VALID, 0},
-        {u"abc", u"", IDS_AMOUNT_NOT_VALID, 0},
-        {u"12.345", u"", IDS_AMOUNT_NOT_VALID, 0}, // three decimals: not a decimal text
+        {u"", u"-5", IDS_WITHDRAWAL_ONE_AMOUNT, 0}, // not a decimal text: so neither
+        {u"100", u"100", IDS_WITHDRAWAL_ONE_AMOUNT, 0},
+        {u"", u"", IDS_WITHDRAWAL_ONE_AMOUNT, 0},
+        {u"0", u"", IDS_WITHDRAWAL_ONE_AMOUNT, 0},
+        {u"", u"0.00", IDS_WITHDRAWAL_ONE_AMOUNT, 0},
+        {u"abc", u"", IDS_WITHDRAWAL_ONE_AMOUNT, 0},
+        {u"12.345", u"", IDS_WITHDRAWAL_ONE_AMOUNT, 0}, // three decimals: not a decimal text
         {u"", u"12.5", 0, 12.5},
         {u"7.", u"", 0, -7.0},
         {u"", u"10000000000", 0, 10'000'000'000.0},
@@ -58,7 +58,7 @@ TEST(AccountAdminRules, WithdrawalOrDeposit) {
             EXPECT_EQ(request.amount, c.amount) << label;
         }
     }
-    EXPECT_EQ(WithdrawalLimitText(u"The amount may not exceed "), u"The amount may not exceed 10,000,000,000.00");
+    EXPECT_EQ(MoneyLimitText(u"The amount may not exceed "), u"The amount may not exceed 10,000,000,000.00");
 }
 
 TEST(AccountAdminRules, CreditLimitAndMaximumMargin) {
@@ -83,6 +83,10 @@ TEST(AccountAdminRules, CreditLimitAndMaximumMargin) {
         {u"inf", 0, 0.0},
         {u"nan", 0, 0.0},
         {u" 5", 0, 0.0},
+        // One upper bound for every money amount an administrator types.
+        {u"10000000000", 0, 10'000'000'000.0},
+        {u"10000000001", IDS_AMOUNT_ABOVE, 0},
+        {u"99999999999999", IDS_AMOUNT_ABOVE, 0},
     };
     for (const auto &m : margins) {
         const AccountLimitRequest request = CheckMaxMargin(m.text);
@@ -232,6 +236,11 @@ TEST_F(AccountDialogTest, MaximumMarginShowsTwoDecimalsAndTakesDigits) {
     int position = 0;
     QString typed = QStringLiteral("-5");
     EXPECT_EQ(fresh->validator()->validate(typed, position), QValidator::Invalid);
+    fresh->setText(QStringLiteral("99999999999999")); // above the limit every money dialog keeps
+    dialog.accept();
+    EXPECT_EQ(shownTexts(), std::vector<QString>{resourceText(IDS_AMOUNT_ABOVE) + QStringLiteral("10,000,000,000.00")});
+    EXPECT_TRUE(limits.empty());
+    EXPECT_EQ(dialog.result(), 0);
     fresh->setText(QStringLiteral("250000"));
     dialog.accept();
     ASSERT_EQ(limits.size(), 1u);
@@ -250,10 +259,19 @@ TEST_F(AccountDialogTest, WithdrawalSendsTheSignedAmountWithItsDescription) {
     EXPECT_FALSE(currency->isEnabled());
     EXPECT_EQ(edit(&dialog, 1186)->text(), QStringLiteral("800000.00"));
 
+    // A refusal says that only one amount may be filled, and keeps what was typed.
     edit(&dialog, 1189)->setText(QStringLiteral("-5"));
     dialog.accept();
-    EXPECT_EQ(shownTexts(), std::vector<QString>{resourceText(IDS_AMOUNT_NOT_VALID)});
-    EXPECT_TRUE(edit(&dialog, 1189)->text().isEmpty()); // emptied as not a decimal text
+    EXPECT_EQ(shownTexts(), std::vector<QString>{resourceText(IDS_WITHDRAWAL_ONE_AMOUNT)});
+    EXPECT_EQ(edit(&dialog, 1189)->text(), QStringLiteral("-5"));
+    boxes_.shown.clear();
+    edit(&dialog, 1187)->setText(QStringLiteral("100"));
+    edit(&dialog, 1189)->setText(QStringLiteral("100"));
+    dialog.accept();
+    EXPECT_EQ(shownTexts(), std::vector<QString>{resourceText(IDS_WITHDRAWAL_ONE_AMOUNT)});
+    EXPECT_EQ(edit(&dialog, 1187)->text(), QStringLiteral("100"));
+    EXPECT_EQ(edit(&dialog, 1189)->text(), QStringLiteral("100"));
+    edit(&dialog, 1189)->clear();
     boxes_.shown.clear();
     edit(&dialog, 1187)->setText(QStringLiteral("20000000000"));
     dialog.accept();
