@@ -48,7 +48,12 @@ CAccountInfoFrm::CAccountInfoFrm(CWindowManager &manager)
     setWidget(m_outer);
     m_balance->SetupGrid();
     m_positions->SetupGrid();
-    setLeftColumnWidth(kLeftColumnWidth);
+    setLeftColumnWidth(openLeftColumnWidth());
+}
+
+// The left column opens wide enough for the balance figures to show whole.
+int CAccountInfoFrm::openLeftColumnWidth() const {
+    return std::max(kLeftColumnWidth, m_balance->WholeWidth());
 }
 
 void CAccountInfoFrm::UpdateTitle() {
@@ -84,7 +89,7 @@ void CAccountInfoFrm::RefreshOrderPages() {
 intptr_t CAccountInfoFrm::OnHitCaptionButton(uint32_t button, uint32_t pressed) {
     if (button != 2)
         return CMDIChildFrame::OnHitCaptionButton(button, pressed);
-    setLeftColumnWidth(m_leftPaneHidden == 0 ? 0 : kLeftColumnWidth);
+    setLeftColumnWidth(m_leftPaneHidden == 0 ? 0 : openLeftColumnWidth());
     m_leftPaneHidden = m_leftPaneHidden == 0 ? 1 : 0;
     return 0;
 }

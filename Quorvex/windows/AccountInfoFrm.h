@@ -40,6 +40,7 @@ protected:
 
 private:
     void setLeftColumnWidth(int width);
+    int openLeftColumnWidth() const;
 
     QSplitter *m_outer;
     QSplitter *m_inner;

@@ -8,11 +8,14 @@
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/windows/AccountRules.h"
 // The administration dialogs of balance rows 8-11.
+#include "Quorvex/shell/QtLogFont.h"
 #include "Quorvex/windows/AccountControlDlg.h"
 #include "Quorvex/windows/ChangeCreditLimitDlg.h"
 #include "Quorvex/windows/ChangeMaxMarginDlg.h"
 #include "Quorvex/windows/ClientWithdrawalRequestDlg.h"
 #include "Quorvex/windows/GridCtrl.h"
+#include "Quorvex/windows/GridDelegate.h"
+#include "Quorvex/windows/MoneyAmount.h"
 #include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
 
@@ -111,7 +114,16 @@ void CAccountBalanceSummaryView::FillGrid() {
                         kBalanceRowTable[row].blue ? kBalanceBlueText : style.dataText);
     }
     m_grid->AutoSize();
+    // The value column is never narrower than the largest amount an administrator may set, so
+    // such a figure, and every shorter text beside it, shows whole.
+    const QSize largest =
+        CellExtent(QString::fromStdU16String(FormatMoney(kMoneyAmountLimit)), shell::fontFromLogFont(style.font));
+    m_grid->SetColumnWidth(1, std::max(m_grid->GetColumnWidth(1), largest.width()));
     m_grid->Refresh();
+}
+
+int CAccountBalanceSummaryView::WholeWidth() const {
+    return m_grid->GetColumnWidth(0) + m_grid->GetColumnWidth(1) + 2 * m_grid->frameWidth();
 }
 
 intptr_t CAccountBalanceSummaryView::onRegisteredMessage(platform::ui::RegisteredMessage message, uintptr_t, intptr_t) {

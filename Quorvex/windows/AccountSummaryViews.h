@@ -37,6 +37,8 @@ public:
     // figures are asked for again.
     void OnGridDblHit();
     CGridCtrl *Grid() const { return m_grid; }
+    // The width that shows both columns whole.
+    int WholeWidth() const;
     intptr_t onRegisteredMessage(platform::ui::RegisteredMessage message, uintptr_t, intptr_t) override;
 
 private:

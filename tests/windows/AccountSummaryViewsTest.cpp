@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Quorvex/shell/QtLogFont.h"
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/shell/TagValueStore.h"
 #include "Quorvex/shell/WindowManager.h"
@@ -13,6 +14,9 @@
 #include "Quorvex/windows/AccountInfoFrm.h"
 #include "Quorvex/windows/AccountSummaryViews.h"
 #include "Quorvex/windows/GridCtrl.h"
+#include "Quorvex/windows/GridDelegate.h"
+#include "Quorvex/windows/GridSetup.h"
+#include "Quorvex/windows/MoneyAmount.h"
 #include "Quorvex/windows/TradingWindows.h"
 #include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
@@ -200,8 +204,30 @@ TEST_F(AccountInfoFrameTest, CaptionButtonTwoHidesTheLeftColumnAndShowsItAt200) 
     EXPECT_EQ(frame->LeftColumnWidth(), 0);
     EXPECT_TRUE(frame->LeftPaneHidden());
     frame->OnHitCaptionButton(2, 0);
-    EXPECT_EQ(frame->LeftColumnWidth(), 200);
+    // 200, or wider where the balance needs it to show whole.
+    EXPECT_EQ(frame->LeftColumnWidth(), std::max(200, frame->BalanceView()->WholeWidth()));
     EXPECT_FALSE(frame->LeftPaneHidden());
+}
+
+// The largest amount an administrator may set shows whole in the balance, and so does the
+// control level's text beside it: the value column keeps room for it and the left column opens
+// wide enough for both columns.
+TEST_F(AccountInfoFrameTest, TheLargestAcceptedFigureShowsWholeInTheBalance) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(store().StoreLock());
+        store().account.maxMargin = kMoneyAmountLimit;
+    }
+    frame->RefreshBalance();
+    frame->OnHitCaptionButton(2, 1);
+    frame->OnHitCaptionButton(2, 0);
+    const CGridCtrl &grid = *frame->BalanceView()->Grid();
+    const QString largest = grid.GetItemText(10, 1);
+    EXPECT_EQ(largest, QStringLiteral("10,000,000,000.00"));
+    const QFont font = shell::fontFromLogFont(GridStyleOf(app_).font);
+    EXPECT_GE(grid.GetColumnWidth(1), CellExtent(largest, font).width());
+    EXPECT_GE(grid.GetColumnWidth(1), CellExtent(grid.GetItemText(11, 1), font).width());
+    EXPECT_GE(frame->LeftColumnWidth(), frame->BalanceView()->WholeWidth());
+    EXPECT_GE(frame->BalanceView()->width(), frame->BalanceView()->WholeWidth());
 }
 
 TEST_F(AccountInfoFrameTest, PaneSizesComeBackFromTheSavedState) {
