@@ -296,7 +296,7 @@ MoneyMessage FundTransferMessage(IPushFrame &frame, uint32_t code, double amount
         status = frame.LoadText(STR_FUND_DONE);
     else if (code > TRANSFER_DONE && code <= FUND_LAST_FAILURE)
         status = frame.LoadText(STR_FUND_FIRST_FAILURE + (code - TRANSFER_DONE - 1));
-    return {ownUser, status + amountText};
+    return {ownUser, shelltext::JoinSentences(status, amountText)};
 }
 
 MoneyMessage BankTransferMessage(IPushFrame &frame, uint32_t code, double amount) {
@@ -305,7 +305,8 @@ MoneyMessage BankTransferMessage(IPushFrame &frame, uint32_t code, double amount
     std::u16string status = frame.LoadText(amount < 0 ? STR_FUND_DIRECTION_OUT : STR_FUND_DIRECTION_IN);
     if (code > TRANSFER_DONE && code <= BANK_LAST_FAILURE)
         status = frame.LoadText(STR_BANK_FIRST_FAILURE + (code - TRANSFER_DONE - 1));
-    return {true, status + shelltext::FormatText(frame.LoadText(STR_BANK_AMOUNT), {std::fabs(amount)})};
+    return {true, shelltext::JoinSentences(
+                      status, shelltext::FormatText(frame.LoadText(STR_BANK_AMOUNT), {std::fabs(amount)}))};
 }
 
 int OnCast(PushContext &ctx, uint32_t castKind, Bytes record) {

@@ -125,4 +125,16 @@ std::u16string ArgText(const TextArg &arg) {
     return FormatText(kFormats[arg.value.index()], {arg});
 }
 
+std::u16string JoinSentences(std::u16string_view first, std::u16string_view second) {
+    static constexpr std::u16string_view kSentenceEnds = u".!?\u3002\uFF01\uFF1F";
+    std::u16string text(first);
+    if (!text.empty() && kSentenceEnds.find(text.back()) == std::u16string_view::npos)
+        // Chinese texts end in an ideographic full stop, others in a point.
+        text += text.back() >= u'\u2E80' ? u'\u3002' : u'.';
+    if (!text.empty() && !second.empty())
+        text += u'\n';
+    text += second;
+    return text;
+}
+
 } // namespace shelltext

@@ -35,6 +35,10 @@ inline std::u16string FormatText(std::u16string_view format, std::initializer_li
     return FormatText(format, std::span<const TextArg>(args.begin(), args.size()));
 }
 
+// Two parts of one message: the first closed as a sentence (a full stop of its script unless it
+// already ends in one) and the second on a line of its own.
+std::u16string JoinSentences(std::u16string_view first, std::u16string_view second);
+
 // The text an argument stands for, for tests and traces.
 std::u16string ArgText(const TextArg &arg);
 

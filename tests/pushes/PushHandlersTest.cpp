@@ -141,13 +141,13 @@ struct FundCase {
 };
 
 const FundCase kFunds[] = {
-    {"doneOwnIn", "C001", 0x3200, 500, true, "[657]Bank|500.00"},
-    {"doneOwnOut", "C001", 0x3200, -500, true, "[657]Bank|500.00"},
-    {"doneOwnCaseDiffers", "c001", 0x3200, 500, true, "[657]Bank|500.00"},
-    {"firstFailure", "C001", 0x3201, 10, false, "[678]Bank|10.00"},
-    {"lastFailure", "C001", 0x320B, 10, false, "[688]Bank|10.00"},
-    {"unknownCodeIn", "C001", 0x320C, 10, false, "[655]Bank|10.00"},
-    {"unknownCodeOut", "C001", 0x1234, -10, false, "[654]Bank|10.00"},
+    {"doneOwnIn", "C001", 0x3200, 500, true, "[657].\nBank|500.00"},
+    {"doneOwnOut", "C001", 0x3200, -500, true, "[657].\nBank|500.00"},
+    {"doneOwnCaseDiffers", "c001", 0x3200, 500, true, "[657].\nBank|500.00"},
+    {"firstFailure", "C001", 0x3201, 10, false, "[678].\nBank|10.00"},
+    {"lastFailure", "C001", 0x320B, 10, false, "[688].\nBank|10.00"},
+    {"unknownCodeIn", "C001", 0x320C, 10, false, "[655].\nBank|10.00"},
+    {"unknownCodeOut", "C001", 0x1234, -10, false, "[654].\nBank|10.00"},
     {"otherAccount", "C002", 0x3200, 500, false, nullptr},
 };
 
@@ -213,10 +213,10 @@ struct BankCase {
 
 const BankCase kBanks[] = {
     {"done", 0x3200, 100, nullptr},
-    {"first", 0x3201, 100, "[658]=100.00"},
-    {"last", 0x3210, -100, "[673]=100.00"},
-    {"unknownIn", 0x3211, 100, "[655]=100.00"},
-    {"unknownOut", 0x3211, -100, "[654]=100.00"},
+    {"first", 0x3201, 100, "[658].\n=100.00"},
+    {"last", 0x3210, -100, "[673].\n=100.00"},
+    {"unknownIn", 0x3211, 100, "[655].\n=100.00"},
+    {"unknownOut", 0x3211, -100, "[654].\n=100.00"},
 };
 
 class BankTransfer : public testing::TestWithParam<BankCase> {};

@@ -43,4 +43,23 @@ TEST(TextFormatArguments, ServerTextWithSpecifiersIsNotFormattedAgain) {
     EXPECT_EQ(FormatText(u"Error: %s (%d)", {u"%s%d&amp;", int32_t{6}}), u"Error: %s%d&amp; (6)");
 }
 
+// A money result's status and amount read as a sentence and a line, in each script.
+TEST(JoinSentences, ClosesTheFirstPartAndPutsTheSecondOnALine) {
+    const struct {
+        const char16_t *first;
+        const char16_t *second;
+        const char16_t *joined;
+    } cases[] = {
+        {u"转帐失败：没有权限", u"金额: 500.00", u"转帐失败：没有权限。\n金额: 500.00"},
+        {u"转帐成功", u"银期转账完成 金额: 500.00", u"转帐成功。\n银期转账完成 金额: 500.00"},
+        {u"Transfer failed: no right", u"Amount: 500.00", u"Transfer failed: no right.\nAmount: 500.00"},
+        {u"转帐成功。", u"金额: 1.00", u"转帐成功。\n金额: 1.00"}, // already closed
+        {u"Done!", u"x", u"Done!\nx"},
+        {u"", u"Amount: 1.00", u"Amount: 1.00"},
+        {u"Failed", u"", u"Failed."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(shelltext::JoinSentences(c.first, c.second), std::u16string(c.joined));
+}
+
 } // namespace

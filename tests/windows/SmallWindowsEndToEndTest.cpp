@@ -143,7 +143,8 @@ TEST_F(SmallWindowsEndToEnd, ATransferTypedWithTheKeyboardRaisesTheCash) {
              control<QLineEdit>(dialog, 1049)->setText(QStringLiteral("500"));
              control<QPushButton>(dialog, 1)->click();
          }},
-        {"the cash rises by 500", [&] { return modal(190) == nullptr && cash() == before + 500; }, [] {}},
+        {"the cash rises by 500", [&] { return modal(190) == nullptr && cash() == before + 500; },
+         [&] { EXPECT_EQ(boxBeginningWith(657), QStringLiteral("转帐成功。\n银期转账完成 金额: 500.00")); }},
     };
     EXPECT_EQ(run(loginAndOpenTransfer(before, std::move(then))), "");
 }
@@ -166,7 +167,8 @@ TEST_F(SmallWindowsEndToEnd, AWrongFundPasswordShowsTheRefusalAndBooksNothing) {
          [&] {
              EXPECT_TRUE(journal("BankTransfer").empty()) << "booked at the broker";
              EXPECT_EQ(cash(), before);
-             EXPECT_EQ(boxBeginningWith(661), QStringLiteral("转帐失败：没有权限金额: 500.00"));
+             // The reason as a sentence, the amount on a line of its own.
+             EXPECT_EQ(boxBeginningWith(661), QStringLiteral("转帐失败：没有权限。\n金额: 500.00"));
          }},
     };
     EXPECT_EQ(run(loginAndOpenTransfer(before, std::move(then))), "");
