@@ -8,6 +8,7 @@
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/shell/WindowType.h"
+#include "Quorvex/windows/AccountRules.h"
 #include "Quorvex/windows/BankTransferRules.h"
 #include "Quorvex/windows/ColumnTitleBase.h"
 #include "Quorvex/windows/GridCtrl.h"
@@ -38,8 +39,7 @@ const BankCell kBankCells[] = {
                                 : QString();
     },
     [](const tagBANKTRANSFERROW &r) { return field(platform::fieldView(r.serialNo)); },
-    // "%02f" as the window has always shown it: 1000.5 reads 1000.500000.
-    [](const tagBANKTRANSFERROW &r) { return QString::asprintf("%02f", r.amount); },
+    [](const tagBANKTRANSFERROW &r) { return QString::fromStdU16String(FormatMoney(r.amount)); },
     [](const tagBANKTRANSFERROW &r) {
         return field(platform::fieldView(r.date)) + QLatin1Char(' ') + field(platform::fieldView(r.time));
     },

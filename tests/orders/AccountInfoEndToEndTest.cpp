@@ -243,7 +243,7 @@ TEST_F(AccountInfoEndToEnd, BankTransferShowsInTheCheckWindowAndAQueryErrorGives
         {"today's transfer shows and the button is back", [&] { return enabled() && rowCount() == 2; },
          [&] {
              EXPECT_EQ(view()->Grid()->GetItemText(1, 1), QStringLiteral("ICBX"));
-             EXPECT_EQ(view()->Grid()->GetItemText(1, 5), QStringLiteral("500.000000"));
+             EXPECT_EQ(view()->Grid()->GetItemText(1, 5), QStringLiteral("500.00"));
              ASSERT_TRUE(broker_->setFault("fail-step", "0x8416"));
              control<QPushButton>(view(), 1)->click();
              EXPECT_FALSE(enabled());

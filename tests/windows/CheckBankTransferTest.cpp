@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(CheckBankTransferTest, GridShowsEachTransferInListOrder) {
-    rows = {bankRow(0, 1000.5), bankRow(1, 20.0), bankRow(7, 0.0)};
+    rows = {bankRow(0, 1234567.5), bankRow(1, 20.0), bankRow(7, 0.0)};
     CCheckBankTransferView view(services());
     const CGridCtrl &grid = *view.Grid();
     ASSERT_EQ(grid.GetRowCount(), 4);
@@ -68,12 +68,13 @@ TEST_F(CheckBankTransferTest, GridShowsEachTransferInListOrder) {
     for (int col = 0; col < 7; ++col)
         EXPECT_EQ(grid.GetItemText(0, col), CurrentMessageText(11931 + col)) << col;
     const QStringList first = {
-        "Demo Bank",        "ICBX", "RMB", QString::fromStdU16String(LoadResString(625)), "S0001", "1000.500000",
+        "Demo Bank",        "ICBX", "RMB", QString::fromStdU16String(LoadResString(625)), "S0001", "1,234,567.50",
         "20090105 10:22:32"};
     for (int col = 0; col < 7; ++col)
         EXPECT_EQ(grid.GetItemText(1, col), first[col]) << col;
     EXPECT_EQ(grid.GetItemText(2, 3), QString::fromStdU16String(LoadResString(626)));
-    EXPECT_EQ(grid.GetItemText(3, 3), QString()); // a direction without a text of its own
+    EXPECT_EQ(grid.GetItemText(2, 5), QStringLiteral("20.00")); // amounts in the money format
+    EXPECT_EQ(grid.GetItemText(3, 3), QString());               // a direction without a text of its own
     // A reply without rows leaves the caption row.
     rows.clear();
     view.FillGrid();
