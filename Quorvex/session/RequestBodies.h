@@ -14,9 +14,9 @@ namespace session::requests {
 
 using Text = std::u16string_view;
 
-// Longest administrator message text, in characters: the enciphered frame stays well under the
-// 65,536 bytes a receiver accepts.
-inline constexpr size_t kAdminMessageMaxChars = 30000;
+// Longest administrator message text, in characters: what a message file holds, and all of it fits
+// the 1,024 units the receiving program shows of a message.
+inline constexpr size_t kAdminMessageMaxChars = 1000;
 
 RequestRecord userInfo(Text userId);
 RequestRecord accountingInfo(Text userId);

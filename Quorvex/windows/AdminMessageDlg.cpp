@@ -6,10 +6,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <mutex>
 
+#include "Quorvex/session/RequestBodies.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/shell/TextFormat.h"
 #include "Quorvex/windows/MarginCheckViews.h"
 #include "Quorvex/windows/MessageFile.h"
 #include "platform/core/SystemError.h"
@@ -20,6 +24,8 @@
 #include "platform/ui/ResourceModule.h"
 
 namespace {
+
+using session::requests::kAdminMessageMaxChars;
 
 QString qs(std::u16string_view text) {
     return QString::fromStdU16String(std::u16string(text));
@@ -69,10 +75,10 @@ CAdminMessageDlg::Services CAdminMessageDlg::AppServices(CQuorvexApp &app) {
     CTradeSession *session = &app.m_session;
     CTradingDataStore *store = &app.m_store;
     s.sendAdminMessage = [session](std::u16string_view id, std::u16string_view text) {
-        session->SendAdminMessage(id, text);
+        return session->SendAdminMessage(id, text);
     };
     s.sendShortMessage = [session](std::u16string_view mobile, std::u16string_view text) {
-        session->SendShortMessage(mobile, text);
+        return session->SendShortMessage(mobile, text);
     };
     s.clients = [store](const std::u16string &group) {
         std::vector<GroupClient> clients;
@@ -117,7 +123,7 @@ void CAdminMessageDlg::connectControls() {
         if (auto *widget = platform::ui::control<QPushButton>(this, button.id))
             connect(widget, &QPushButton::clicked, this, button.handler);
     if (auto *edit = platform::ui::control<QPlainTextEdit>(this, IDC_MESSAGE))
-        connect(edit, &QPlainTextEdit::textChanged, this, &CAdminMessageDlg::UpdateCounter);
+        connect(edit, &QPlainTextEdit::textChanged, this, &CAdminMessageDlg::OnTextChanged);
     // The list changes only through Add and Delete, never by Enter in the combo box's edit.
     if (auto *combo = platform::ui::control<QComboBox>(this, IDC_PREDEFINED))
         combo->setInsertPolicy(QComboBox::NoInsert);
@@ -177,6 +183,32 @@ QString CAdminMessageDlg::comboText() const {
     return combo ? combo->currentText() : QString();
 }
 
+void CAdminMessageDlg::OnTextChanged() {
+    if (cutToMessageLength())
+        // Told once the edit has settled: a box inside its change notice would run a loop there.
+        QTimer::singleShot(0, this, [this] {
+            const std::u16string text =
+                shelltext::FormatText(LoadResString(IDS_MESSAGE_CUT), {static_cast<int32_t>(kAdminMessageMaxChars)});
+            platform::ui::messageBox(this, qs(text));
+        });
+    UpdateCounter();
+}
+
+// A paste or a typed character beyond what the message carries is taken back at once, so the
+// counter and the request never see more.
+bool CAdminMessageDlg::cutToMessageLength() {
+    auto *edit = platform::ui::control<QPlainTextEdit>(this, IDC_MESSAGE);
+    if (!edit)
+        return false;
+    const QString text = edit->toPlainText();
+    if (static_cast<size_t>(text.size()) <= kAdminMessageMaxChars)
+        return false;
+    const QSignalBlocker quiet(edit);
+    edit->setPlainText(text.left(static_cast<qsizetype>(kAdminMessageMaxChars)));
+    edit->moveCursor(QTextCursor::End);
+    return true;
+}
+
 void CAdminMessageDlg::UpdateCounter() {
     const std::u16string text = editText().toStdU16String();
     m_wideCount = ::WideCharCount(text);
@@ -191,16 +223,36 @@ std::vector<CAdminMessageDlg::GroupClient> CAdminMessageDlg::groupClients() cons
 void CAdminMessageDlg::OnSend() {
     exchange(true);
     const std::u16string text = m_messageText.toStdU16String();
-    if (m_services.sendAdminMessage) {
-        if (m_allUsers)
-            for (const GroupClient &client : groupClients())
-                m_services.sendAdminMessage(client.userId, text);
-        else
-            m_services.sendAdminMessage(m_userName.toStdU16String(), text);
+    if (IsBlankMessage(text)) {
+        platform::ui::messageBoxById(this, IDS_MESSAGE_EMPTY);
+        return;
+    }
+    const SendCount count = sendAdminMessages(text);
+    if (count.failed) {
+        platform::ui::messageBoxById(this, IDS_MESSAGE_NOT_SENT, platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+        return;
     }
     if (m_sendShortMessage && !sendShortMessages())
         platform::ui::messageBoxById(this, IDS_SHORT_MESSAGE_NOT_SENT);
+    if (count.sent > 0)
+        platform::ui::messageBoxById(this, IDS_MESSAGE_SENT);
     done(QDialog::Accepted);
+}
+
+CAdminMessageDlg::SendCount CAdminMessageDlg::sendAdminMessages(const std::u16string &text) {
+    SendCount count;
+    const auto send = [&](std::u16string_view userId) {
+        if (m_services.sendAdminMessage && m_services.sendAdminMessage(userId, text))
+            ++count.sent;
+        else
+            count.failed = true;
+    };
+    if (m_allUsers)
+        for (const GroupClient &client : groupClients())
+            send(client.userId);
+    else
+        send(m_userName.toStdU16String());
+    return count;
 }
 
 bool CAdminMessageDlg::sendShortMessages() {
@@ -211,13 +263,14 @@ bool CAdminMessageDlg::sendShortMessages() {
         return false;
     }
     if (!m_services.sendShortMessage)
-        return true;
+        return false;
+    bool sent = true;
     if (m_allUsers)
         for (const GroupClient &client : groupClients())
-            m_services.sendShortMessage(client.mobile, text);
+            sent = m_services.sendShortMessage(client.mobile, text) != 0 && sent;
     else
-        m_services.sendShortMessage(m_mobile.toStdU16String(), text);
-    return true;
+        sent = m_services.sendShortMessage(m_mobile.toStdU16String(), text) != 0;
+    return sent;
 }
 
 void CAdminMessageDlg::OnInsert() {

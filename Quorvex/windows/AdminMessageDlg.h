@@ -44,8 +44,9 @@ public:
         std::u16string mobile; // the client's online text
     };
     struct Services {
-        std::function<void(std::u16string_view userId, std::u16string_view text)> sendAdminMessage;
-        std::function<void(std::u16string_view mobile, std::u16string_view text)> sendShortMessage;
+        // Each returns non-zero when the message was handed to the connection.
+        std::function<int(std::u16string_view userId, std::u16string_view text)> sendAdminMessage;
+        std::function<int(std::u16string_view mobile, std::u16string_view text)> sendShortMessage;
         // The clients of a group in the store's order.
         std::function<std::vector<GroupClient>(const std::u16string &group)> clients;
         std::function<std::u16string()> ownUserId;
@@ -67,7 +68,12 @@ public:
     bool WindowOpen() const { return m_windowOpen; }
 
     void OnInitDialog();
+    // Runs on every change of the text: a text longer than a message carries is cut (and the
+    // user told), then the counter follows.
+    void OnTextChanged();
     void UpdateCounter();
+    // An empty text is refused and a failed send is told, both leaving the window as it is; a
+    // send that went out is told in the window before it hides.
     void OnSend();
     void OnInsert();
     void OnAdd();
@@ -100,8 +106,16 @@ private:
     QString editText() const;
     void setEditText(const QString &text);
     QString comboText() const;
-    // False (with 606 shown) when the text is too long for a short message.
+    // The administrator messages to the addressee or its group: how many went out, and whether
+    // any could not be sent.
+    struct SendCount {
+        int sent = 0;
+        bool failed = false;
+    };
+    SendCount sendAdminMessages(const std::u16string &text);
+    // False (with 606 shown) when the text is too long for a short message or one was not sent.
     bool sendShortMessages();
+    bool cutToMessageLength();
     std::vector<GroupClient> groupClients() const;
 
     Services m_services;

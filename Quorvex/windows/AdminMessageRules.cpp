@@ -30,6 +30,12 @@ bool ShortMessageFits(size_t length, int wideCount) {
     return length <= (wideCount != 0 ? kShortMessageWideChars : kShortMessagePlainChars);
 }
 
+bool IsBlankMessage(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u3000';
+    });
+}
+
 void AddPredefinedMessage(std::vector<std::u16string> &messages, std::u16string_view text) {
     messages.insert(messages.begin(), std::u16string(text));
 }

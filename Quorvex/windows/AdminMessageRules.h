@@ -14,6 +14,10 @@
 enum AdminMessageString : uint32_t {
     IDS_SHORT_MESSAGE_NOT_SENT = 605,
     IDS_SHORT_MESSAGE_TOO_LONG = 606,
+    IDS_MESSAGE_EMPTY = 845,
+    IDS_MESSAGE_NOT_SENT = 846,
+    IDS_MESSAGE_SENT = 847,
+    IDS_MESSAGE_CUT = 848, // %d takes the longest message
 };
 
 // Widths of the addressee's texts, terminator included. The user id is as wide as user ids are
@@ -42,6 +46,8 @@ int WideCharCount(std::u16string_view text);
 std::u16string MessageCounterText(size_t length, int wideCount);
 // Whether a text of this length fits a short message, given its wide-character count.
 bool ShortMessageFits(size_t length, int wideCount);
+// A text of nothing but blanks and line breaks says nothing: it is not sent.
+bool IsBlankMessage(std::u16string_view text);
 
 // The predefined messages: a new one goes in front (a copy of an existing one too); a delete
 // takes a valid index only.

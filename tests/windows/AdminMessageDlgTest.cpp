@@ -46,10 +46,13 @@ protected:
     Dlg::Services services() {
         Dlg::Services s;
         s.sendAdminMessage = [this](std::u16string_view to, std::u16string_view text) {
-            messages.push_back({std::u16string(to), std::u16string(text)});
+            if (sendResult)
+                messages.push_back({std::u16string(to), std::u16string(text)});
+            return sendResult;
         };
         s.sendShortMessage = [this](std::u16string_view to, std::u16string_view text) {
             shortMessages.push_back({std::u16string(to), std::u16string(text)});
+            return 1;
         };
         s.clients = [this](const std::u16string &group) {
             asked.push_back(group);
@@ -80,6 +83,7 @@ protected:
     }
 
     std::vector<Sent> messages, shortMessages;
+    int sendResult = 1; // 0: the connection takes no message
     std::vector<Dlg::GroupClient> clients;
     std::vector<std::u16string> asked;
     std::vector<std::u16string> predefined = {u"Margin call", u"Market closes early"};
@@ -141,10 +145,11 @@ TEST_F(AdminMessageDlgTest, SendToOneClientWithShortMessagesAtTheirLimits) {
         EXPECT_FALSE(d->isVisible());
         if (c.sent) {
             EXPECT_EQ(shortMessages, (std::vector<Sent>{{u"13800001001", text}})) << c.text.size();
-            EXPECT_TRUE(boxes_.shown.empty());
+            EXPECT_EQ(shownTexts(), (std::vector<QString>{resourceText(IDS_MESSAGE_SENT)}));
         } else {
             EXPECT_TRUE(shortMessages.empty()) << c.text.size();
-            EXPECT_EQ(shownTexts(), (std::vector<QString>{resourceText(606), resourceText(605)}));
+            EXPECT_EQ(shownTexts(),
+                      (std::vector<QString>{resourceText(606), resourceText(605), resourceText(IDS_MESSAGE_SENT)}));
         }
     }
 }
@@ -160,7 +165,9 @@ TEST_F(AdminMessageDlgTest, AllUsersSendsToEveryClientOfTheGroupAndAnEmptyGroupT
     EXPECT_EQ(shortMessages,
               (std::vector<Sent>{{u"13800001001", u"Closing early"}, {u"13800001002", u"Closing early"}}));
     EXPECT_EQ(asked.back(), u"EAST");
+    EXPECT_EQ(shownTexts(), (std::vector<QString>{resourceText(IDS_MESSAGE_SENT)}));
 
+    boxes_.shown.clear();
     clients.clear();
     messages.clear();
     shortMessages.clear();
@@ -173,6 +180,54 @@ TEST_F(AdminMessageDlgTest, AllUsersSendsToEveryClientOfTheGroupAndAnEmptyGroupT
     EXPECT_TRUE(shortMessages.empty());
     EXPECT_FALSE(d->isVisible());
     EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// A blank text is refused and a send the connection did not take is told; in both the window stays
+// with what was typed. Nothing reaches the session.
+TEST_F(AdminMessageDlgTest, AnEmptyMessageIsRefusedAndAFailedSendSaysSo) {
+    auto d = open();
+    for (const QString &blank : {QString(), QStringLiteral("  \n\t"), QStringLiteral("\u3000")}) {
+        boxes_.shown.clear();
+        edit(*d)->setPlainText(blank);
+        click(*d, Dlg::IDC_SEND);
+        EXPECT_EQ(shownTexts(), (std::vector<QString>{resourceText(IDS_MESSAGE_EMPTY)}));
+        EXPECT_TRUE(d->isVisible());
+    }
+    boxes_.shown.clear();
+    sendResult = 0;
+    edit(*d)->setPlainText(QStringLiteral("hello"));
+    check(*d, Dlg::IDC_SEND_SHORT);
+    click(*d, Dlg::IDC_SEND);
+    EXPECT_EQ(shownTexts(), (std::vector<QString>{resourceText(IDS_MESSAGE_NOT_SENT)}));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(edit(*d)->toPlainText(), QStringLiteral("hello"));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(shortMessages.empty()); // not tried once the message itself failed
+}
+
+// A paste longer than a message carries is cut to it and the user told; the counter keeps
+// counting against the short message's limit of the text's kind.
+TEST_F(AdminMessageDlgTest, TheTextHoldsNoMoreThanAMessageCarries) {
+    auto d = open();
+    const struct {
+        QChar fill;
+        const char *counter;
+    } cases[] = {{QLatin1Char('x'), "1000/160"}, {QChar(0x4E2D), "1000/70"}};
+    for (const auto &c : cases) {
+        boxes_.shown.clear();
+        edit(*d)->setPlainText(QString(10000, c.fill));
+        QCoreApplication::processEvents(); // the box waits for the edit to settle
+        EXPECT_EQ(edit(*d)->toPlainText(), QString(1000, c.fill));
+        EXPECT_EQ(counter(*d), QString::fromLatin1(c.counter));
+        EXPECT_EQ(shownTexts(), (std::vector<QString>{resourceText(IDS_MESSAGE_CUT).replace("%d", "1000")}));
+    }
+    boxes_.shown.clear();
+    edit(*d)->setPlainText(QString(1000, QLatin1Char('y'))); // exactly full: no word
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes_.shown.empty());
+    click(*d, Dlg::IDC_SEND);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text.size(), 1000u);
 }
 
 TEST_F(AdminMessageDlgTest, InsertAddDeleteAndSender) {

@@ -4,7 +4,8 @@
 // message" from the row's menu, types a message with the short-message box checked and sends it.
 // The message arrives at TRADER's client (push 11, from ADMIN) and the short message to TRADER's
 // mobile number is in the broker's request journal. The broker lists the client in its own
-// spelling, "trader", and the dialog addresses it so.
+// spelling, "trader", and the dialog addresses it so. A blank message never leaves the dialog, and
+// a paste longer than a message carries arrives cut to that length.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "Quorvex/session/ProtocolTypes.h"
 #include "Quorvex/shell/MainFrameIds.h"
@@ -71,34 +73,41 @@ protected:
             frame_->findChild<QDialog *>(platform::ui::idName(Dlg::kTemplate), Qt::FindDirectChildrenOnly));
         return d && d->isVisible() ? d : nullptr;
     }
+    // TRADER logged in on its own client; ADMIN logs in, opens the margin check, the western group
+    // and TRADER's row, and chooses "send message" from the row's menu.
+    std::vector<Step> openForTrader() {
+        return {
+            {"TRADER is logged in on its own client and the login dialog opens",
+             [&] { return trader_.said(QStringLiteral("logged-in")) && login().IsOpen(); },
+             [&] { typeLogin(QStringLiteral("ADMIN"), QStringLiteral("admin1234")); }},
+            {"logged in", [&] { return loggedIn() && app_.m_store.accountDataDone.load() == 1; },
+             [&] { frame_->OnCommand(ID_MARGIN_CHECK); }},
+            {"the margin check opens with the top group",
+             [&] { return window() && tree().isEnabled() && tree().topLevelItemCount() == 1; },
+             [&] { tree().setCurrentItem(tree().topLevelItem(0)); }},
+            {"the western group shows", [&] { return node(u"WEST") != nullptr; },
+             [&] { tree().setCurrentItem(node(u"WEST")); }},
+            {"TRADER is listed", [&] { return !users().Loading() && rowOf(QStringLiteral("trader")) > 0; },
+             [&] {
+                 users().Grid()->SetFocusCell(rowOf(QStringLiteral("trader")), 1);
+                 users().Grid()->OnRButtonUp(); // posted: the menu runs in its own loop
+             }},
+            {"the row's menu shows", [&] { return menu() != nullptr; },
+             [&] {
+                 QAction *send = platform::ui::findCommand(*menu(), ID_MARGINCHECK_SENDMESSAGE);
+                 ASSERT_NE(send, nullptr);
+                 menu()->setActiveAction(send);
+                 QTest::keyClick(menu(), Qt::Key_Return);
+             }},
+        };
+    }
     TraderClient trader_;
 };
 
 TEST_F(AdminMessageEndToEnd, FromTheMarginCheckToTheTradersClientAndAShortMessage) {
     const QString text = QString::fromUtf16(u"请于收市前追加保证金");
-    std::vector<Step> steps = {
-        {"TRADER is logged in on its own client and the login dialog opens",
-         [&] { return trader_.said(QStringLiteral("logged-in")) && login().IsOpen(); },
-         [&] { typeLogin(QStringLiteral("ADMIN"), QStringLiteral("admin1234")); }},
-        {"logged in", [&] { return loggedIn() && app_.m_store.accountDataDone.load() == 1; },
-         [&] { frame_->OnCommand(ID_MARGIN_CHECK); }},
-        {"the margin check opens with the top group",
-         [&] { return window() && tree().isEnabled() && tree().topLevelItemCount() == 1; },
-         [&] { tree().setCurrentItem(tree().topLevelItem(0)); }},
-        {"the western group shows", [&] { return node(u"WEST") != nullptr; },
-         [&] { tree().setCurrentItem(node(u"WEST")); }},
-        {"TRADER is listed", [&] { return !users().Loading() && rowOf(QStringLiteral("trader")) > 0; },
-         [&] {
-             users().Grid()->SetFocusCell(rowOf(QStringLiteral("trader")), 1);
-             users().Grid()->OnRButtonUp(); // posted: the menu runs in its own loop
-         }},
-        {"the row's menu shows", [&] { return menu() != nullptr; },
-         [&] {
-             QAction *send = platform::ui::findCommand(*menu(), ID_MARGINCHECK_SENDMESSAGE);
-             ASSERT_NE(send, nullptr);
-             menu()->setActiveAction(send);
-             QTest::keyClick(menu(), Qt::Key_Return);
-         }},
+    std::vector<Step> steps = openForTrader();
+    std::vector<Step> then = {
         {"the message dialog opens for TRADER", [&] { return dialog() != nullptr; },
          [&] {
              Dlg &d = *dialog();
@@ -126,9 +135,54 @@ TEST_F(AdminMessageEndToEnd, FromTheMarginCheckToTheTradersClientAndAShortMessag
                  std::vector<std::string>{"ShortMessage user=admin phone=13800009001 text=" + text.toStdString()});
              EXPECT_EQ(journal("AdminMessage"),
                        std::vector<std::string>{"AdminMessage user=admin to=trader text=" + text.toStdString()});
-             EXPECT_TRUE(boxes_.shown.empty());
+             EXPECT_TRUE(boxShown(IDS_MESSAGE_SENT));
          }},
     };
+    steps.insert(steps.end(), then.begin(), then.end());
+    EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
+}
+
+// An empty message is refused in the dialog and nothing leaves; a paste of 10,000 characters is
+// cut to what a message carries, and that whole message reaches TRADER's client.
+TEST_F(AdminMessageEndToEnd, AnEmptyMessageIsRefusedAndAnOverlongOneArrivesCutToItsLimit) {
+    const QString kept(1000, QLatin1Char('m'));
+    std::vector<Step> steps = openForTrader();
+    std::vector<Step> then = {
+        {"the message dialog opens for TRADER", [&] { return dialog() != nullptr; },
+         [&] {
+             Dlg &d = *dialog();
+             platform::ui::control<QPlainTextEdit>(&d, Dlg::IDC_MESSAGE)->setPlainText(QStringLiteral(" \n "));
+             platform::ui::control<QPushButton>(&d, Dlg::IDC_SEND)->click();
+             EXPECT_TRUE(boxShown(IDS_MESSAGE_EMPTY));
+             EXPECT_NE(dialog(), nullptr); // still open
+             boxes_.shown.clear();
+             platform::ui::control<QPlainTextEdit>(&d, Dlg::IDC_MESSAGE)
+                 ->setPlainText(QString(10000, QLatin1Char('m')));
+         }},
+        {"the paste is cut and the user told",
+         [&] {
+             const QString told =
+                 QString::fromUtf16(platform::ui::resources().string(IDS_MESSAGE_CUT)).replace("%d", "1000");
+             return std::any_of(boxes_.shown.begin(), boxes_.shown.end(),
+                                [&](const auto &b) { return b.text == told; });
+         },
+         [&] {
+             Dlg &d = *dialog();
+             EXPECT_EQ(platform::ui::control<QPlainTextEdit>(&d, Dlg::IDC_MESSAGE)->toPlainText(), kept);
+             EXPECT_EQ(platform::ui::control<QLabel>(&d, Dlg::IDC_COUNTER)->text(), QStringLiteral("1000/160"));
+             platform::ui::control<QPushButton>(&d, Dlg::IDC_SEND)->click();
+             EXPECT_TRUE(boxShown(IDS_MESSAGE_SENT));
+             EXPECT_EQ(dialog(), nullptr);
+         }},
+        {"the whole kept message arrives at TRADER's client",
+         [&] { return trader_.said(QStringLiteral("message ADMIN ") + kept); },
+         [&] {
+             // One message left, the one with text; the blank one never did.
+             EXPECT_EQ(journal("AdminMessage"),
+                       std::vector<std::string>{"AdminMessage user=admin to=trader text=" + kept.toStdString()});
+         }},
+    };
+    steps.insert(steps.end(), then.begin(), then.end());
     EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
 }
 
