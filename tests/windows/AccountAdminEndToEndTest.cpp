@@ -112,6 +112,7 @@ TEST_F(AccountAdminEndToEnd, AnAdministratorChangesATradersLimitsLevelAndKicksIt
     start();
     TraderClient trader;
     trader.start(broker_->address());
+    double depositedCash = 0;
     std::vector<Step> steps = {
         {"the trader's client logged in and the login dialog opens",
          [&] { return trader.said(QStringLiteral("level 0")) && login().IsOpen(); },
@@ -166,9 +167,16 @@ TEST_F(AccountAdminEndToEnd, AnAdministratorChangesATradersLimitsLevelAndKicksIt
          [&] {
              QDialog *d = modal<CClientWithdrawalRequestDlg>();
              EXPECT_TRUE(isTrader(control<QLabel>(d, 1179)->text()));
-             d->done(QDialog::Rejected);
+             depositedCash = account().totalCash + 500;
+             control<QLineEdit>(d, 1189)->setText(QStringLiteral("500"));
+             control<QPushButton>(d, 1)->click();
          }},
-        {"closed", [&] { return !modal<QDialog>(); }, [&] { doubleClickBalanceRow(11); }},
+        {"the deposit reaches the trader's balance without a refresh, and the viewed one",
+         [&] {
+             return !modal<QDialog>() && trader.said(QStringLiteral("balance cash %1").arg(depositedCash, 0, 'f', 2)) &&
+                    account().totalCash == depositedCash;
+         },
+         [&] { doubleClickBalanceRow(11); }},
         {"row 11 opens account control, TRADER online", [&] { return modal<CAccountControlDlg>() != nullptr; },
          [&] {
              QDialog *d = modal<CAccountControlDlg>();
@@ -210,6 +218,7 @@ TEST_F(AccountAdminEndToEnd, AnAdministratorChangesATradersLimitsLevelAndKicksIt
              EXPECT_TRUE(journalHas("AccountLimit", "account=TRADER kind=0 amount=30000.00"));
              EXPECT_TRUE(journalHas("AccountLimit", "account=TRADER kind=1 amount=700000.00"));
              EXPECT_TRUE(journalHas("SetAccountControl", "account=TRADER level=1"));
+             EXPECT_TRUE(journalHas("AccountLimit", "account=TRADER kind=2 amount=500.00"));
          }},
     };
     EXPECT_EQ(runScript(std::move(steps), abandonModals), "");

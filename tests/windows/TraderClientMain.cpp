@@ -3,8 +3,9 @@
 // casts the test follows with the main frame's own push handlers (the frame and windows recorded;
 // the other casts would need the program's windows) and writes to standard output what reached
 // its store, one line each: "logged-in", "level N" when the usage level changes, "logged-out" when
-// the broker forced it out, "message SENDER TEXT" for an administrator's message. It ends when its
-// standard input closes.
+// the broker forced it out, "message SENDER TEXT" for an administrator's message, "balance cash N"
+// when the cash changed and the balance windows were told to show it. It ends when its standard
+// input closes.
 //
 //     account_admin_trader_client ADDRESS
 #include <poll.h>
@@ -69,6 +70,14 @@ public:
         std::lock_guard<std::recursive_mutex> guard(rig.store.StoreLock());
         return rig.store.account.usageLevel;
     }
+    double totalCash() {
+        std::lock_guard<std::recursive_mutex> guard(rig.store.StoreLock());
+        return rig.store.account.totalCash;
+    }
+    size_t balanceRefreshes() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return static_cast<size_t>(std::count(log_.begin(), log_.end(), "RefreshBalanceWindows"));
+    }
 
     login_test::LoginRig rig;
 
@@ -110,7 +119,16 @@ int main(int argc, char **argv) {
     uint32_t level = trader.usageLevel();
     say("level " + std::to_string(level));
     bool out = false;
+    double cash = trader.totalCash();
+    size_t refreshes = trader.balanceRefreshes();
     while (inputOpen(10)) {
+        if (const double now = trader.totalCash(); now != cash && trader.balanceRefreshes() > refreshes) {
+            cash = now;
+            refreshes = trader.balanceRefreshes();
+            char line[64];
+            std::snprintf(line, sizeof line, "balance cash %.2f", cash);
+            say(line);
+        }
         if (const uint32_t now = trader.usageLevel(); now != level) {
             level = now;
             say("level " + std::to_string(level));

@@ -686,12 +686,22 @@ void Broker::onAccountLimit(Request &r) {
         value = acc->book.cash();
     }
     auto body = wire::zeroed<wire::CashFigurePush>();
-    wire::put8(body.account, id);
     body.selector = b.limitKind;
     body.value = value;
-    for (auto &s : sessions_)
-        if (s->loggedIn && (sameUser(s->user, id) || sameUser(s->viewing, id)))
-            push(*s, ROLE_MAIN, PUSH_CASHFIGURE, wire::bytesOf(body), r.out);
+    // A client takes the figure only for the account id exactly as it holds it: the owner's
+    // client as it logged in, a viewing administrator as it asked for the account.
+    for (auto &s : sessions_) {
+        if (!s->loggedIn)
+            continue;
+        std::fill(std::begin(body.account), std::end(body.account), '\0');
+        if (sameUser(s->user, id))
+            wire::put8(body.account, std::u16string_view(s->userId));
+        else if (sameUser(s->viewing, id))
+            wire::put8(body.account, s.get() == r.conn.session ? id : s->viewing);
+        else
+            continue;
+        push(*s, ROLE_MAIN, PUSH_CASHFIGURE, wire::bytesOf(body), r.out);
+    }
 }
 
 void Broker::onKickUser(Request &r) {
