@@ -261,6 +261,10 @@ void CMainFramePushHost::MessageBox(const std::u16string &text) {
     platform::ui::messageBox(&m_frame, qs(text));
 }
 
+void CMainFramePushHost::RequestAnswered(uint16_t type, bool done) {
+    m_app.m_requestEnds.Notify(type, done ? RequestEndKind::Done : RequestEndKind::Refused);
+}
+
 void CMainFramePushHost::OnLogout() {
     m_frame.OnLogout();
     m_login.ForgetReloginPassword();

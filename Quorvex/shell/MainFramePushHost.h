@@ -57,6 +57,7 @@ public:
     std::optional<std::u16string> FindQuoteSubscription(uint32_t id) override;
     void ShowTradeNotice(pushes::Bytes body, int mode) override;
     void ShowErrorPopup(pushes::Bytes body) override;
+    void RequestAnswered(uint16_t type, bool done) override;
 
 private:
     CMainFrame &m_frame;

@@ -230,9 +230,11 @@ void castMarginCheckDir(PushContext &ctx, uint32_t, Bytes body) {
 
 void castAccountLimit(PushContext &ctx, uint32_t, Bytes body) {
     const uint32_t code = valueAt<uint32_t>(body, 8);
-    if (valueAt<uint32_t>(body, 0) != 0 || code < TRANSFER_DONE || code > LIMIT_LAST)
-        return;
-    ctx.frame.MessageBox(ctx.frame.LoadText(STR_LIMIT_FIRST + (code - TRANSFER_DONE)));
+    const bool known = valueAt<uint32_t>(body, 0) == 0 && code >= TRANSFER_DONE && code <= LIMIT_LAST;
+    if (known)
+        ctx.frame.MessageBox(ctx.frame.LoadText(STR_LIMIT_FIRST + (code - TRANSFER_DONE)));
+    // After the box: a dialog waiting on it closes, or gets its controls back, once it was read.
+    ctx.frame.RequestAnswered(REQ_ACCOUNTLIMIT, known && code == TRANSFER_DONE);
 }
 
 void castUserOnline(PushContext &ctx, uint32_t, Bytes body) {

@@ -84,6 +84,8 @@ public:
     virtual std::optional<std::u16string> FindQuoteSubscription(uint32_t id) = 0;
     virtual void ShowTradeNotice(Bytes body, int mode) = 0;
     virtual void ShowErrorPopup(Bytes body) = 0;
+    // The broker answered a request of this type that a window may be waiting on: done or not.
+    virtual void RequestAnswered(uint16_t type, bool done) = 0;
 };
 
 // Everything a handler reaches.

@@ -22,6 +22,7 @@
 #include "Quorvex/session/LoginStoreAdapter.h"
 #include "Quorvex/session/StoreInterfaces.h"
 #include "Quorvex/session/TradingDataStore.h"
+#include "Quorvex/shell/RequestEndWatch.h"
 #include "Quorvex/shell/StoreMainFrameLink.h"
 #include "Quorvex/shell/StoreSessionLink.h"
 #include "Quorvex/shell/WindowManager.h"
@@ -109,6 +110,8 @@ public:
     std::vector<QPointer<QWidget>> m_popups;
     // Workers that windows start and nothing waits for; joined at shutdown, before the session goes.
     CWorkerThreads m_workers;
+    // The windows waiting for the end of a request they sent without waiting.
+    CRequestEndWatch m_requestEnds;
 
 private:
     void SetDisplayDefaults();

@@ -3,8 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <mutex>
 
+#include "Quorvex/session/ProtocolTypes.h"
 #include "Quorvex/session/TradeSession.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/QuorvexApp.h"
@@ -29,6 +31,10 @@ AccountDialogServices AppAccountDialogServices(CQuorvexApp &app) {
         return session->SetAccountLimit(description, currency, kind, amount);
     };
     services.requestUserInfo = [session] { return session->RequestUserInfo(); };
+    services.watchAccountLimit = [&app](std::function<void(RequestEndKind)> listener) {
+        return app.m_requestEnds.Watch(REQ_ACCOUNTLIMIT, std::move(listener));
+    };
+    services.unwatch = [&app](int watch) { app.m_requestEnds.Unwatch(watch); };
     return services;
 }
 
@@ -60,4 +66,44 @@ QString CAccountDialog::itemText(uint32_t id) const {
 
 bool CAccountDialog::passes(uint32_t stringId) {
     return PassesMoneyCheck(this, stringId);
+}
+
+CAccountDialog::~CAccountDialog() {
+    stopWatching();
+}
+
+void CAccountDialog::sendAccountLimit(std::u16string_view description, std::u16string_view currency, uint32_t kind,
+                                      double amount) {
+    // Watched before it leaves, so no answer can pass unseen.
+    if (m_services.watchAccountLimit && m_services.unwatch)
+        m_watch = m_services.watchAccountLimit([this](RequestEndKind end) { onAnswer(end); });
+    const bool sent = m_services.setAccountLimit && m_services.setAccountLimit(description, currency, kind, amount);
+    if (!sent || !Awaiting()) {
+        QDialog::accept();
+        return;
+    }
+    if (auto *ok = item<QPushButton>(IDC_OK))
+        ok->setEnabled(false);
+}
+
+void CAccountDialog::onAnswer(RequestEndKind end) {
+    stopWatching();
+    if (end == RequestEndKind::Done) {
+        QDialog::accept();
+        return;
+    }
+    if (auto *ok = item<QPushButton>(IDC_OK))
+        ok->setEnabled(true);
+}
+
+void CAccountDialog::stopWatching() {
+    if (m_watch != 0 && m_services.unwatch)
+        m_services.unwatch(m_watch);
+    m_watch = 0;
+}
+
+void CAccountDialog::done(int result) {
+    // Closed while waiting: the main frame still tells the answer when it comes.
+    stopWatching();
+    QDialog::done(result);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "Quorvex/session/StoreRecords.h"
+#include "Quorvex/shell/RequestEndWatch.h"
 #include "platform/ui/DialogBuilder.h"
 
 class CQuorvexApp;
@@ -23,6 +24,10 @@ struct AccountDialogServices {
     std::function<int(std::u16string_view description, std::u16string_view currency, uint32_t kind, double amount)>
         setAccountLimit; // for the current account
     std::function<int()> requestUserInfo;
+    // The end of the next account-limit answer reaches `listener` until the watch returned is
+    // dropped; without it a dialog closes as soon as its request left.
+    std::function<int(std::function<void(RequestEndKind)> listener)> watchAccountLimit;
+    std::function<void(int watch)> unwatch;
 };
 AccountDialogServices AppAccountDialogServices(CQuorvexApp &app);
 
@@ -34,7 +39,12 @@ template <class Dialog> void RunAccountDialog(CQuorvexApp &app, QWidget *parent)
 
 class CAccountDialog : public QDialog {
 public:
-    enum : uint32_t { IDC_ACCOUNT = 1179, IDC_CURRENCY = 1180 };
+    enum : uint32_t { IDC_OK = 1, IDC_ACCOUNT = 1179, IDC_CURRENCY = 1180 };
+
+    ~CAccountDialog() override;
+    void done(int result) override;
+    // Whether the dialog waits for the broker's answer to its request.
+    bool Awaiting() const { return m_watch != 0; }
 
 protected:
     CAccountDialog(uint32_t templateId, AccountDialogServices services, QWidget *parent);
@@ -45,6 +55,15 @@ protected:
     // The refusal's box when `stringId` is not 0 (an amount above the limit names it); true when
     // there is none.
     bool passes(uint32_t stringId);
+    // Sends the account limit for the current account and waits, with OK disabled, for the
+    // broker: done closes the dialog with OK; a refusal or no answer, told by the main frame,
+    // gives OK back with everything as typed. A request that cannot be sent closes it at once.
+    void sendAccountLimit(std::u16string_view description, std::u16string_view currency, uint32_t kind, double amount);
 
     AccountDialogServices m_services;
+
+private:
+    void onAnswer(RequestEndKind end);
+    void stopWatching();
+    int m_watch = 0;
 };

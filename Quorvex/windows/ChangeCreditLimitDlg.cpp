@@ -22,7 +22,5 @@ void CChangeCreditLimitDlg::accept() {
     const AccountLimitRequest request = CheckCreditLimit(limit);
     if (!passes(request.refusal))
         return;
-    if (m_services.setAccountLimit)
-        m_services.setAccountLimit(u"", kAccountCurrency, LIMIT_CREDIT, request.amount);
-    QDialog::accept();
+    sendAccountLimit(u"", kAccountCurrency, LIMIT_CREDIT, request.amount);
 }

@@ -18,7 +18,5 @@ void CChangeMaxMarginDlg::accept() {
     const AccountLimitRequest request = CheckMaxMargin(itemText(IDC_NEW).toStdU16String());
     if (!passes(request.refusal))
         return;
-    if (m_services.setAccountLimit)
-        m_services.setAccountLimit(u"", kAccountCurrency, LIMIT_MAX_MARGIN, request.amount);
-    QDialog::accept();
+    sendAccountLimit(u"", kAccountCurrency, LIMIT_MAX_MARGIN, request.amount);
 }

@@ -25,8 +25,5 @@ void CClientWithdrawalRequestDlg::accept() {
     auto *currency = item<QComboBox>(IDC_CURRENCY);
     const std::u16string currencyText =
         currency ? currency->currentText().toStdU16String() : std::u16string(kAccountCurrency);
-    if (m_services.setAccountLimit)
-        m_services.setAccountLimit(itemText(IDC_DESCRIPTION).toStdU16String(), currencyText, LIMIT_CASH,
-                                   request.amount);
-    QDialog::accept();
+    sendAccountLimit(itemText(IDC_DESCRIPTION).toStdU16String(), currencyText, LIMIT_CASH, request.amount);
 }

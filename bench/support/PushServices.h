@@ -24,6 +24,7 @@ public:
     }
     void ShowTradeNotice(pushes::Bytes, int) override {}
     void ShowErrorPopup(pushes::Bytes) override {}
+    void RequestAnswered(uint16_t, bool) override {}
 
     CTradeSession &session;
 };

@@ -91,10 +91,14 @@ const CastCase kCasts[] = {
     {"leaveAccount", 0x8411, [] { return Body(0); }, {"SwitchToOwnAccount"}},
     {"bankQuery", 0x8416, [] { return Body(30); }, {"ApplyBankTransferQuery:30"}},
     {"marginDir", 0x8418, [] { return Body(32).text8(4, "G2").at<uint32_t>(28, 9); }, {"SetAdminGroupValue:G2=9"}},
-    {"limitOk", 0x8705, [] { return Body(12).at<uint32_t>(8, 0x3200); }, {"Box:[649]"}},
-    {"limitLast", 0x8705, [] { return Body(12).at<uint32_t>(8, 0x3204); }, {"Box:[653]"}},
-    {"limitAbove", 0x8705, [] { return Body(12).at<uint32_t>(8, 0x3205); }, {}},
-    {"limitResultWord", 0x8705, [] { return Body(12).at<uint32_t>(0, 1).at<uint32_t>(8, 0x3201); }, {}},
+    // After the box, a dialog waiting on the request hears whether it was done.
+    {"limitOk", 0x8705, [] { return Body(12).at<uint32_t>(8, 0x3200); }, {"Box:[649]", "Answered:34565:done"}},
+    {"limitLast", 0x8705, [] { return Body(12).at<uint32_t>(8, 0x3204); }, {"Box:[653]", "Answered:34565:refused"}},
+    {"limitAbove", 0x8705, [] { return Body(12).at<uint32_t>(8, 0x3205); }, {"Answered:34565:refused"}},
+    {"limitResultWord",
+     0x8705,
+     [] { return Body(12).at<uint32_t>(0, 1).at<uint32_t>(8, 0x3201); },
+     {"Answered:34565:refused"}},
     {"online", 0x8706, [] { return Body(10); }, {"ApplyUserOnlineInfo:10"}},
 };
 

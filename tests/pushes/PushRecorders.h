@@ -152,6 +152,9 @@ public:
         calls.push_back("ShowTradeNotice" + std::to_string(mode) + ":" + std::to_string(b.size()));
     }
     void ShowErrorPopup(Bytes b) override { calls.push_back("ShowErrorPopup:" + std::to_string(b.size())); }
+    void RequestAnswered(uint16_t type, bool done) override {
+        calls.push_back("Answered:" + std::to_string(type) + (done ? ":done" : ":refused"));
+    }
 };
 
 // The three recorders writing into one log, and the context the handlers take.

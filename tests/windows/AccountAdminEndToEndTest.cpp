@@ -273,7 +273,17 @@ TEST_F(AccountAdminEndToEnd, ATraderAsksForItsOwnWithdrawalAndSeesItsBroker) {
              control<QLineEdit>(d, 1187)->setText(QStringLiteral("5000000")); // more than the cash
              control<QPushButton>(d, 1)->click();
          }},
-        {"refused by the broker for want of cash (651)", [&] { return !modal<QDialog>() && boxShown(651); },
+        {"refused by the broker for want of cash (651), the dialog open with what was typed",
+         [&] {
+             QDialog *d = modal<CClientWithdrawalRequestDlg>();
+             return d && boxShown(651) && control<QPushButton>(d, 1)->isEnabled();
+         },
+         [&] {
+             QDialog *d = modal<CClientWithdrawalRequestDlg>();
+             EXPECT_EQ(control<QLineEdit>(d, 1187)->text(), QStringLiteral("5000000"));
+             d->done(QDialog::Rejected);
+         }},
+        {"closed by the user", [&] { return !modal<QDialog>(); },
          [&] {
              EXPECT_EQ(account().totalCash, cashBefore);
              // A credit limit is the administrator's: the broker refuses it (653), whoever sends it.

@@ -146,6 +146,12 @@ protected:
             calls.push_back(u"userinfo");
             return 1;
         };
+        if (watchAnswers) {
+            s.watchAccountLimit = [this](std::function<void(RequestEndKind)> listener) {
+                return answers.Watch(0x8705, std::move(listener));
+            };
+            s.unwatch = [this](int watch) { answers.Unwatch(watch); };
+        }
         return s;
     }
     template <class T> static T *item(QWidget *dialog, uint32_t id) { return platform::ui::control<T>(dialog, id); }
@@ -160,6 +166,8 @@ protected:
     std::vector<std::u16string> calls;
     std::vector<Limit> limits;
     int sendResult = 1;
+    bool watchAnswers = false; // the dialogs wait for the broker's answer, told through `answers`
+    CRequestEndWatch answers;
 };
 
 TEST_F(AccountDialogTest, AccountControlOfALoggedOutAccountCannotKickAndChangesTheLevel) {
@@ -288,6 +296,55 @@ TEST_F(AccountDialogTest, WithdrawalSendsTheSignedAmountWithItsDescription) {
     EXPECT_EQ(limits[0].description, u"rent");
     EXPECT_EQ(limits[0].currency, u"RMB");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// A money dialog waits for the broker with OK disabled: a refusal or no answer gives OK back with
+// everything as typed, so the user corrects and sends again; a done answer closes it. An answer to
+// a dialog closed meanwhile reaches no one.
+TEST_F(AccountDialogTest, MoneyDialogsWaitForTheBrokerAndKeepWhatWasTypedOnARefusal) {
+    watchAnswers = true;
+    CClientWithdrawalRequestDlg dialog(services());
+    auto *ok = item<QPushButton>(&dialog, 1);
+    edit(&dialog, 1189)->setText(QStringLiteral("5000000"));
+    edit(&dialog, 1188)->setText(QStringLiteral("rent"));
+    for (RequestEndKind end : {RequestEndKind::Refused, RequestEndKind::Unanswered}) {
+        ok->click();
+        EXPECT_TRUE(dialog.Awaiting());
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(dialog.result(), 0);
+        answers.Notify(0x8705, end);
+        EXPECT_FALSE(dialog.Awaiting());
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_EQ(dialog.result(), 0);
+        EXPECT_EQ(edit(&dialog, 1189)->text(), QStringLiteral("5000000"));
+        EXPECT_EQ(edit(&dialog, 1188)->text(), QStringLiteral("rent"));
+    }
+    edit(&dialog, 1189)->setText(QStringLiteral("500"));
+    ok->click();
+    answers.Notify(0x8705, RequestEndKind::Done);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(limits.size(), 3u);
+    EXPECT_EQ(limits[2].amount, 500.0);
+
+    // Not sent: nothing to wait for, the dialog closes as before.
+    sendResult = 0;
+    CChangeMaxMarginDlg margin(services());
+    edit(&margin, 1182)->setText(QStringLiteral("250000"));
+    margin.accept();
+    EXPECT_EQ(margin.result(), QDialog::Accepted);
+    EXPECT_FALSE(margin.Awaiting());
+
+    // Closed while waiting: the late answer finds no dialog.
+    sendResult = 1;
+    {
+        CChangeCreditLimitDlg credit(services());
+        edit(&credit, 1182)->setText(QStringLiteral("1000"));
+        credit.accept();
+        EXPECT_TRUE(credit.Awaiting());
+        credit.reject();
+        EXPECT_FALSE(credit.Awaiting());
+    }
+    answers.Notify(0x8705, RequestEndKind::Done);
 }
 
 TEST_F(AccountDialogTest, BrokerInformationShowsTheThreeTexts) {
