@@ -16,6 +16,7 @@
 #include "Quorvex/shell/SettingsItems.h"
 #include "Quorvex/shell/WindowType.h"
 #include "platform/core/DebugTrace.h"
+#include "platform/core/ReplaceFile.h"
 
 namespace fs = std::filesystem;
 
@@ -117,8 +118,8 @@ void restoreItem(IDesktopRestorer &restorer, uint32_t type, const std::vector<ui
 }
 
 bool copyBeside(const fs::path &from, const fs::path &target, fs::path &copy) {
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    int out = ::mkostemp(pattern.data(), O_CLOEXEC);
+    std::string pattern;
+    int out = platform::createTemporaryFile(target, pattern);
     if (out < 0)
         return false;
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);

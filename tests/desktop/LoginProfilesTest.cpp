@@ -8,7 +8,6 @@
 
 #include "Quorvex/shell/LoginProfiles.h"
 #include "Quorvex/shell/SettingsIniText.h"
-#include "platform/core/ReplaceFile.h"
 #include "platform/core/Utf16.h"
 #include "tests/desktop/DesktopTestSupport.h"
 #include "tests/platform/SmallFilesystem.h"
@@ -228,7 +227,11 @@ TEST_F(LoginProfilesTest, AKilledSaveLeavesTheOldOrTheNewFile) {
             const std::string now = test_support::fileBytes(file);
             EXPECT_TRUE(now == contents[0] || now == contents[1]) << "kill " << kill;
         });
-    platform::removeStaleTemporaries(file, std::chrono::seconds(0));
+    // The next save, at once, removes whatever the killed ones left.
+    {
+        QSettings s(iniPath(), QSettings::IniFormat);
+        ASSERT_TRUE(SaveLastProfileName(s, names[0]));
+    }
     for (const auto &entry : fs::directory_iterator(root))
         EXPECT_NE(entry.path().filename().string().rfind(".profiles.ini.", 0), 0u) << entry.path();
 }

@@ -1,6 +1,7 @@
 // Saving through a temporary file: the content, the permissions and a link stay right; a save on
 // a nearly full filesystem fails and leaves the old file byte for byte; a kill in the middle
-// leaves the old or the new file; stale temporaries of the target's own pattern are cleared.
+// leaves the old or the new file, and the next save removes what the killed one left at once;
+// a running writer's temporary is never touched.
 #include "platform/core/ReplaceFile.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -69,6 +71,81 @@ TEST_F(ReplaceFileTest, ASaveClearsOnlyItsOwnStaleTemporaries) {
                                                    "data.xml", "data.xml.abc123"}));
 }
 
+// A temporary of `target` made by a child process that has ended (and was reaped) by now.
+std::string temporaryOfEndedProcess(const fs::path &target) {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::string path;
+        const int fd = platform::createTemporaryFile(target, path);
+        const bool made = fd >= 0 && ::write(ready[1], path.data(), path.size()) == ssize_t(path.size());
+        ::_exit(made ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char name[4096];
+    const ssize_t n = ::read(ready[0], name, sizeof name);
+    ::close(ready[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return n > 0 ? fs::path(std::string(name, size_t(n))).filename().string() : std::string();
+}
+
+TEST_F(ReplaceFileTest, ASaveRemovesTheTemporariesOfEndedWritersAtOnce) {
+    const fs::path target = folder / "data.xml";
+    const std::string ended = temporaryOfEndedProcess(target);
+    ASSERT_FALSE(ended.empty());
+    std::string own;
+    const int ownFd = platform::createTemporaryFile(target, own);
+    ASSERT_GE(ownFd, 0);
+    ::close(ownFd);
+    own = fs::path(own).filename().string();
+    // The own process id with another start time: a process that once had this id.
+    const size_t dash = own.find('-');
+    const std::string reused = own.substr(0, dash + 1) + "1" + own.substr(dash + 1);
+    std::ofstream(folder / reused) << "left";
+    // "<pid>-<start>" of no number: not a temporary of this target.
+    touch(".data.xml.12x-4.abcdef", std::chrono::seconds(0));
+    ASSERT_TRUE(platform::replaceFile(target, "x"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{".data.xml.12x-4.abcdef", own, "data.xml"}));
+}
+
+TEST_F(ReplaceFileTest, ARunningWritersTemporaryStays) {
+    const fs::path target = folder / "data";
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        // Halfway through a save of its own: the temporary is made and partly written.
+        std::string path;
+        const int fd = platform::createTemporaryFile(target, path);
+        const bool made = fd >= 0 && ::write(fd, "part", 4) == 4 && ::write(ready[1], "r", 1) == 1;
+        char byte;
+        while (made && ::read(release[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(made ? 0 : 1);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_TRUE(platform::replaceFile(target, "saved while another writer works"));
+    const std::vector<std::string> during = entries();
+    ::close(release[1]);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ::close(ready[0]);
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[0].rfind(".data." + std::to_string(writer) + "-", 0), 0u) << during[0];
+    EXPECT_EQ(fileBytes(folder / during[0]), "part");
+    ASSERT_TRUE(platform::replaceFile(target, "saved after it ended"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"data"});
+}
+
 TEST_F(ReplaceFileTest, AFailedSaveReportsItsErrorAndLeavesNoTemporary) {
     int error = 0;
     EXPECT_FALSE(platform::replaceFile(folder / "missing" / "data.xml", "x", &error));
@@ -117,9 +194,10 @@ TEST_F(ReplaceFileTest, AKilledSaveLeavesTheOldOrTheNewFile) {
                                   [&](int kill) {
                                       const std::string now = fileBytes(target);
                                       EXPECT_TRUE(now == contents[0] || now == contents[1]) << "kill " << kill;
+                                      // The next save, at once, leaves nothing of the killed one.
+                                      ASSERT_TRUE(platform::replaceFile(target, contents[kill % 2]));
+                                      EXPECT_EQ(entries(), std::vector<std::string>{"data"}) << "kill " << kill;
                                   });
-    platform::removeStaleTemporaries(target, std::chrono::seconds(0));
-    EXPECT_EQ(entries(), std::vector<std::string>{"data"});
 }
 
 } // namespace
