@@ -21,8 +21,11 @@ bool writeAll(int fd, std::string_view bytes) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
             return false;
+        }
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;
@@ -44,8 +47,10 @@ int createWithBytes(const fs::path &path, std::string_view bytes) {
     if (fd < 0)
         return -1;
     if (!writeAll(fd, bytes) || ::lseek(fd, 0, SEEK_SET) != 0) {
+        const int reason = errno;
         ::close(fd);
         ::unlink(path.c_str());
+        errno = reason;
         return -1;
     }
     return fd;
@@ -71,8 +76,12 @@ bool readSettingsFile(const fs::path &path, std::string_view newBytes, SettingsF
         fd.assign(createWithBytes(path, newBytes));
         access = FileAccess::ReadWrite;
     }
-    if (!fd.valid() || !isRegularFile(fd.get()))
+    if (!fd.valid())
         return false;
+    if (!isRegularFile(fd.get())) {
+        errno = EINVAL;
+        return false;
+    }
     std::string bytes;
     if (!platform::readUpTo(fd.get(), SIZE_MAX, bytes))
         return false;

@@ -85,36 +85,46 @@ template <class Body> int CTarnwick::guarded(Body &&body) {
     }
 }
 
+namespace {
+
+// Gives 0 with `code` in errno, the caller's way to learn why an open or a save failed.
+int failWith(int code) {
+    errno = code;
+    return 0;
+}
+
+} // namespace
+
 int CTarnwick::Open(const char16_t *path, int, int) {
     if (open_)
-        return 0;
+        return failWith(EBUSY);
     try {
         return openFile(path);
     } catch (const std::bad_alloc &) {
         releaseDocument();
-        return 0;
+        return failWith(ENOMEM);
     }
 }
 
 // A path that does not fit the path field is refused whole: cutting it would open another file.
 int CTarnwick::openFile(const char16_t *path) {
     if (!path)
-        return 0;
+        return failWith(EINVAL);
     size_t length = 0;
     while (length < kPathUnits && path[length])
         ++length;
     if (length == 0 || length == kPathUnits)
-        return 0;
+        return failWith(length == 0 ? ENOENT : ENAMETOOLONG);
     // An unpaired surrogate has no file-system spelling; replacing it would name another file.
     const std::u16string_view text(path, length);
     if (platform::fromUtf8(platform::toUtf8(text)) != text)
-        return 0;
+        return failWith(EILSEQ);
     std::copy(path, path + length, path_);
     path_[length] = 0;
 
     SettingsFileContent content;
     if (!readSettingsFile(filePath(), newFileBytes(), content))
-        return 0;
+        return failWith(errno != 0 ? errno : EIO);
     document_ = std::make_unique<pugi::xml_document>();
     pugi::xml_parse_result loaded =
         document_->load_buffer(content.bytes.data(), content.bytes.size(), kParseOptions, pugi::encoding_auto);
@@ -125,7 +135,7 @@ int CTarnwick::openFile(const char16_t *path) {
     if (!loaded) {
         DebugTrace("Tarnwick: %s does not load: %s at %td", filePath().c_str(), loaded.description(), loaded.offset);
         releaseDocument();
-        return 0;
+        return failWith(EILSEQ);
     }
     open_ = 1;
     readOnly_ = content.access == FileAccess::ReadOnly;
@@ -135,20 +145,22 @@ int CTarnwick::openFile(const char16_t *path) {
 
 int CTarnwick::Close() {
     if (!open_)
-        return 0;
-    int saved = changed_ ? SaveFile() : 1;
+        return failWith(EBADF);
+    const int saved = changed_ ? SaveFile() : 1;
+    const int reason = errno;
     releaseDocument();
-    return saved;
+    return saved == 1 ? 1 : failWith(reason);
 }
 
 int CTarnwick::SaveFile() {
     if (!document_ || readOnly_)
-        return 0;
+        return failWith(document_ ? EROFS : EBADF);
     try {
-        if (!platform::replaceFile(filePath(), serialize(*document_)))
-            return 0;
+        int error = 0;
+        if (!platform::replaceFile(filePath(), serialize(*document_), &error))
+            return failWith(error);
     } catch (const std::bad_alloc &) {
-        return 0;
+        return failWith(ENOMEM);
     }
     changed_ = false;
     return 1;

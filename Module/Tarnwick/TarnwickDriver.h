@@ -29,7 +29,8 @@ int Test();
 
 // The virtual operations keep this order; callers reach them through the object's table.
 // Results are 1 for success and 0 for failure. A get with a size of 0 stores the text's size
-// and copies nothing; a size below the text's size fails and copies nothing.
+// and copies nothing; a size below the text's size fails and copies nothing. A failed Open,
+// Close or SaveFile leaves the system's reason in errno, so a caller can tell the user why.
 class CTarnwickDriver {
 protected:
     // Slot 0. Only ReleaseTarnwickInterface destroys an object.

@@ -1,12 +1,15 @@
 // The address file: section 2 item 0 the address, section 3 item 1 the user name.
 #include "Quorvex/shell/AddressFile.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "Quorvex/shell/DataFilePaths.h"
 #include "Quorvex/shell/DesktopFile.h"
 #include "Quorvex/shell/SettingsFileAccess.h"
 #include "Quorvex/shell/SettingsItems.h"
+#include "platform/core/DebugTrace.h"
+#include "platform/core/SystemError.h"
 
 namespace desktop {
 
@@ -17,28 +20,37 @@ constexpr int32_t kUserNameIndex = 1;
 
 // The file is written anew (no items of an older file survive) into a work file beside it,
 // which replaces it only when saved whole, so a failed save keeps the last address.
-int SaveAddressDataTo(const std::filesystem::path &path, std::u16string_view address, std::u16string_view userName) {
+int SaveAddressDataTo(const std::filesystem::path &path, std::u16string_view address, std::u16string_view userName,
+                      int *error) {
     std::filesystem::path work = path;
     work += ".work";
     std::error_code ec;
     std::filesystem::remove(work, ec);
-    int saved = 0;
-    bool written = false;
+    int reason = 0;
     {
         SettingsFileAccess file;
-        if (!file.Open(work))
-            return 0;
-        const std::u16string addressText(address);
-        const std::u16string userText(userName);
-        written = file->SetOptionItem(SECTION_OPTION1, kAddressIndex, addressText.c_str(), 0) == 1 &&
-                  file->SetOptionItem(SECTION_OPTION2, kUserNameIndex, userText.c_str(), 0) == 1;
-        saved = file.Close();
+        if (file.Open(work)) {
+            const std::u16string addressText(address);
+            const std::u16string userText(userName);
+            const bool written = file->SetOptionItem(SECTION_OPTION1, kAddressIndex, addressText.c_str(), 0) == 1 &&
+                                 file->SetOptionItem(SECTION_OPTION2, kUserNameIndex, userText.c_str(), 0) == 1;
+            if (file.Close() != 1)
+                reason = file.Error();
+            else if (!written)
+                reason = EIO;
+        } else {
+            reason = file.Error();
+        }
     }
-    if (saved != 1 || !written || !ReplaceWithWorkFile(work, path)) {
-        std::filesystem::remove(work, ec);
-        return 0;
-    }
-    return 1;
+    if (reason == 0 && !ReplaceWithWorkFile(work, path))
+        reason = errno != 0 ? errno : EIO;
+    if (error)
+        *error = reason;
+    if (reason == 0)
+        return 1;
+    platform::DebugTrace("address file: %s not saved: %s", path.c_str(), platform::systemErrorText(reason).c_str());
+    std::filesystem::remove(work, ec);
+    return 0;
 }
 
 int LoadAddressDataFrom(const std::filesystem::path &path, std::u16string &address, std::u16string &userName) {
@@ -57,8 +69,12 @@ int LoadAddressDataFrom(const std::filesystem::path &path, std::u16string &addre
 
 } // namespace desktop
 
-int SaveAddressData(std::u16string_view address, std::u16string_view userName) {
-    return desktop::SaveAddressDataTo(GetUserDataFilePath(kAddressFileName), address, userName);
+int SaveAddressData(std::u16string_view address, std::u16string_view userName, int *error) {
+    return desktop::SaveAddressDataTo(AddressFilePath(), address, userName, error);
+}
+
+std::filesystem::path AddressFilePath() {
+    return GetUserDataFilePath(kAddressFileName);
 }
 
 int LoadAddressData(std::u16string &address, std::u16string &userName) {

@@ -17,6 +17,7 @@
 #include "Quorvex/shell/WindowType.h"
 #include "platform/core/DebugTrace.h"
 #include "platform/core/ReplaceFile.h"
+#include "platform/core/SystemError.h"
 
 namespace fs = std::filesystem;
 
@@ -145,8 +146,11 @@ bool copyBeside(const fs::path &from, const fs::path &target, fs::path &copy) {
         ::close(in);
     ok = ::fsync(out) == 0 && ok;
     ok = ::close(out) == 0 && ok;
-    if (!ok)
+    if (!ok) {
+        const int reason = errno;
         ::unlink(pattern.c_str());
+        errno = reason;
+    }
     copy = pattern;
     return ok;
 }
@@ -168,7 +172,9 @@ bool ReplaceWithWorkFile(const fs::path &workFile, const fs::path &target) {
     if (!copyBeside(workFile, target, copy))
         return false;
     if (::rename(copy.c_str(), target.c_str()) != 0) {
+        const int reason = errno;
         ::unlink(copy.c_str());
+        errno = reason;
         return false;
     }
     ::unlink(workFile.c_str());
@@ -178,24 +184,33 @@ bool ReplaceWithWorkFile(const fs::path &workFile, const fs::path &target) {
 } // namespace desktop
 
 int WriteDesktopFile(const fs::path &target, const fs::path &workFile, const std::vector<uint8_t> &settingsBlob,
-                     const std::vector<DesktopWindowState> &windows) {
+                     const std::vector<DesktopWindowState> &windows, int *error) {
     std::error_code ec;
     fs::remove(workFile, ec);
     uint32_t items = 0;
-    int saved = 0;
+    int reason = 0;
     {
         desktop::SettingsFileAccess file;
-        if (!file.Open(workFile))
-            return 0;
-        items = writeItems(file.Driver(), settingsBlob, windows);
-        saved = file.Close();
+        if (file.Open(workFile)) {
+            items = writeItems(file.Driver(), settingsBlob, windows);
+            if (file.Close() != 1)
+                reason = file.Error();
+            else if (items == 0)
+                reason = EIO;
+        } else {
+            reason = file.Error();
+        }
     }
-    if (saved != 1 || items == 0 || !desktop::ReplaceWithWorkFile(workFile, target)) {
-        DebugTrace("desktop: %s not saved (%u items, close %d)", target.c_str(), items, saved);
-        fs::remove(workFile, ec);
-        return 0;
-    }
-    return 1;
+    if (reason == 0 && !desktop::ReplaceWithWorkFile(workFile, target))
+        reason = errno != 0 ? errno : EIO;
+    if (error)
+        *error = reason;
+    if (reason == 0)
+        return 1;
+    DebugTrace("desktop: %s not saved (%u items): %s", target.c_str(), items,
+               platform::systemErrorText(reason).c_str());
+    fs::remove(workFile, ec);
+    return 0;
 }
 
 DesktopLoadResult ReadDesktopFile(const fs::path &path, IDesktopRestorer &restorer) {

@@ -22,9 +22,11 @@ bool IsDesktopWindowType(uint32_t type);
 
 // Saves the settings blob and the windows (others than the kept types, and empty blobs, are
 // left out) through `workFile`, then moves it over `target`. 1 when the target was replaced;
-// 0 leaves the target as it was.
+// 0 leaves the target as it was, traces the failure and puts the system's reason (an errno
+// value) into `error` when given.
 int WriteDesktopFile(const std::filesystem::path &target, const std::filesystem::path &workFile,
-                     const std::vector<uint8_t> &settingsBlob, const std::vector<DesktopWindowState> &windows);
+                     const std::vector<uint8_t> &settingsBlob, const std::vector<DesktopWindowState> &windows,
+                     int *error = nullptr);
 
 // What a load hands its items to.
 class IDesktopRestorer {

@@ -82,11 +82,11 @@ std::vector<DesktopWindowState> CDesktopLayout::CollectWindowStates() const {
     return windows;
 }
 
-int CDesktopLayout::SaveDesktop(const fs::path &path) {
+int CDesktopLayout::SaveDesktop(const fs::path &path, int *error) {
     const fs::path target = path.empty() ? DefaultDesktopFile() : path;
     const std::vector<uint8_t> settings =
         m_hooks.saveGlobalSettings ? m_hooks.saveGlobalSettings() : std::vector<uint8_t>();
-    return WriteDesktopFile(target, GetUserDataFilePath(kDesktopWorkFileName), settings, CollectWindowStates());
+    return WriteDesktopFile(target, GetUserDataFilePath(kDesktopWorkFileName), settings, CollectWindowStates(), error);
 }
 
 int CDesktopLayout::LoadDesktop(const fs::path &path) {

@@ -29,8 +29,9 @@ public:
     CDesktopLayout(CWindowManager &windows, Hooks hooks, QObject *parent = nullptr);
     ~CDesktopLayout() override;
 
-    // An empty path saves to "wndData.xml" in the user data folder; 1 when the file was replaced.
-    int SaveDesktop(const std::filesystem::path &path) override;
+    // An empty path saves to "wndData.xml" in the user data folder; 1 when the file was replaced,
+    // 0 with the system's reason in `error` (when given) otherwise.
+    int SaveDesktop(const std::filesystem::path &path, int *error = nullptr) override;
     // An empty path (or the default file) reads the user data folder's file, else the program's.
     // 1 when the file was read.
     int LoadDesktop(const std::filesystem::path &path) override;

@@ -86,7 +86,8 @@ uint32_t LoadLoginProfiles(QSettings &settings, std::u16string *lastProfileName,
     return count;
 }
 
-bool SaveLoginProfiles(QSettings &settings, const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles) {
+bool SaveLoginProfiles(QSettings &settings, const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles,
+                       int *error) {
     const std::u16string_view name = platform::fieldView(current.ProfileName);
     const uint32_t count = static_cast<uint32_t>(std::min<size_t>(profiles.size(), kMaxLoginProfiles));
     SettingsEntries entries = SettingsSnapshot(settings);
@@ -102,13 +103,13 @@ bool SaveLoginProfiles(QSettings &settings, const tagLOGINPROFILE &current, std:
     if (!replaced)
         putProfile(entries, count, current);
     entries.insert(kCountKey, QString::number(replaced ? count : count + 1));
-    return SaveSettingsEntries(settings, entries);
+    return SaveSettingsEntries(settings, entries, error);
 }
 
-bool SaveLastProfileName(QSettings &settings, std::u16string_view name) {
+bool SaveLastProfileName(QSettings &settings, std::u16string_view name, int *error) {
     SettingsEntries entries = SettingsSnapshot(settings);
     entries.insert(kLastNameKey, toQString(name));
-    return SaveSettingsEntries(settings, entries);
+    return SaveSettingsEntries(settings, entries, error);
 }
 
 uint32_t LoadLoginProfiles(std::u16string *lastProfileName, std::vector<tagLOGINPROFILE> *profiles) {
@@ -116,12 +117,12 @@ uint32_t LoadLoginProfiles(std::u16string *lastProfileName, std::vector<tagLOGIN
     return LoadLoginProfiles(settings, lastProfileName, profiles);
 }
 
-bool SaveLoginProfiles(const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles) {
+bool SaveLoginProfiles(const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles, int *error) {
     QSettings settings;
-    return SaveLoginProfiles(settings, current, profiles);
+    return SaveLoginProfiles(settings, current, profiles, error);
 }
 
-bool SaveLastProfileName(std::u16string_view name) {
+bool SaveLastProfileName(std::u16string_view name, int *error) {
     QSettings settings;
-    return SaveLastProfileName(settings, name);
+    return SaveLastProfileName(settings, name, error);
 }

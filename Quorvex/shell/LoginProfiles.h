@@ -32,12 +32,14 @@ uint32_t LoadLoginProfiles(QSettings &settings, std::u16string *lastProfileName,
                            std::vector<tagLOGINPROFILE> *profiles);
 // Writes the stored profiles back with `current` in place of the one of the same name (exact
 // comparison), or appended when none has it; `current` becomes the last used profile. Every save
-// replaces the whole file or, when it fails (a full disk), leaves it as it was and returns false.
-bool SaveLoginProfiles(QSettings &settings, const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles);
+// replaces the whole file or, when it fails (a full disk), leaves it as it was and returns false
+// with the system's reason (an errno value) in `error` when given.
+bool SaveLoginProfiles(QSettings &settings, const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles,
+                       int *error = nullptr);
 // Only the last used profile's name (empty after a login without a profile).
-bool SaveLastProfileName(QSettings &settings, std::u16string_view name);
+bool SaveLastProfileName(QSettings &settings, std::u16string_view name, int *error = nullptr);
 
 // The same on the program's profile store.
 uint32_t LoadLoginProfiles(std::u16string *lastProfileName, std::vector<tagLOGINPROFILE> *profiles);
-bool SaveLoginProfiles(const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles);
-bool SaveLastProfileName(std::u16string_view name);
+bool SaveLoginProfiles(const tagLOGINPROFILE &current, std::vector<tagLOGINPROFILE> &profiles, int *error = nullptr);
+bool SaveLastProfileName(std::u16string_view name, int *error = nullptr);

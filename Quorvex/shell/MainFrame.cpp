@@ -405,9 +405,17 @@ void CMainFrame::saveDesktop() {
         m_dialogs.chooseDesktopFile ? m_dialogs.chooseDesktopFile(true) : desktopFileDialog(this, true);
     if (path.isEmpty())
         return;
+    saveDesktopTo(path.toStdString(), SaveFailure::Shown);
+}
+
+void CMainFrame::saveDesktopTo(const std::filesystem::path &path, SaveFailure failure) {
     ResetScrollPositions();
     UpdateDesktopScrollBars();
-    m_windows.SaveDesktop(path.toStdString());
+    const std::filesystem::path file = path.empty() ? m_windows.DefaultDesktopFile() : path;
+    int error = 0;
+    // The desktop layer traces every failure; the box is for a save the user is waiting for.
+    if (!m_windows.SaveDesktop(file, &error) && error != 0 && failure == SaveFailure::Shown)
+        platform::ui::saveFailedBox(this, QString::fromStdString(file.string()), error);
 }
 
 void CMainFrame::loadDesktop() {
@@ -449,7 +457,7 @@ void CMainFrame::OnLogin() {
     UpdateTitle();
 }
 
-void CMainFrame::OnLogout() {
+void CMainFrame::OnLogout(SaveFailure failure) {
     // A log-out ends the lock: nothing of the session is left to protect, and the next login
     // asks for the password.
     if (m_locked) {
@@ -457,9 +465,7 @@ void CMainFrame::OnLogout() {
         if (m_dialogs.cancelLock)
             m_dialogs.cancelLock();
     }
-    ResetScrollPositions();
-    UpdateDesktopScrollBars();
-    m_windows.SaveDesktopToDefault();
+    saveDesktopTo({}, failure);
     m_windows.CloseAllWindows();
     m_app.m_session.CloseSession();
     {
@@ -618,11 +624,8 @@ void CMainFrame::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
-    if (loggedIn()) {
-        ResetScrollPositions();
-        UpdateDesktopScrollBars();
-        m_windows.SaveDesktopToDefault();
-    }
+    if (loggedIn())
+        saveDesktopTo({}, SaveFailure::Traced);
     event->accept();
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,8 +71,12 @@ public:
     // UINT32_MAX for a usage level that opens nothing silently.
     uint32_t OrderEntryRefusal() const;
 
+    // How a failed desktop save is made known: in a box when the user asked for what saves it;
+    // only in the trace on the way out and in the relogin, which waits for nobody.
+    enum class SaveFailure { Shown, Traced };
+
     void OnLogin();
-    void OnLogout();
+    void OnLogout(SaveFailure failure = SaveFailure::Shown);
     // Queues the login command: it runs once the current modal loop has closed.
     void PostLoginCommand();
     void SwitchLanguage(uint32_t language);
@@ -124,6 +129,8 @@ private:
     void chooseColour(uint32_t command);
     void chooseFont(uint32_t command);
     void saveDesktop();
+    // The desktop into `path` (empty: the default file); a failure as `failure` says.
+    void saveDesktopTo(const std::filesystem::path &path, SaveFailure failure);
     void loadDesktop();
     void lockDesktop();
     void runDialog(const std::function<void()> &dialog);

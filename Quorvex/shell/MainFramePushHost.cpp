@@ -207,7 +207,7 @@ void CMainFramePushHost::OnRelogin() {
     const bool locked = m_frame.DesktopLocked();
     if (!locked)
         m_login.SetPassword(m_login.ReloginPassword());
-    m_frame.OnLogout();
+    m_frame.OnLogout(CMainFrame::SaveFailure::Traced);
     if (locked)
         m_login.ForgetReloginPassword();
     bool again = !locked && m_app.m_autoRelogin != 0;

@@ -1,6 +1,7 @@
 // Settings file accesses and the replaceable source of settings objects.
 #include "Quorvex/shell/SettingsFileAccess.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "platform/core/Utf16.h"
@@ -47,11 +48,22 @@ SettingsFileAccess::~SettingsFileAccess() {
     m_provider->Release(m_driver);
 }
 
+namespace {
+// errno after a failed library call, or a general input/output error when it left none.
+int failureReason() {
+    return errno != 0 ? errno : EIO;
+}
+} // namespace
+
 bool SettingsFileAccess::Open(const std::filesystem::path &path) {
-    if (!m_driver || m_open)
+    if (!m_driver || m_open) {
+        m_error = m_driver ? EBUSY : ENOMEM;
         return false;
+    }
     const std::u16string text = platform::fromUtf8(path.string());
+    errno = 0;
     m_open = m_driver->Open(text.c_str(), 0, 0) == 1;
+    m_error = m_open ? 0 : failureReason();
     return m_open;
 }
 
@@ -61,10 +73,16 @@ bool SettingsFileAccess::OpenExisting(const std::filesystem::path &path) {
 }
 
 int SettingsFileAccess::Close() {
-    if (!m_open)
+    if (!m_open) {
+        m_error = EBADF;
         return 0;
+    }
     m_open = false;
-    return m_driver->Close() == 1 ? 1 : 0;
+    errno = 0;
+    if (m_driver->Close() == 1)
+        return 1;
+    m_error = failureReason();
+    return 0;
 }
 
 } // namespace desktop

@@ -37,6 +37,8 @@ public:
     bool OpenExisting(const std::filesystem::path &path);
     // 1 when the file was saved or nothing needed saving; 0 otherwise (also when not open).
     int Close();
+    // The system's reason for the last failed Open or Close (an errno value), 0 when none failed.
+    int Error() const { return m_error; }
 
     CTarnwickDriver *operator->() const { return m_driver; }
     CTarnwickDriver &Driver() const { return *m_driver; }
@@ -45,6 +47,7 @@ private:
     SettingsProvider *m_provider;
     CTarnwickDriver *m_driver;
     bool m_open = false;
+    int m_error = 0;
 };
 
 } // namespace desktop

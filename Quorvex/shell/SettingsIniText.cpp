@@ -149,12 +149,12 @@ std::string SettingsIniText(const SettingsEntries &entries) {
     return text;
 }
 
-bool SaveSettingsEntries(QSettings &settings, const SettingsEntries &entries) {
+bool SaveSettingsEntries(QSettings &settings, const SettingsEntries &entries, int *error) {
     const QString file = settings.fileName();
     const std::filesystem::path path = file.toStdString();
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (!platform::replaceFile(path, SettingsIniText(entries))) {
+    if (!platform::replaceFile(path, SettingsIniText(entries), error)) {
         platform::DebugTrace("settings: %s not saved", qPrintable(file));
         return false;
     }

@@ -21,4 +21,4 @@ std::string SettingsIniText(const SettingsEntries &entries);
 
 // Writes the entries as the store's whole file, through a temporary file and a rename, and has
 // the store read the file again. False (traced, the old file untouched) when the save failed.
-bool SaveSettingsEntries(QSettings &settings, const SettingsEntries &entries);
+bool SaveSettingsEntries(QSettings &settings, const SettingsEntries &entries, int *error = nullptr);

@@ -15,7 +15,6 @@
 #include "Quorvex/session/StatementText.h"
 #include "Quorvex/shell/QuorvexApp.h"
 #include "platform/core/ReplaceFile.h"
-#include "platform/core/SystemError.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
@@ -209,11 +208,8 @@ void CStatementDlg::OnSave() {
     if (path.isEmpty())
         return;
     int error = 0;
-    if (platform::replaceFile(std::string(QFile::encodeName(path)), StatementFileBytes(m_text), &error))
-        return;
-    const QString reason = QString::fromStdString(platform::systemErrorText(error));
-    platform::ui::messageBox(this, path + QStringLiteral("\n") + reason,
-                             platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+    if (!platform::replaceFile(std::string(QFile::encodeName(path)), StatementFileBytes(m_text), &error))
+        platform::ui::saveFailedBox(this, path, error);
 }
 
 void CStatementDlg::OnOpenCentrePage() {

@@ -438,12 +438,18 @@ void CWindowManager::ShowAllFrames(bool show) {
 
 // --- the desktop file ---
 
-int CWindowManager::SaveDesktop(const std::filesystem::path &path) {
-    return m_desktopFiles ? m_desktopFiles->SaveDesktop(path) : 0;
+int CWindowManager::SaveDesktop(const std::filesystem::path &path, int *error) {
+    if (error)
+        *error = 0;
+    return m_desktopFiles ? m_desktopFiles->SaveDesktop(path, error) : 0;
 }
 
-int CWindowManager::SaveDesktopToDefault() {
-    return m_desktopFiles ? m_desktopFiles->SaveDesktop(m_desktopFiles->DefaultDesktopFile()) : 0;
+std::filesystem::path CWindowManager::DefaultDesktopFile() const {
+    return m_desktopFiles ? m_desktopFiles->DefaultDesktopFile() : std::filesystem::path();
+}
+
+int CWindowManager::SaveDesktopToDefault(int *error) {
+    return SaveDesktop(DefaultDesktopFile(), error);
 }
 
 int CWindowManager::LoadDesktop(const std::filesystem::path &path) {

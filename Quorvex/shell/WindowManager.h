@@ -33,7 +33,8 @@ struct tagORDERRECORD;
 class IDesktopFiles {
 public:
     virtual ~IDesktopFiles() = default;
-    virtual int SaveDesktop(const std::filesystem::path &path) = 0;
+    // 1 when saved; 0 with the system's reason (an errno value) in `error` when given.
+    virtual int SaveDesktop(const std::filesystem::path &path, int *error) = 0;
     virtual int LoadDesktop(const std::filesystem::path &path) = 0;
     virtual std::filesystem::path DefaultDesktopFile() = 0;
 };
@@ -166,8 +167,10 @@ public:
     void ShowAllFrames(bool show);
 
     // --- the desktop file (served by IDesktopFiles) ---
-    int SaveDesktop(const std::filesystem::path &path);
-    int SaveDesktopToDefault();
+    int SaveDesktop(const std::filesystem::path &path, int *error = nullptr);
+    int SaveDesktopToDefault(int *error = nullptr);
+    // The file SaveDesktopToDefault writes (empty without a desktop layer).
+    std::filesystem::path DefaultDesktopFile() const;
     int LoadDesktop(const std::filesystem::path &path);
 
 private:

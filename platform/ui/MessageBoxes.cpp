@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/core/SystemError.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/ResourceModule.h"
 
@@ -94,6 +95,11 @@ QWidget *messageBoxOwner(QWidget *parent) {
 
 int messageBox(QWidget *parent, const QString &text, uint32_t type) {
     return g_boxes->show(messageBoxOwner(parent), text, g_caption, type);
+}
+
+void saveFailedBox(QWidget *parent, const QString &file, int error) {
+    messageBox(parent, file + QStringLiteral("\n") + QString::fromStdString(systemErrorText(error)),
+               MB_OK | MB_ICONERROR);
 }
 
 } // namespace platform::ui

@@ -67,5 +67,7 @@ QWidget *messageBoxOwner(QWidget *parent);
 int messageBoxById(QWidget *parent, uint32_t stringId, uint32_t type = MB_OK);
 // A box with a given text.
 int messageBox(QWidget *parent, const QString &text, uint32_t type = MB_OK);
+// A save that failed: the file on the first line, the system's reason (an errno value) below.
+void saveFailedBox(QWidget *parent, const QString &file, int error);
 
 } // namespace platform::ui

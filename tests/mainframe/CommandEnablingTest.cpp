@@ -2,8 +2,10 @@
 // gate, the locked desktop, the close question, the log-out and the network watch.
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <cerrno>
 #include <functional>
 
+#include "platform/core/SystemError.h"
 #include "platform/ui/Menus.h"
 
 #include "tests/mainframe/MainFrameFixture.h"
@@ -175,9 +177,11 @@ TEST_F(MainFrameTest, CommandsOpenTheirWindowTypes) {
 
 class RecordingDesktop : public IDesktopFiles {
 public:
-    int SaveDesktop(const std::filesystem::path &path) override {
+    int SaveDesktop(const std::filesystem::path &path, int *error) override {
         saved.push_back(path);
-        return 1;
+        if (error)
+            *error = failWith;
+        return failWith == 0 ? 1 : 0;
     }
     int LoadDesktop(const std::filesystem::path &path) override {
         loaded.push_back(path);
@@ -185,6 +189,7 @@ public:
     }
     std::filesystem::path DefaultDesktopFile() override { return "wndData.xml"; }
     std::vector<std::filesystem::path> saved, loaded;
+    int failWith = 0; // the error code of every save, 0 for none
 };
 
 TEST_F(MainFrameTest, ClosingAsksFirstAndSavesTheDesktopOnlyWhenLoggedIn) {
@@ -211,6 +216,47 @@ TEST_F(MainFrameTest, ClosingAsksFirstAndSavesTheDesktopOnlyWhenLoggedIn) {
         ASSERT_EQ(boxes_.shown.size(), 1u);
         EXPECT_EQ(boxes_.shown[0].text.toStdU16String(), LoadResString(691));
         EXPECT_EQ(desktop.saved.size(), row.saves);
+    }
+    windows().SetDesktopFiles(nullptr);
+}
+
+TEST_F(MainFrameTest, AFailedDesktopSaveIsShownWithTheFileAndTheReasonExceptOnTheWayOut) {
+    RecordingDesktop desktop;
+    desktop.failWith = ENOSPC;
+    windows().SetDesktopFiles(&desktop);
+    frame_->Dialogs().chooseDesktopFile = [](bool) { return QStringLiteral("/chosen/layout.xml"); };
+    const QString full = QString::fromStdString(platform::systemErrorText(ENOSPC));
+    struct Row {
+        const char *what;
+        std::function<void()> run;
+        QString shown; // the failure's box, empty when only traced
+    };
+    const Row rows[] = {
+        {"the save command", [&] { frame_->OnCommand(ID_SAVE_DESKTOP); }, "/chosen/layout.xml\n" + full},
+        {"a log-out", [&] { frame_->OnCommand(ID_FILE_LOGOUT); }, "wndData.xml\n" + full},
+        {"the relogin's log-out", [&] { frame_->OnLogout(CMainFrame::SaveFailure::Traced); }, QString()},
+        {"closing the program",
+         [&] {
+             boxes_.answer = platform::ui::IDOK;
+             QCloseEvent event;
+             QCoreApplication::sendEvent(frame_.get(), &event);
+             boxes_.shown.erase(boxes_.shown.begin()); // the question whether to close
+         },
+         QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        logIn(u"U1", u"U1");
+        boxes_.shown.clear();
+        desktop.saved.clear();
+        row.run();
+        EXPECT_EQ(desktop.saved.size(), 1u);
+        if (row.shown.isEmpty()) {
+            EXPECT_TRUE(boxes_.shown.empty());
+        } else {
+            ASSERT_EQ(boxes_.shown.size(), 1u);
+            EXPECT_EQ(boxes_.shown[0].text, row.shown);
+        }
     }
     windows().SetDesktopFiles(nullptr);
 }
