@@ -103,7 +103,7 @@ int CTradeSession::Login() {
     {
         std::lock_guard lock(identityLock_);
         platform::copyField(body.userId, platform::fieldView(userId_));
-        platform::copyField(body.password, platform::fieldView(password_));
+        platform::copyField(body.password, password_.view());
     }
     RequestRecord record = makeRecord(REQ_LOGIN, body); // wiped when released
     session::wipeRecord(body);

@@ -14,11 +14,6 @@ constexpr size_t kLengthOffset = 4;
 constexpr size_t kSequenceOffset = 8;
 } // namespace
 
-void wipeMemory(void *data, size_t size) {
-    if (data && size)
-        explicit_bzero(data, size);
-}
-
 RequestRecord::RequestRecord(uint16_t type, uint32_t length) {
     const uint32_t recordLength = length < kHeaderSize ? kHeaderSize : length;
     bytes_.assign(recordLength + kFramePaddingRoom, 0);
@@ -73,7 +68,7 @@ void RequestRecord::setSequence(uint64_t sequence) {
 
 std::span<const uint8_t> RequestRecord::bytes() const {
     const size_t end = length() <= bytes_.size() ? length() : bytes_.size();
-    return std::span<const uint8_t>(bytes_).first(end);
+    return std::span<const uint8_t>(bytes_.data(), bytes_.size()).first(end);
 }
 
 std::span<const uint8_t> RequestRecord::body() const {

@@ -1,6 +1,6 @@
-// One request record on its way out: the 16-byte header and the body, zero-filled when made and
-// wiped when released (some bodies carry passwords). The buffer has room behind the record for
-// the padding of an enciphered frame. The header's sequence number is filled in when it is sent.
+// One request record on its way out: the 16-byte header and the body, zero-filled when made, kept
+// in secure memory and wiped when released (some bodies carry passwords or key material). The buffer has room behind
+// the record for the padding of an enciphered frame. The header's sequence number is filled in when it is sent.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include <span>
 #include <type_traits>
 #include <vector>
+
+#include "platform/core/SecureMemory.h"
 
 namespace session {
 
@@ -45,11 +47,11 @@ public:
 
 private:
     void wipe();
-    std::vector<uint8_t> bytes_;
+    platform::SecureVector<uint8_t> bytes_;
 };
 
 // Zeroes memory in a way the compiler may not drop (secrets on the stack and in buffers).
-void wipeMemory(void *data, size_t size);
+using platform::wipeMemory;
 template <class T> void wipeRecord(T &record) {
     static_assert(std::is_trivially_copyable_v<T>);
     wipeMemory(&record, sizeof(T));

@@ -99,7 +99,7 @@ void CTradeSession::ClearLoginFields() {
     for (auto *field : {&loginServerHost_, &mainServerHost_, &tradeServerHost_, &priceServerHost_, &updateAddress_})
         session::wipeMemory(*field, sizeof *field);
     session::wipeMemory(userId_, sizeof userId_);
-    session::wipeMemory(password_, sizeof password_);
+    password_.clear();
     session::wipeMemory(account_, sizeof account_);
     session::wipeMemory(highestVersion_, sizeof highestVersion_);
     session::wipeMemory(lowestVersion_, sizeof lowestVersion_);

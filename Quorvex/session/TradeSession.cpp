@@ -284,13 +284,12 @@ void CTradeSession::SetLoginIdentity(std::u16string_view host, std::u16string_vi
     std::lock_guard lock(identityLock_);
     platform::copyField(loginServerHost_, host);
     platform::copyField(userId_, userId);
-    platform::copyField(password_, password);
+    password_.assign(password.substr(0, kPasswordUnits));
 }
 
 void CTradeSession::SetLoginPassword(std::u16string_view password) {
     std::lock_guard lock(identityLock_);
-    session::wipeMemory(password_, sizeof password_);
-    platform::copyField(password_, password);
+    password_.assign(password.substr(0, kPasswordUnits));
 }
 
 std::u16string CTradeSession::UserId() const {

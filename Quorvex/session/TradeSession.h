@@ -32,6 +32,7 @@
 #include "platform/Pellmar/Pellmar.h"
 #include "platform/core/Event.h"
 #include "platform/core/Guid.h"
+#include "platform/core/SecureMemory.h"
 #include "platform/core/Time.h"
 #include "platform/core/Utf16.h"
 
@@ -426,10 +427,11 @@ private:
     void ClearLoginFields();
 
     // --- fields ---
-    mutable std::mutex identityLock_; // the text fields below
+    mutable std::mutex identityLock_;            // the text fields below
+    static constexpr size_t kPasswordUnits = 19; // the login record's field less its terminator
     char16_t loginServerHost_[100] = {};
     char16_t userId_[20] = {};
-    char16_t password_[20] = {}; // never traced; wiped at the close
+    platform::SecretText password_; // never traced; in secure memory, wiped at the close
     char16_t account_[20] = {};
 
     // The engine table; senders use it under the shared lock, the close releases it under the

@@ -10,17 +10,13 @@
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/SecretEdit.h"
 
 namespace {
 
 constexpr const char16_t *kHelpPage = u"Change Password.htm";
 constexpr uint32_t kEdits[] = {CChangePasswordDlg::IDC_OLD, CChangePasswordDlg::IDC_NEW,
                                CChangePasswordDlg::IDC_CONFIRM};
-
-void wipe(std::u16string &secret) {
-    std::fill(secret.begin(), secret.end(), u'\0');
-    secret.clear();
-}
 
 } // namespace
 
@@ -47,18 +43,15 @@ void CChangePasswordDlg::JoinWorker() {
 }
 
 void CChangePasswordDlg::WipeTexts() {
-    wipe(m_old);
-    wipe(m_new);
-    wipe(m_confirm);
+    m_old.clear();
+    m_new.clear();
+    m_confirm.clear();
 }
 
 void CChangePasswordDlg::PullFromControls() {
-    std::u16string *texts[] = {&m_old, &m_new, &m_confirm};
-    for (size_t i = 0; i < std::size(kEdits); ++i) {
-        wipe(*texts[i]);
-        if (auto *edit = platform::ui::control<QLineEdit>(this, kEdits[i]))
-            *texts[i] = edit->text().toStdU16String();
-    }
+    platform::SecretText *texts[] = {&m_old, &m_new, &m_confirm};
+    for (size_t i = 0; i < std::size(kEdits); ++i)
+        platform::ui::readSecret(platform::ui::control<QLineEdit>(this, kEdits[i]), *texts[i]);
 }
 
 void CChangePasswordDlg::SetBusy(bool busy) {
@@ -81,8 +74,8 @@ void CChangePasswordDlg::accept() {
     // The worker owns its copies and wipes them once the request has returned.
     m_worker = std::thread([this, oldPassword = m_old, newPassword = m_new]() mutable {
         const int ok = m_services.changePassword(oldPassword, newPassword);
-        wipe(oldPassword);
-        wipe(newPassword);
+        oldPassword.clear();
+        newPassword.clear();
         const uint32_t command = ok == 1 ? CMD_SUCCESS : CMD_FAILURE;
         const bool delivered = m_services.sendToGui && m_services.sendToGui([this, command] { OnCommand(command); });
         if (!delivered)

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Quorvex/shell/HelpCaptionDialog.h"
+#include "platform/core/SecureMemory.h"
 
 class QCloseEvent;
 
@@ -57,9 +58,9 @@ private:
     void WipeTexts();
 
     Services m_services;
-    std::u16string m_old;
-    std::u16string m_new;
-    std::u16string m_confirm;
+    platform::SecretText m_old;
+    platform::SecretText m_new;
+    platform::SecretText m_confirm;
     std::thread m_worker;
     std::atomic<bool> m_workerRunning{false};
 };

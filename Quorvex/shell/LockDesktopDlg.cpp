@@ -10,6 +10,7 @@
 #include "Quorvex/shell/LockPassword.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/SecretEdit.h"
 
 CLockDesktopDlg::CLockDesktopDlg(const CLockPassword &check, QWidget *parent) : QDialog(parent), m_check(check) {
     setObjectName(platform::ui::idName(kTemplate));
@@ -28,11 +29,10 @@ void CLockDesktopDlg::accept() {
     auto *edit = platform::ui::control<QLineEdit>(this, IDC_PASSWORD);
     if (edit == nullptr)
         return;
-    std::u16string typed = edit->text().toStdU16String();
-    edit->clear();
-    const bool right = m_check.Matches(typed);
-    std::fill(typed.begin(), typed.end(), u'\0');
-    if (right)
+    platform::SecretText typed;
+    platform::ui::readSecret(edit, typed);
+    platform::ui::clearSecret(edit);
+    if (m_check.Matches(typed))
         QDialog::accept();
 }
 

@@ -5,13 +5,13 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <vector>
+#include "platform/core/SecureMemory.h"
 
 namespace {
 
 // The UTF-16 units as little-endian bytes, the same on every machine.
-std::vector<uint8_t> passwordBytes(std::u16string_view password) {
-    std::vector<uint8_t> bytes;
+platform::SecureVector<uint8_t> passwordBytes(std::u16string_view password) {
+    platform::SecureVector<uint8_t> bytes;
     bytes.reserve(password.size() * 2);
     for (char16_t unit : password) {
         bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
@@ -23,7 +23,7 @@ std::vector<uint8_t> passwordBytes(std::u16string_view password) {
 } // namespace
 
 bool CLockPassword::HashOf(std::u16string_view password, Hash &out) const {
-    std::vector<uint8_t> bytes = passwordBytes(password);
+    platform::SecureVector<uint8_t> bytes = passwordBytes(password);
     const int ok = PKCS5_PBKDF2_HMAC(reinterpret_cast<const char *>(bytes.data()), static_cast<int>(bytes.size()),
                                      m_salt.data(), static_cast<int>(m_salt.size()), kIterations, EVP_sha256(),
                                      static_cast<int>(out.size()), out.data());

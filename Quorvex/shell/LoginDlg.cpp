@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -16,7 +17,9 @@
 #include "platform/core/DebugTrace.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/SecretEdit.h"
 
 namespace {
 
@@ -60,11 +63,6 @@ std::u16string u16(const QString &text) {
     return text.toStdU16String();
 }
 
-void wipe(std::u16string &secret) {
-    std::fill(secret.begin(), secret.end(), u'\0');
-    secret.clear();
-}
-
 template <class T> T *ctl(QWidget *window, uint32_t id) {
     return platform::ui::control<T>(window, id);
 }
@@ -75,8 +73,8 @@ CLoginDlg::CLoginDlg() = default;
 
 CLoginDlg::~CLoginDlg() {
     JoinWorker();
-    wipe(m_password);
-    wipe(m_reloginPassword);
+    m_password.clear();
+    m_reloginPassword.clear();
 }
 
 const char16_t *CLoginDlg::DefaultAddress() {
@@ -109,7 +107,7 @@ int CLoginDlg::DoModal(QWidget *parent) {
         m_services.progress->SetLoginDialog(nullptr, nullptr);
     PullFromControls();
     if (result == 1)
-        wipe(m_password); // a later log-out opens the dialog with an empty password
+        m_password.clear(); // a later log-out opens the dialog with an empty password
     m_statusBar = nullptr;
     delete window;
     JoinWorker();
@@ -222,8 +220,7 @@ void CLoginDlg::PushToControls() {
         edit->setText(qs(m_address));
     if (auto *edit = ctl<QLineEdit>(w, IDC_USER))
         edit->setText(qs(m_userName));
-    if (auto *edit = ctl<QLineEdit>(w, IDC_PASSWORD))
-        edit->setText(qs(m_password));
+    platform::ui::setSecret(ctl<QLineEdit>(w, IDC_PASSWORD), m_password);
     if (auto *box = ctl<QCheckBox>(w, IDC_AUTORELOGIN))
         box->setChecked(m_autoReloginBox != 0);
 }
@@ -236,10 +233,8 @@ void CLoginDlg::PullFromControls() {
         m_address = u16(edit->text().trimmed());
     if (auto *edit = ctl<QLineEdit>(w, IDC_USER))
         m_userName = u16(edit->text().trimmed().toUpper());
-    if (auto *edit = ctl<QLineEdit>(w, IDC_PASSWORD)) {
-        wipe(m_password);
-        m_password = u16(edit->text());
-    }
+    if (auto *edit = ctl<QLineEdit>(w, IDC_PASSWORD))
+        platform::ui::readSecret(edit, m_password);
     if (auto *box = ctl<QCheckBox>(w, IDC_AUTORELOGIN))
         m_autoReloginBox = box->isChecked() ? 1 : 0;
 }
@@ -265,7 +260,7 @@ void CLoginDlg::OnLogin() {
     // The worker owns its copies; the password copy is wiped when the sequence returns.
     m_worker = std::thread([this, address = m_address, user = m_userName, password = m_password]() mutable {
         const int ok = m_services.loginSequence(address, user, password);
-        wipe(password);
+        password.clear();
         const bool delivered = m_services.sendToGui && m_services.sendToGui([this, ok] { OnCommand(CMD_RESULT, ok); });
         if (!delivered)
             m_workerRunning = false;
@@ -298,39 +293,46 @@ void CLoginDlg::OnProgressText(const std::u16string &text) {
 void CLoginDlg::OnLoginSuccess() {
     platform::DebugTrace("Login success");
     // Kept first, so the success handler can give the accepted password to the lock.
-    wipe(m_reloginPassword);
     m_reloginPassword = m_password;
     if (m_services.loggedIn)
         m_services.loggedIn(m_address, m_userName);
-    SaveAddressData(m_address, m_userName);
+    // A file that cannot be written (a full disk) keeps its old content and the login stands;
+    // the user hears of it unless the dialog logged in by itself (the relogin waits for nobody).
+    int error = 0;
+    if (!SaveAddressData(m_address, m_userName, &error))
+        ReportFailedSave(QString::fromStdString(AddressFilePath().string()), error);
     std::u16string name;
     if (auto *combo = ctl<QComboBox>(m_window.data(), IDC_PROFILE))
         name = u16(combo->currentText().trimmed());
-    // A profile store that cannot be written (a full disk) keeps its old file; the login stands.
-    const bool saved = name.empty() ? SaveLastProfileName(u"")
-                                    : SaveLoginProfiles(MakeLoginProfile(name, m_userName, m_address), m_profiles);
+    const bool saved = name.empty()
+                           ? SaveLastProfileName(u"", &error)
+                           : SaveLoginProfiles(MakeLoginProfile(name, m_userName, m_address), m_profiles, &error);
     if (!saved)
-        platform::DebugTrace("Login profile not saved");
+        ReportFailedSave(QSettings().fileName(), error);
     if (m_window)
         QMetaObject::invokeMethod(m_window.data(), &QDialog::accept, Qt::QueuedConnection);
 }
 
+void CLoginDlg::ReportFailedSave(const QString &file, int error) {
+    platform::DebugTrace("Login: %s not saved", qPrintable(file));
+    if (!m_autoLogin && error != 0)
+        platform::ui::saveFailedBox(m_window.data(), file, error);
+}
+
 void CLoginDlg::SetPassword(std::u16string_view password) {
-    wipe(m_password);
-    m_password = password;
+    m_password.assign(password);
     PushToControls();
 }
 
 void CLoginDlg::ClearPassword() {
-    wipe(m_password);
+    m_password.clear();
     PushToControls();
 }
 
 void CLoginDlg::SetReloginPassword(std::u16string_view password) {
-    wipe(m_reloginPassword);
-    m_reloginPassword = password;
+    m_reloginPassword.assign(password);
 }
 
 void CLoginDlg::ForgetReloginPassword() {
-    wipe(m_reloginPassword);
+    m_reloginPassword.clear();
 }

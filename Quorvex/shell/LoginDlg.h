@@ -15,8 +15,10 @@
 
 #include "Quorvex/shell/LoginProfiles.h"
 #include "Quorvex/shell/SessionGuiBridge.h"
+#include "platform/core/SecureMemory.h"
 
 class QDialog;
+class QString;
 class QStatusBar;
 class QWidget;
 
@@ -80,7 +82,7 @@ public:
     void SetAutoLogin(bool on) { m_autoLogin = on ? 1 : 0; }
     int32_t AutoLogin() const { return m_autoLogin; }
     // The password of the last successful login, for the relogin alone.
-    const std::u16string &ReloginPassword() const { return m_reloginPassword; }
+    const platform::SecretText &ReloginPassword() const { return m_reloginPassword; }
     // A password change the broker accepted: the relogin uses the new one.
     void SetReloginPassword(std::u16string_view password);
     void ForgetReloginPassword();
@@ -100,6 +102,8 @@ private:
     void OnInitDialog();
     void OnLogin();
     void OnLoginSuccess();
+    // A file of the success steps that could not be saved: traced, and shown to the user.
+    void ReportFailedSave(const QString &file, int error);
     void OnProfileChosen(int index);
     void SetBusy(bool busy);
     void PushToControls();
@@ -112,8 +116,8 @@ private:
     int32_t m_autoLogin = 0;
     std::u16string m_address;
     std::u16string m_userName;
-    std::u16string m_password;
-    std::u16string m_reloginPassword;
+    platform::SecretText m_password;        // secure memory: see SecretText
+    platform::SecretText m_reloginPassword; // the same
     std::u16string m_lastProgress;
     int32_t m_autoReloginBox = 0;
     std::vector<tagLOGINPROFILE> m_profiles;

@@ -14,6 +14,7 @@
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/SecretEdit.h"
 
 namespace {
 
@@ -26,14 +27,6 @@ constexpr uint32_t IDC_AMOUNT = 1049;
 constexpr uint32_t IDC_KEYBOARD = 1217;
 constexpr uint32_t IDS_BANK_TO_FUTURES = 616;
 constexpr uint32_t IDS_FUTURES_TO_BANK = 617;
-
-// Overwrites what the field holds before it lets go of it.
-void wipeEdit(QLineEdit *edit) {
-    if (!edit)
-        return;
-    edit->setText(QString(edit->text().size(), QChar(u'\0')));
-    edit->clear();
-}
 
 } // namespace
 
@@ -109,8 +102,8 @@ void CBankTransferDlg::OnKeyboard() {
 }
 
 void CBankTransferDlg::wipeFields() {
-    wipeEdit(edit(IDC_FUND_PASSWORD));
-    wipeEdit(edit(IDC_BANK_PASSWORD));
+    platform::ui::clearSecret(edit(IDC_FUND_PASSWORD));
+    platform::ui::clearSecret(edit(IDC_BANK_PASSWORD));
 }
 
 void CBankTransferDlg::accept() {
@@ -127,13 +120,13 @@ void CBankTransferDlg::accept() {
     const BankTransferOrder order = CheckBankTransfer(form);
     if (!PassesMoneyCheck(this, order.refusal))
         return;
-    std::u16string fund = edit(IDC_FUND_PASSWORD)->text().toStdU16String();
-    std::u16string bankPassword = edit(IDC_BANK_PASSWORD)->text().toStdU16String();
+    platform::SecretText fund;
+    platform::SecretText bankPassword;
+    platform::ui::readSecret(edit(IDC_FUND_PASSWORD), fund);
+    platform::ui::readSecret(edit(IDC_BANK_PASSWORD), bankPassword);
     const int sent =
         m_services.transfer && m_services.transfer(BankCodeText(m_services.banks[static_cast<size_t>(form.bankIndex)]),
                                                    fund, bankPassword, order.amount);
-    WipeSecret(fund);
-    WipeSecret(bankPassword);
     if (sent) {
         wipeFields();
         QDialog::accept();

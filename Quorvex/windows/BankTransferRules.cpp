@@ -79,8 +79,3 @@ uint32_t SystemRandomBelow(uint32_t bound) {
             return word % bound;
     }
 }
-
-void WipeSecret(std::u16string &secret) {
-    std::fill(secret.begin(), secret.end(), u'\0');
-    secret.clear();
-}

@@ -55,9 +55,6 @@ template <class T> void ShuffleKeyCaptions(std::span<T> captions, const RandomBe
         std::swap(captions[i - 1], captions[random(static_cast<uint32_t>(i))]);
 }
 
-// Wipes a secret held in a string before it is released.
-void WipeSecret(std::u16string &secret);
-
 // The bank-transfer check's query dates: YYYYMMDD as one number.
 inline constexpr uint32_t BankQueryDate(int year, int month, int day) {
     return static_cast<uint32_t>(year) * 10000u + static_cast<uint32_t>(month) * 100u + static_cast<uint32_t>(day);

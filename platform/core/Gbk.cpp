@@ -1,5 +1,6 @@
 #include "platform/core/Gbk.h"
 
+#include "platform/core/SecureMemory.h"
 #include "platform/core/Utf16.h"
 
 #include <algorithm>
@@ -35,9 +36,13 @@ public:
             size_t rc = iconv(cd_, &src, &inLeft, &dst, &dstLeft);
             in = src;
             out.append(buffer, sizeof buffer - dstLeft);
-            if (rc == static_cast<size_t>(-1) && errno != E2BIG)
+            if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+                wipeMemory(buffer, sizeof buffer);
                 return false;
+            }
         }
+        // Some of these texts are passwords: no copy stays behind on the stack.
+        wipeMemory(buffer, sizeof buffer);
         return true;
     }
 
@@ -49,6 +54,7 @@ private:
 
 std::string toGbk(std::u16string_view text) {
     std::string out;
+    out.reserve(text.size() * 2); // room for every unit: no growth leaves a copy behind
     Iconv cd("GBK", "UTF-16LE");
     if (!cd.valid())
         return out;
@@ -102,6 +108,7 @@ void copyGbkField(char *field, size_t width, std::u16string_view text) {
     size_t n = gbkCutLength(gbk, width - 1);
     std::memcpy(field, gbk.data(), n);
     std::memset(field + n, 0, width - n);
+    wipeMemory(gbk.data(), gbk.size()); // the field may be a password
 }
 
 std::u16string gbkFieldText(const char *field, size_t width) {

@@ -1,5 +1,6 @@
 // Building widgets from dialog templates.
 #include "platform/ui/DialogBuilder.h"
+#include "platform/ui/SecretEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -51,9 +52,8 @@ QWidget *makeEdit(QWidget *host, const QxResControl &c) {
         edit->setReadOnly(c.style & QX_STYLE_READONLY);
         return edit;
     }
-    auto *edit = new QLineEdit(toQString(c.text), host);
-    if (c.style & QX_STYLE_PASSWORD)
-        edit->setEchoMode(QLineEdit::Password);
+    // A password edit keeps its characters in secure memory, never in Qt's text.
+    auto *edit = c.style & QX_STYLE_PASSWORD ? new SecretEdit(host) : new QLineEdit(toQString(c.text), host);
     edit->setReadOnly(c.style & QX_STYLE_READONLY);
     if (c.style & QX_STYLE_RIGHT)
         edit->setAlignment(Qt::AlignRight);

@@ -18,6 +18,7 @@
 #include "platform/core/Paths.h"
 #include "platform/ui/DialogBuilder.h"
 #include "tests/mainframe/MainFrameFixture.h"
+#include "tests/support/SecretEditText.h"
 
 namespace mainframe_test {
 namespace {
@@ -143,7 +144,7 @@ TEST_F(PasswordDialog, AFailedChangeKeepsTheTextsForAnotherTry) {
     EXPECT_EQ(shownTexts(), std::vector<QString>{resourceText(IDS_PASSWORD_NOT_CHANGED)});
     EXPECT_TRUE(dialog_->isVisible());
     EXPECT_TRUE(button(platform::ui::IDOK)->isEnabled());
-    EXPECT_EQ(edit(CChangePasswordDlg::IDC_NEW)->text(), QStringLiteral("Secret-2"));
+    EXPECT_EQ(test_support::secretText(edit(CChangePasswordDlg::IDC_NEW)), QStringLiteral("Secret-2"));
     EXPECT_TRUE(changed_.empty());
 }
 

@@ -34,6 +34,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "tests/pushes/ProgramEndToEnd.h"
 #include "tests/pushes/ScriptSteps.h"
+#include "tests/support/SecretEditText.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(LoginDialogEndToEnd, WrongPasswordThenLoginThenReloginAfterTheMainConnect
              EXPECT_TRUE(statusText().startsWith(QString::fromUtf16(u"登陆失败"))) << statusText().toStdString();
              EXPECT_EQ(statusText(), QString::fromStdU16String(login.LastProgressText()));
              EXPECT_TRUE(control<QPushButton>(CLoginDlg::IDC_ENGLISH)->isEnabled());
-             EXPECT_EQ(control<QLineEdit>(CLoginDlg::IDC_PASSWORD)->text(), QStringLiteral("wrong"));
+             EXPECT_EQ(test_support::secretText(control<QLineEdit>(CLoginDlg::IDC_PASSWORD)), QStringLiteral("wrong"));
              EXPECT_FALSE(loggedIn());
              typeAndLogin(QStringLiteral("demo1234"), true, QStringLiteral("  Demo  "));
          }},

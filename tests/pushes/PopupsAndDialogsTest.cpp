@@ -28,6 +28,7 @@
 #include "platform/ui/GuiBridge.h"
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/Sounds.h"
+#include "tests/support/SecretEditText.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(LoginDialog, NothingClosesItOrSwitchesTheLanguageUnderARunningLogin) {
         [&] {
             EXPECT_TRUE(dlg_.IsOpen());
             EXPECT_TRUE(control<QPushButton>(1000)->isEnabled());
-            EXPECT_EQ(control<QLineEdit>(CLoginDlg::IDC_PASSWORD)->text(), QStringLiteral("typed"));
+            EXPECT_EQ(test_support::secretText(control<QLineEdit>(CLoginDlg::IDC_PASSWORD)), QStringLiteral("typed"));
             control<QPushButton>(1000)->click();
             dlg_.CancelModal();
         },
@@ -265,7 +266,7 @@ TEST_F(LoginDialog, SuccessClosesWithOkAndTheNextRunHasAnEmptyPassword) {
     EXPECT_EQ(dlg_.ReloginPassword(), u"secret");
     QString seen = QStringLiteral("unset");
     runModal({[&] {
-        seen = control<QLineEdit>(CLoginDlg::IDC_PASSWORD)->text();
+        seen = test_support::secretText(control<QLineEdit>(CLoginDlg::IDC_PASSWORD));
         dlg_.CancelModal();
     }});
     EXPECT_EQ(seen, QString());

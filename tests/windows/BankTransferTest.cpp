@@ -15,6 +15,7 @@
 #include "Quorvex/windows/SoftkeyBoardDlg.h"
 #include "platform/ui/DialogBuilder.h"
 #include "tests/mainframe/MainFrameFixture.h"
+#include "tests/support/SecretEditText.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(BankTransferDlgTest, OkRefusesWithoutABankOrAmountAndSendsTheSignedAmount
     sendResult = 0; // not sent: the dialog stays, the fields keep what was typed
     dialog.accept();
     EXPECT_EQ(dialog.result(), 0);
-    EXPECT_EQ(edit(&dialog, 1216)->text(), QStringLiteral("fund1"));
+    EXPECT_EQ(test_support::secretText(edit(&dialog, 1216)), QStringLiteral("fund1"));
     sendResult = 1;
     dialog.accept();
     ASSERT_EQ(sent.size(), 2u);
@@ -209,7 +210,7 @@ TEST_F(BankTransferDlgTest, WrongAmountsAndEmptyPasswordsAreRefusedAndNothingIsS
         dialog.accept();
         EXPECT_EQ(shownTexts(), std::vector<QString>{c.shown}) << c.amount;
         EXPECT_EQ(edit(&dialog, 1049)->text(), QString::fromUtf8(c.amount));
-        EXPECT_EQ(edit(&dialog, 1216)->text(), QString::fromUtf8(c.fund));
+        EXPECT_EQ(test_support::secretText(edit(&dialog, 1216)), QString::fromUtf8(c.fund));
     }
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(dialog.result(), 0);
@@ -242,7 +243,7 @@ TEST_F(BankTransferDlgTest, TheKeyboardTypesOnlyIntoTheFieldThatHadTheFocusLast)
     keyboard.Key(1058)->click(); // whatever caption the "0" key carries now
     keyboard.Key(1059)->click();
     const QString typed = keyboard.Key(1058)->text() + keyboard.Key(1059)->text();
-    EXPECT_EQ(bankField->text(), typed);
+    EXPECT_EQ(test_support::secretText(bankField), typed);
     EXPECT_TRUE(fund->text().isEmpty());
     EXPECT_EQ(keyboard.Key(1058)->focusPolicy(), Qt::NoFocus);
 }

@@ -3,14 +3,16 @@
 // then what was loaded, watches the quote stream for a moment and logs out.
 //   quorvex-probe [--address 127.0.0.1] [--user trader] [--watch MS]
 // The password is read from the first line of standard input (or QUORVEX_PROBE_PASSWORD), so it
-// never appears in the process list.
+// never appears in the process list, and is kept only in secure memory (out of core dumps).
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "Quorvex/session/LoginStoreAdapter.h"
 #include "Quorvex/session/RequestRecord.h"
@@ -18,6 +20,7 @@
 #include "Quorvex/session/TradeSession.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "platform/core/Gbk.h"
+#include "platform/core/SecureMemory.h"
 #include "platform/core/Utf16.h"
 #include "tools/probe/ProbeGui.h"
 
@@ -56,14 +59,33 @@ bool parseArguments(int argc, char **argv, Options &o) {
     return true;
 }
 
-std::u16string readPassword() {
-    std::string line;
-    if (const char *fromEnvironment = std::getenv("QUORVEX_PROBE_PASSWORD"))
-        line = fromEnvironment;
-    else
-        std::getline(std::cin, line);
-    std::u16string password = platform::fromUtf8(line);
-    session::wipeMemory(line.data(), line.size());
+// The password, straight into secure memory: from the environment (whose copy is wiped), or
+// from the first line of standard input, read a byte at a time without a buffered stream, which
+// would keep a copy of its own.
+platform::SecretText readPassword() {
+    platform::SecureVector<char> line;
+    line.reserve(256);
+    if (char *fromEnvironment = std::getenv("QUORVEX_PROBE_PASSWORD")) {
+        line.assign(fromEnvironment, fromEnvironment + std::strlen(fromEnvironment));
+        platform::wipeMemory(fromEnvironment, line.size());
+    } else {
+        char byte = 0;
+        for (;;) {
+            const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n != 1 || byte == '\n')
+                break;
+            line.push_back(byte);
+        }
+        byte = 0;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    // No growth while decoding: the text never has more units than the line has bytes.
+    std::u16string decoded = platform::fromUtf8(std::string_view(line.data(), line.size()));
+    platform::SecretText password(decoded);
+    platform::wipeMemory(decoded.data(), decoded.capacity() * sizeof(char16_t));
     return password;
 }
 
@@ -123,7 +145,7 @@ int main(int argc, char **argv) {
     Options options;
     if (!parseArguments(argc, argv, options))
         return usage();
-    std::u16string password = readPassword();
+    platform::SecretText password = readPassword();
 
     CTradingDataStore store;
     store::LoginStoreAdapter adapter(store);
@@ -141,9 +163,10 @@ int main(int argc, char **argv) {
                     utf8(session.OwnVersion()).c_str());
         const int loggedIn =
             session.LoginSequence(platform::fromUtf8(options.address), platform::fromUtf8(options.user), password);
-        session::wipeMemory(password.data(), password.size() * sizeof(char16_t));
+        password.clear();
         if (loggedIn == 1) {
             printLoaded(store);
+            std::fflush(stdout); // what was loaded shows at once, also through a pipe
             std::this_thread::sleep_for(std::chrono::milliseconds(options.watchMs));
             std::printf("Quote stream: %u book-data messages in %d ms, %u subscriptions\n", gui.bookDataCount(),
                         options.watchMs, session.QuoteSubscriptions().count());
