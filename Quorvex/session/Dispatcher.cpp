@@ -4,12 +4,14 @@
 // was decoded is dropped (and a request waiting for it fails).
 #include "Quorvex/session/TradeSession.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "Quorvex/session/ErrorTable.h"
 #include "Quorvex/session/Frame.h"
 #include "Quorvex/session/ReplyRecords.h"
+#include "Quorvex/session/StoreWire.h"
 #include "platform/core/ByteReader.h"
 #include "platform/core/DebugTrace.h"
 #include "platform/core/Gbk.h"
@@ -138,8 +140,10 @@ void CTradeSession::RunDispatcher() {
         // one send at the end of the run (a lone push goes at once).
         frames.clear();
         uint64_t epoch = 0;
-        if (!TakeReceivedFrames(frames, epoch))
+        if (!TakeReceivedFrames(frames, epoch)) {
+            ReportUnansweredRequests();
             continue;
+        }
         for (const ReceivedFrame &frame : frames) {
             if (queueEpoch_.load() != epoch)
                 break; // the session closed: what was taken with the queue goes with it
@@ -148,6 +152,7 @@ void CTradeSession::RunDispatcher() {
         if (queueEpoch_.load() != epoch)
             pushBatch_.clear();
         FlushPushBatch();
+        ReportUnansweredRequests();
     }
     dispatcherRunning_ = false;
 }
@@ -248,6 +253,7 @@ void CTradeSession::HandleReply(NetHandle connection, uint16_t error, uint64_t s
         ReportServerError(ERRORSOURCE_REPLYHEADER, error, type, body);
     else if (status != 0)
         ReportServerError(ERRORSOURCE_REPLYSTATUS, status, type, body);
+    SettleAwaited(awaited_.settleSequence(sequence), error != 0 ? error : status);
 
     ReplyContext reply{*pending, error, status, body, error == 0 && status == 0};
     for (const ReplyRoute *route = kReplyRoutes; route->handler; ++route) {
@@ -274,6 +280,7 @@ void CTradeSession::HandlePush(uint16_t kind, ByteSpan body) {
     if (kind != PUSH_BOOKDATA) {
         if (!platform::readAt(body.data(), body.size(), 0, error))
             return;
+        SettleAwaitedByPush(kind, error, body);
         if (error != 0)
             ReportServerError(ERRORSOURCE_PUSH, error, kind, body);
         if (error != 0 && !route.actsOnError)
@@ -325,6 +332,72 @@ void CTradeSession::SendCastToFrame(uint32_t castKind, ByteSpan data) {
 void CTradeSession::SendBookDataToFrame(const tagBOOKDATAKEY &key, ByteSpan data) {
     if (Gui().hasMainFrame())
         Gui().sendBookData(key, data);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Awaited requests
+
+namespace {
+
+// The text of a push's fixed-width 8-bit field.
+std::string pushText8(ByteSpan body, size_t offset, size_t width) {
+    std::string text;
+    for (size_t i = offset; i < offset + width && i < body.size() && body[i] != 0; ++i)
+        text.push_back(static_cast<char>(body[i]));
+    return text;
+}
+
+} // namespace
+
+// Order requests get no reply: the order pushes answer them. The order-received push answers a
+// new order (accepted or refused), the status push a cancellation, the state pushes 14 and 15
+// an activation, and the error notice the oldest cancellation or activation it refuses.
+void CTradeSession::SettleAwaitedByPush(uint16_t kind, uint32_t error, ByteSpan body) {
+    if (awaited_.size() == 0)
+        return;
+    const std::string orderId =
+        session::OrderIdAnswerKey(pushText8(body, offsetof(tagORDERPUSH, orderId), sizeof(tagORDERPUSH::orderId)));
+    switch (kind) {
+    case CLIENTORDER_ORDERRECEIVE: {
+        uint32_t quantity = 0, side = 0;
+        double price = 0.0;
+        if (!platform::readAt(body.data(), body.size(), offsetof(tagORDERPUSH, quantity), quantity) ||
+            !platform::readAt(body.data(), body.size(), offsetof(tagORDERPUSH, price), price) ||
+            !platform::readAt(body.data(), body.size(), offsetof(tagORDERPUSH, side), side))
+            return;
+        const std::string code = pushText8(body, offsetof(tagORDERPUSH, code), sizeof(tagORDERPUSH::code));
+        SettleAwaited(awaited_.settleKey({REQ_NEWORDER}, session::NewOrderAnswerKey(code, side != 0, quantity, price)),
+                      error);
+        break;
+    }
+    case CLIENTORDER_ORDERSTATUS:
+        if (!orderId.empty())
+            SettleAwaited(awaited_.settleKey({REQ_CANCELORDER}, orderId), error);
+        break;
+    case PUSH_ORDERSTATE14:
+    case PUSH_ORDERSTATE15:
+        if (!orderId.empty())
+            SettleAwaited(awaited_.settleKey({REQ_ACTIVATEORDER}, orderId), error);
+        break;
+    case PUSH_ERRORNOTICE:
+        SettleAwaited(awaited_.settleKey({REQ_CANCELORDER, REQ_ACTIVATEORDER}, {}), error);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTradeSession::SettleAwaited(const std::optional<session::AwaitedRequests::Awaited> &settled, uint32_t error) {
+    if (settled && error != 0 && Gui().hasMainFrame())
+        Gui().postRequestOutcome({settled->type, settled->sequence, session::RequestEnd::Refused, error});
+}
+
+void CTradeSession::ReportUnansweredRequests() {
+    for (const auto &expired : awaited_.takeExpired(session::AwaitedRequests::Clock::now())) {
+        DebugTrace("**Dispatcher: no answer to request 0x%04x within the time-out", expired.type);
+        if (Gui().hasMainFrame())
+            Gui().postRequestOutcome({expired.type, expired.sequence, session::RequestEnd::Unanswered, 0});
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -83,6 +83,15 @@ uint64_t CTradeSession::NextSequence() {
 
 int CTradeSession::SendRequest(session::RequestRecord record, RequestWait wait,
                                std::optional<session::Connection> connection, bool *sent) {
+    return Transmit(std::move(record), wait, connection, sent, nullptr);
+}
+
+int CTradeSession::SendAwaitedRequest(session::RequestRecord record, std::string answerKey) {
+    return Transmit(std::move(record), RequestWait::None, std::nullopt, nullptr, &answerKey);
+}
+
+int CTradeSession::Transmit(session::RequestRecord record, RequestWait wait,
+                            std::optional<session::Connection> connection, bool *sent, const std::string *answerKey) {
     if (sent)
         *sent = false;
     const session::RequestRoute *route = session::FindRequestRoute(record.type());
@@ -104,11 +113,16 @@ int CTradeSession::SendRequest(session::RequestRecord record, RequestWait wait,
         return 0;
 
     std::shared_ptr<platform::RequestWaiter> waiter = OpenWait(wait, sequence, handle);
+    // Awaited before it leaves: its answer may come before Send returns.
+    if (answerKey)
+        awaited_.await(route->type, sequence, route->pending ? std::string() : *answerKey,
+                       session::AwaitedRequests::Clock::now() + std::chrono::milliseconds(requestTimeoutMs_.load()));
     if (route->pending)
         AddPending(std::make_shared<PendingRequest>(PendingRequest{std::move(record), handle, waiter}));
 
     NetErrorRecord error;
     if (!netIo->Send(netIo, handle, frame, frameSize, &error.info)) {
+        awaited_.settleSequence(sequence); // never sent: nothing to await
         RemovePending(sequence);
         CryptoFree(frame);
         CloseWait(wait, waiter);

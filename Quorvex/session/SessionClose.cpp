@@ -77,6 +77,7 @@ void CTradeSession::ReleasePendingAndQueue() {
     }
     for (auto &[sequence, request] : pending)
         Complete(request->waiter, 0); // a worker still waiting learns at once
+    awaited_.clear();                 // a closed session has nothing left to answer
     {
         std::lock_guard lock(receiveLock_);
         received_.clear();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Quorvex/session/AwaitedRequests.h"
 #include "Quorvex/session/ProtocolTypes.h"
 
 namespace session {
@@ -83,6 +84,9 @@ public:
 
     // A message box with a string of the language resource module, shown later on the GUI thread.
     virtual void postMessageBox(uint32_t stringId) = 0;
+    // An awaited request was refused or got no answer in time (CTradeSession::SendAwaitedRequest);
+    // the user is told later on the GUI thread.
+    virtual void postRequestOutcome(const RequestOutcome &) {}
     // The window manager's refresh of the connection-status windows, later on the GUI thread.
     virtual void postRefreshConnectionStatus() = 0;
 

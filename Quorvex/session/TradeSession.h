@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "Quorvex/session/AwaitedRequests.h"
 #include "Quorvex/session/FrameCodec.h"
 #include "Quorvex/session/ProtocolTypes.h"
 #include "Quorvex/session/QuoteSubscriptions.h"
@@ -143,6 +144,13 @@ public:
     // whether the frame reached the engine.
     int SendRequest(session::RequestRecord record, session::RequestWait wait,
                     std::optional<session::Connection> connection = std::nullopt, bool *sent = nullptr);
+    // A request sent without waiting whose end the user sees: it is awaited until the session's
+    // request time-out. Its answer is a reply matched by sequence number when its type has one,
+    // else the push that carries `answerKey` (see SettleAwaitedByPush). A refusal or the lack of
+    // an answer reaches the GUI as ISessionGui::postRequestOutcome; an answer after the time-out
+    // is applied once by its own path and reported no more. 1 when sent, else 0.
+    int SendAwaitedRequest(session::RequestRecord record, std::string answerKey = {});
+    size_t AwaitedCount() const { return awaited_.size(); }
     static int DispatchThreadProc(CTradeSession *session);
     // The dispatcher's handling of one decoded record (header and body) that arrived on
     // `connection`, on the calling thread. The dispatcher thread runs it for every frame it
@@ -357,6 +365,13 @@ private:
     // no reply can come on it.
     void FailPendingOf(NetHandle connection);
 
+    // Awaited requests: the answers that pushes carry, and the deadlines (dispatcher thread).
+    void SettleAwaitedByPush(uint16_t kind, uint32_t error, session::ByteSpan body);
+    void SettleAwaited(const std::optional<session::AwaitedRequests::Awaited> &settled, uint32_t error);
+    void ReportUnansweredRequests();
+    int Transmit(session::RequestRecord record, session::RequestWait wait,
+                 std::optional<session::Connection> connection, bool *sent, const std::string *answerKey);
+
     // Dispatcher.
     void StartDispatcher();
     void StopDispatcher();
@@ -408,7 +423,6 @@ private:
     // Catalogue helpers.
     std::u16string OwnUserId() const;
     std::u16string CurrentAccount() const;
-    int SendOrderRecord(session::RequestRecord record);
     int Subscribe(std::u16string_view code, uint32_t kind);
 
     // Login steps.
@@ -498,6 +512,7 @@ private:
     CFrameCodec codec_;
 
     session::QuoteSubscriptionTable subscriptions_;
+    session::AwaitedRequests awaited_;
 
     std::atomic<session::ISessionGui *> gui_{nullptr};
     std::atomic<session::ISessionStore *> store_{nullptr};

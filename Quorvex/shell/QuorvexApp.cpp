@@ -13,11 +13,13 @@
 #include "Quorvex/res/ProgramResources.h"
 #include "Quorvex/shell/AboutDlg.h"
 #include "Quorvex/shell/ProgramText.h"
+#include "Quorvex/shell/RequestOutcomeText.h"
 #include "platform/core/DebugTrace.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/MessageBoxes.h"
 
 namespace {
 
@@ -95,6 +97,12 @@ void CQuorvexApp::WireSession() {
             m_windowManager.BeginPushBatch();
         else
             m_windowManager.EndPushBatch();
+    });
+    // A refused or unanswered request ends in a message over the main frame.
+    m_sessionGui->SetRequestOutcomeHandler([this](const session::RequestOutcome &outcome) {
+        const std::u16string text =
+            RequestOutcomeText(outcome, [this](uint32_t number) { return LoadMessageTableString(number); });
+        platform::ui::messageBox(m_mainFrame.get(), QString::fromStdU16String(text), platform::ui::MB_ICONWARNING);
     });
     m_windowManager.SetPopupList(&m_popups);
     m_windowManager.SetMinuteDataSubscriber(

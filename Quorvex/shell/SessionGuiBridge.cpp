@@ -101,6 +101,13 @@ void CSessionGuiBridge::showWaitingNotices() {
             platform::ui::messageBoxById(m_boxParent.data(), stringId);
 }
 
+void CSessionGuiBridge::postRequestOutcome(const session::RequestOutcome &outcome) {
+    m_bridge.post([this, outcome] {
+        if (m_requestOutcome)
+            m_requestOutcome(outcome);
+    });
+}
+
 void CSessionGuiBridge::postRefreshConnectionStatus() {
     m_bridge.post([this] {
         if (m_refreshConnectionStatus)

@@ -48,6 +48,10 @@ public:
     // when the main connection still stands then. When the server goes away, the main
     // connection's loss may come a moment after the others, and its relogin covers them all.
     void SetConnectionNoticeGate(std::function<bool()> mainConnectionStands, int graceMs);
+    // GUI thread: what tells the user of a refused or unanswered request.
+    void SetRequestOutcomeHandler(std::function<void(const session::RequestOutcome &)> handler) {
+        m_requestOutcome = std::move(handler);
+    }
     // GUI thread: the relogin has begun; notices still waiting are dropped.
     void DropConnectionNotices();
 
@@ -59,6 +63,7 @@ public:
     void sendPushBatch(const session::PushBatch &batch) override;
     void postRelogin() override;
     void postMessageBox(uint32_t stringId) override;
+    void postRequestOutcome(const session::RequestOutcome &outcome) override;
     void postRefreshConnectionStatus() override;
     bool hasLoginDialog() const override;
     std::u16string lastProgressText() const override;
@@ -84,4 +89,5 @@ private:
     QTimer m_noticeGrace;
     std::vector<uint32_t> m_waitingNotices;
     std::function<void(bool)> m_pushBatchScope;
+    std::function<void(const session::RequestOutcome &)> m_requestOutcome;
 };

@@ -202,6 +202,11 @@ void RecordingGui::postMessageBox(uint32_t stringId) {
     add({"box", stringId, {}, {}, {}});
 }
 
+void RecordingGui::postRequestOutcome(const session::RequestOutcome &outcome) {
+    const bool refused = outcome.end == session::RequestEnd::Refused;
+    add({refused ? "refused" : "unanswered", outcome.type, {}, {}, {}, outcome.sequence, outcome.code});
+}
+
 void RecordingGui::postRefreshConnectionStatus() {
     add({"status", 0, {}, {}, {}});
 }

@@ -119,11 +119,14 @@ private:
 
 // What reached the main frame and the login dialog.
 struct GuiEvent {
-    std::string what; // "cast", "post", "book", "error", "relogin", "box", "status", "progress"
-    uint32_t kind = 0;
+    // "cast", "post", "book", "error", "relogin", "box", "status", "progress", "refused", "unanswered"
+    std::string what;
+    uint32_t kind = 0; // the cast or push kind; the request type of an outcome
     std::vector<uint8_t> data;
     tagBOOKDATAKEY key{};
     std::u16string text;
+    uint64_t sequence = 0; // an outcome's request
+    uint32_t code = 0;     // a refusal's error code
 };
 
 class RecordingGui : public session::PlainSessionGui {
@@ -134,6 +137,7 @@ public:
     void sendErrorCast(uint32_t pushKind, session::ByteSpan body) override;
     void postRelogin() override;
     void postMessageBox(uint32_t stringId) override;
+    void postRequestOutcome(const session::RequestOutcome &outcome) override;
     void postRefreshConnectionStatus() override;
     void sendProgressText(std::u16string_view text) override;
     // Notes the batch's size, then records its pushes one by one.
