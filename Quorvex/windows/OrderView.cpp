@@ -229,6 +229,7 @@ void COrderView::Connect() {
     onClick(IDC_DELETE, [this] { CancelOrderFromEntry(); });
     for (uint32_t id : {IDC_LOCK, IDC_AUCTION, IDC_ES_TRAILING})
         onClick(id, [this] { UpdateOrderPanels(); });
+    // The pair acts as one radio group: the clicked one decides, whatever the other still shows.
     for (const auto &[id, open] : {std::pair{IDC_OPEN, 1}, std::pair{IDC_CLOSE, 0}})
         onClick(id, [this, open = open] {
             ReadForm(false);
@@ -415,6 +416,8 @@ void COrderView::PushForm() {
         setChecked(this, pair.buy, m_form.*pair.side == PanelSide::Buy);
         setChecked(this, pair.sell, m_form.*pair.side == PanelSide::Sell);
     }
+    setChecked(this, IDC_OPEN, m_form.openFlag == 1);
+    setChecked(this, IDC_CLOSE, m_form.openFlag != 1);
     if (auto *picker = control<QDateTimeEdit>(this, IDC_SEND_DATE))
         picker->setDate(QDate(m_form.sendDate.year, m_form.sendDate.month, m_form.sendDate.day));
     if (auto *picker = control<QDateTimeEdit>(this, IDC_SEND_TIME))

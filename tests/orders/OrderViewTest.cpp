@@ -247,6 +247,45 @@ TEST_F(OrderViewTest, EnhancedStopSideSetsThePrice) {
     EXPECT_TRUE(platform::ui::findControl(view_.get(), 1042)->isVisible());
 }
 
+// The open and close buttons act as one radio group, by mouse and by Space, in the normal and the
+// Enhanced Stop modes: the order carries the flag of the button last clicked.
+TEST_F(OrderViewTest, OpenAndCloseButtonsSetTheOrdersOpenFlag) {
+    auto *open = control<QRadioButton>(view_.get(), 1222);
+    auto *close = control<QRadioButton>(view_.get(), 1223);
+    struct Click {
+        QRadioButton *button;
+        bool bySpace;
+        uint32_t openFlag;
+    };
+    const Click clicks[] = {{close, false, 0}, {open, false, 1}, {close, true, 0}, {close, false, 0}, {open, true, 1}};
+    for (const bool enhancedStop : {false, true}) {
+        SCOPED_TRACE(enhancedStop ? "Enhanced Stop" : "normal");
+        if (enhancedStop) {
+            auto *list = control<QComboBox>(view_.get(), 1074);
+            list->setCurrentIndex(list->findData(int(COND_ENHANCED_STOP)));
+            view_->OnConditionChosen();
+            edit(1147)->setText("68000");
+            edit(1148)->setText("5");
+            view_->OnPanelSide(COND_ENHANCED_STOP, PanelSide::Sell);
+        }
+        for (const Click &click : clicks) {
+            if (click.bySpace) {
+                click.button->setFocus();
+                QTest::keyClick(click.button, Qt::Key_Space);
+            } else {
+                QTest::mouseClick(click.button, Qt::LeftButton);
+            }
+            EXPECT_EQ(open->isChecked(), click.openFlag == 1);
+            EXPECT_EQ(close->isChecked(), click.openFlag == 0);
+            sent_.clear();
+            edit(1068)->setText("1");
+            view_->OnSellClicked();
+            ASSERT_EQ(sent_.size(), 1u);
+            EXPECT_EQ(sent_[0].openClose, click.openFlag);
+        }
+    }
+}
+
 // Each spin steps its own edit as the user sees it, stays within its bound and, for the Enhanced
 // Stop and OCO panels, moves the price that stop ± chase gives.
 TEST_F(OrderViewTest, SpinsStepTheirEditsWithinTheirBounds) {
