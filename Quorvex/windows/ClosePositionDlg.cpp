@@ -7,6 +7,7 @@
 
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/windows/OrderChecks.h"
+#include "Quorvex/windows/WindowTitle.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/DialogBuilder.h"
@@ -152,6 +153,12 @@ void CClosePositionDlg::OnSide(int side) {
     const auto quantity = typedQuantity(this);
     if (!PassesCheck(this, quantity && QuantityInRange(*quantity) ? 0u : uint32_t{IDS_BAD_QUANTITY}))
         return;
+    // A close never turns into an opening on the other side: it is capped by what is held.
+    const uint32_t held = HeldToClose(m_store, m_values.productCode, side);
+    if (*quantity > held) {
+        platform::ui::messageBox(this, CurrentMessageText(kOverCloseText) + u' ' + QString::number(held));
+        return;
+    }
     m_values.price = *price;
     m_values.quantity = *quantity;
     const tagORDERREQUEST request = FillClosePositionRecord(m_values, CurrentOrderIdentity(m_store), side);

@@ -20,6 +20,9 @@ struct ClosePositionValues {
     int32_t closeByBuy = 0; // 1: a short position closed by buying
 };
 
+// Message-table text refusing a close larger than the position; the quantity held follows it.
+inline constexpr uint32_t kOverCloseText = 12482;
+
 // The request a close-position order sends: no condition beyond "L", open flag 0, active.
 tagORDERREQUEST FillClosePositionRecord(const ClosePositionValues &values, const OrderIdentity &identity, int side);
 

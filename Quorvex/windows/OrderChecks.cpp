@@ -1,5 +1,6 @@
 #include "Quorvex/windows/OrderChecks.h"
 
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 
@@ -56,6 +57,15 @@ std::vector<uint32_t> OrderLimitQuestions(const tagGENERALSETTINGS &settings, ui
 
 bool QuantityInRange(uint64_t quantity) {
     return quantity >= 1 && quantity <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+}
+
+uint32_t HeldToClose(const CTradingDataStore &store, std::u16string_view code, int side) {
+    const uint32_t closedSide = side == 1 ? 0u : 1u; // a buy closes the short record
+    std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
+    for (const auto &position : store.positions)
+        if (position->side == closedSide && std::u16string_view(position->code) == code)
+            return position->netQty == 0 ? 0u : static_cast<uint32_t>(std::abs(int64_t{position->netQty}));
+    return 0;
 }
 
 bool PassesCheck(QWidget *parent, uint32_t stringId) {

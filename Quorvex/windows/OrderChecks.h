@@ -52,6 +52,9 @@ std::vector<uint32_t> OrderLimitQuestions(const tagGENERALSETTINGS &settings, ui
                                           double last);
 // A quantity an order may carry: 1 to 2^31 - 1.
 bool QuantityInRange(uint64_t quantity);
+// What a closing order on `side` (1 buy, 0 sell) may close of a product: the net quantity of the
+// position it closes (a sell closes the long record, a buy the short one); 0 when none is held.
+uint32_t HeldToClose(const CTradingDataStore &store, std::u16string_view code, int side);
 
 // Shows the refusal of `stringId` (when not 0) in an OK box; true when there is none.
 bool PassesCheck(QWidget *parent, uint32_t stringId);

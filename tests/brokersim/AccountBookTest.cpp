@@ -128,3 +128,27 @@ TEST(AccountBook, RejectsWhatItCannotAccept) {
     }
     EXPECT_TRUE(f.book.orders().empty());
 }
+
+// A closing order may close what the position holds, less what working closing orders on that
+// side already claim; a modification does not count the order it replaces.
+TEST(AccountBook, RefusesAClosingOrderLargerThanThePosition) {
+    Fixture f;
+    f.book.addPreviousPosition("CU2503", true, 2, 68400);
+    auto closing = [&](uint32_t qty, double price, std::string replaces = {}) {
+        NewOrder o = f.order(false, price, qty);
+        o.open = false;
+        o.replacesOrderNo = std::move(replaces);
+        return f.book.place(o, f.market, 20250102, 93000);
+    };
+    const double above = f.market.market(0).asks[0].price + 500; // rests
+    auto over = closing(3, above);
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_EQ(over[0].kind, OrderEventKind::Rejected);
+    EXPECT_EQ(over[0].error, kErrorOverClose);
+    auto resting = closing(2, above);
+    ASSERT_EQ(resting[0].kind, OrderEventKind::Received);
+    EXPECT_EQ(closing(1, above)[0].error, kErrorOverClose) << "the working close claims both lots";
+    auto modified = closing(2, above + 10, resting[0].order.orderNo);
+    EXPECT_EQ(modified.back().kind, OrderEventKind::Received);
+    EXPECT_EQ(f.book.orders().size(), 1u);
+}

@@ -12,6 +12,7 @@
 #include "Quorvex/windows/AddOrderConfirmDlg.h"
 #include "Quorvex/windows/ClosePositionDlg.h"
 #include "Quorvex/windows/HitJoinSelectDlg.h"
+#include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
@@ -27,6 +28,7 @@ public:
         grantOrderAccess();
         store_.AddProduct(u"SR2505");
         store_.SetProductState(u"SR2505", 3);
+        hold(4); // long: a sell closes it
         dialog_.m_values = {u"SR2505", 5100.0, 2, 0};
         dialog_.OnInitDialog();
     }
@@ -38,6 +40,12 @@ public:
         store_.orderRightCount = 1;
     }
     QLineEdit *edit(uint32_t id) { return control<QLineEdit>(&dialog_, id); }
+    // An opening buy of SR2505 booked into the positions.
+    void hold(uint32_t quantity) {
+        tagTRADERECORD trade{};
+        platform::copyField(trade.code, u"SR2505");
+        store_.UpdatePosition(1, trade, quantity, 0, 5000.0);
+    }
 
     CTradingDataStore store_;
     RecordingMessageBoxes boxes_;
@@ -127,6 +135,34 @@ TEST_F(ClosePositionTest, SendsTheTypedOrderAndEnds) {
     EXPECT_EQ(sent_[1].openClose, 0u);
     EXPECT_STREQ(sent_[1].condition, "L");
     EXPECT_EQ(dialog_.result(), QDialog::Accepted);
+}
+
+// A close never exceeds the position it closes: the refusal names the quantity held, and a
+// buy, which would close a short position, finds none.
+TEST_F(ClosePositionTest, ClosesNoMoreThanIsHeld) {
+    struct Case {
+        int side;
+        const char *quantity;
+        const char *held; // empty: sent
+    };
+    const Case cases[] = {{0, "5", "4"}, {0, "4", ""}, {1, "1", "0"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + " on side " + std::to_string(c.side));
+        boxes_.shown.clear();
+        sent_.clear();
+        dialog_.m_values.closeByBuy = c.side;
+        dialog_.OnInitDialog();
+        edit(1116)->setText(c.quantity);
+        dialog_.OnSide(c.side);
+        if (*c.held == 0) {
+            EXPECT_EQ(sent_.size(), 1u);
+            EXPECT_TRUE(boxes_.shown.empty());
+        } else {
+            EXPECT_TRUE(sent_.empty());
+            ASSERT_EQ(boxes_.shown.size(), 1u);
+            EXPECT_EQ(boxes_.shown[0].text, CurrentMessageText(kOverCloseText) + " " + c.held);
+        }
+    }
 }
 
 TEST(HitJoinSelect, ShowsTheLevelAndTakesAClick) {

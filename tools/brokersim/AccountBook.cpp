@@ -85,6 +85,8 @@ std::vector<OrderEvent> AccountBook::place(const NewOrder &request, MarketSimula
         error = kErrorBadPrice;
     else if (!request.replacesOrderNo.empty() && !findOrder(request.replacesOrderNo))
         error = kErrorNoSuchOrder;
+    else if (!request.open && request.quantity > closable(request))
+        error = kErrorOverClose;
     if (error) {
         events.push_back({OrderEventKind::Rejected, order, {}, 0, error});
         return events;
@@ -292,6 +294,19 @@ void AccountBook::book(const BrokerTrade &trade) {
         it->soldAverage = average(it->soldToday, it->soldAverage, trade.quantity, trade.price);
         it->soldToday += trade.quantity;
     }
+}
+
+uint32_t AccountBook::closable(const NewOrder &order) const {
+    const bool closesLong = !order.buy;
+    int64_t left = 0;
+    for (const auto &p : positions_)
+        if (p.code == order.code && p.isLong == closesLong)
+            left += p.net();
+    for (const auto &o : orders_)
+        if (!o.open && o.code == order.code && o.buy == order.buy && o.orderNo != order.replacesOrderNo &&
+            o.id != order.replacesOrderNo)
+            left -= o.remaining();
+    return left > 0 ? uint32_t(left) : 0;
 }
 
 void AccountBook::removeFinished() {

@@ -102,6 +102,7 @@ enum BrokerError : uint16_t {
     kErrorBadPrice = 6,         // "报单字段错误"
     kErrorNoSuchOrder = 0x300B, // "找不到原单"
     kErrorNotEnoughCash = 36,   // "资金不足"
+    kErrorOverClose = 31,       // "平仓时没有足够的客户持仓"
 };
 
 class AccountBook {
@@ -126,6 +127,9 @@ public:
 
 private:
     BrokerOrder *findOrder(const std::string &orderNoOrId);
+    // What a closing order may still close: the position on the side it closes, less what the
+    // other working closing orders on that side claim (a replaced order claims nothing).
+    uint32_t closable(const NewOrder &order) const;
     bool conditionMet(const BrokerOrder &order, const MarketSimulator &market, uint32_t date, uint32_t time) const;
     void fill(BrokerOrder &order, MarketSimulator &market, uint32_t date, uint32_t time,
               std::vector<OrderEvent> &events);
