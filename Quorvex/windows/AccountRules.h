@@ -76,10 +76,19 @@ struct EnhancedStopText {
 EnhancedStopText DescribeEnhancedStop(int side, bool trailing, double stop, double chase, double step,
                                       std::optional<double> last, double price);
 
+// Order statuses as the store sets them, shown as strings 788 + status: 0 working, 1 inactive,
+// 2 waiting for its condition, 3 its condition met, 4 cancelled.
+inline constexpr uint32_t kOrderInactive = 1;
+inline constexpr uint32_t kLastOrderStatus = 4;
+inline constexpr uint32_t kOrderStatusTextBase = 788;
+// The string of an order's status; 0 (no text) for a status outside 0 to 4.
+inline constexpr uint32_t OrderStatusTextId(uint32_t status) {
+    return status <= kLastOrderStatus ? kOrderStatusTextBase + status : 0;
+}
+
 // The upper order page's buttons that follow the orders: Activate and Inactivate by the focus
 // row's order, Activate All and Inactivate All by whether any order is inactive (status 1) or
 // any is not. A focus row of 0 or less or past the list enables neither single button.
-inline constexpr uint32_t kOrderInactive = 1;
 struct OrderButtonStates {
     bool activate = false;
     bool inactivate = false;

@@ -59,13 +59,11 @@ enum SummaryString : uint32_t {
     IDS_SHORT = 757,
     IDS_CLOSE_POSITION = 782,
     IDS_VALID_TODAY = 787,
-    IDS_ORDER_STATUS_FIRST = 788, // statuses 0 to 4
 };
 constexpr int kWorkingOrderColumns = 14;
 constexpr int kOrderTradeColumns = 8;
 constexpr int kPositionColumns = 11;
 constexpr int kClearedTradeColumns = 12;
-constexpr uint32_t kLastOrderStatus = 4;
 
 QString qs(std::u16string_view text) {
     return QString::fromStdU16String(std::u16string(text));
@@ -132,7 +130,8 @@ const OrderCell kWorkingOrderCells[] = {
     [](const SummaryPageServices &, const tagORDERRECORD &) { return resString(IDS_VALID_TODAY); },
     [](const SummaryPageServices &s, const tagORDERRECORD &o) { return conditionCells(s, o).description; },
     [](const SummaryPageServices &, const tagORDERRECORD &o) {
-        return o.status <= kLastOrderStatus ? resString(IDS_ORDER_STATUS_FIRST + o.status) : QString();
+        const uint32_t text = OrderStatusTextId(o.status);
+        return text != 0 ? resString(text) : QString();
     },
     [](const SummaryPageServices &, const tagORDERRECORD &o) { return QString::number(o.traded); },
     [](const SummaryPageServices &, const tagORDERRECORD &o) { return field(o.initiator); },

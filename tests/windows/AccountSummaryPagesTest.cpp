@@ -161,6 +161,31 @@ TEST_F(SummaryPagesTest, ButtonsFollowTheFocusRowsOrder) {
     EXPECT_TRUE(enabled(&top, 1054));
 }
 
+// One mapping of the statuses: the text the status column shows and the buttons agree on which
+// status is inactive (1), for every status the store sets.
+TEST_F(SummaryPagesTest, StatusTextAndButtonsAgreeForEveryStatus) {
+    struct Case {
+        uint32_t status;
+        const char16_t *text; // in simplified Chinese
+        bool activate;
+    };
+    const Case cases[] = {
+        {0, u"排队中", false},     {1, u"已暂停", true},  {2, u"等待条件", false},
+        {3, u"条件已触发", false}, {4, u"已取消", false}, {5, u"", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        orders = {order(u"S1", c.status)};
+        CAccountSummaryPageView view(services());
+        CSummaryOrderTopDlg &top = *view.OrderPage()->Top();
+        EXPECT_EQ(top.Grid()->GetItemText(1, 7), QString::fromStdU16String(c.text));
+        top.Grid()->SetFocusCell(1, 0);
+        top.UpdateButtonStates();
+        EXPECT_EQ(enabled(&top, 1050), c.activate);
+        EXPECT_EQ(enabled(&top, 1051), !c.activate);
+    }
+}
+
 TEST_F(SummaryPagesTest, CommandsWalkACopyOfTheOrdersTheyActOn) {
     CAccountSummaryPageView view(services());
     CSummaryOrderTopDlg &top = *view.OrderPage()->Top();
