@@ -276,7 +276,7 @@ struct tagPRODUCTPARAM {
     uint32_t kept1[2];
     char16_t keptText[10];
     uint32_t kept2[2];
-    double kept3;
+    double priceStep; // the step prices move by (0: not given)
     uint32_t kept4;
     double kept5;
     double multiplier;

@@ -278,7 +278,7 @@ struct ReqexParamEntry {
     char keptText[12];
     uint32_t kept2[2];
     uint8_t reserved1[4];
-    double kept3;
+    double priceStep;
     uint32_t kept4;
     uint8_t reserved2[4];
     double kept5;
@@ -296,7 +296,7 @@ struct ReqexParamEntry {
 static_assert(sizeof(ReqexParamEntry) == 168);
 static_assert(offsetof(ReqexParamEntry, keptText) == 24);
 static_assert(offsetof(ReqexParamEntry, kept2) == 36);
-static_assert(offsetof(ReqexParamEntry, kept3) == 48);
+static_assert(offsetof(ReqexParamEntry, priceStep) == 48);
 static_assert(offsetof(ReqexParamEntry, kept4) == 56);
 static_assert(offsetof(ReqexParamEntry, kept5) == 64);
 static_assert(offsetof(ReqexParamEntry, multiplier) == 72);

@@ -82,6 +82,9 @@ public:
     int FindProduct(std::u16string_view code) const;
     std::u16string GetProductName(std::u16string_view code) const;
     double GetLastPrice(std::u16string_view code) const;
+    // The step the product's prices move by, from its first parameter record; 1.0 (whole price
+    // units) when the broker gives none.
+    double GetPriceStep(std::u16string_view code) const;
     uint32_t GetProductState(std::u16string_view code) const;
     void SetProductState(std::u16string_view code, uint32_t state);
     int FindValidProduct(std::u16string_view code, uint32_t &classA, uint32_t &classB, std::u16string &classText) const;

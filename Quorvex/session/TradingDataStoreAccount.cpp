@@ -292,7 +292,7 @@ int CTradingDataStore::ApplyReqexParams(const void *body, size_t size) {
             std::copy(std::begin(e.kept1), std::end(e.kept1), std::begin(m->kept1));
             copyField(m->keptText, gbkFieldText(e.keptText));
             std::copy(std::begin(e.kept2), std::end(e.kept2), std::begin(m->kept2));
-            m->kept3 = e.kept3;
+            m->priceStep = e.priceStep;
             m->kept4 = e.kept4;
             m->kept5 = e.kept5;
             m->multiplier = e.multiplier;

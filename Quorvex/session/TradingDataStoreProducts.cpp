@@ -7,6 +7,7 @@
 #include "platform/core/Utf16.h"
 
 #include <algorithm>
+#include <cmath>
 
 using platform::copyField;
 using platform::fieldView;
@@ -134,6 +135,12 @@ double CTradingDataStore::GetLastPrice(std::u16string_view code) const {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     const tagPRODUCTRECORD *p = findProductLocked(code);
     return p ? p->last : 0.0;
+}
+
+double CTradingDataStore::GetPriceStep(std::u16string_view code) const {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    const tagPRODUCTPARAM *m = findParamLocked(code);
+    return m && m->priceStep > 0.0 && std::isfinite(m->priceStep) ? m->priceStep : 1.0;
 }
 
 uint32_t CTradingDataStore::GetProductState(std::u16string_view code) const {

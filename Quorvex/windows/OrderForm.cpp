@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <tuple>
 
 #include "Quorvex/windows/OrderChecks.h"
 #include "platform/core/Gbk.h"
@@ -66,9 +67,10 @@ tagORDERCONDITION OrderConditionBlock(const OrderFormValues &form) {
         block.letter = 'B';
         block.flag = 1;
         block.number1 = sideNumber(form.bbSide);
-        block.amount1 = form.bbStopLoss;
-        block.amount2 = form.bbStopChase;
-        block.amount3 = form.bbTakeProfit;
+        // The broker takes the distances as prices.
+        block.amount1 = form.bbStopLoss * form.priceStep;
+        block.amount2 = form.bbStopChase * form.priceStep;
+        block.amount3 = form.bbTakeProfit * form.priceStep;
         return block;
     case COND_TIME_TO_SEND:
         block.letter = 'T';
@@ -78,6 +80,15 @@ tagORDERCONDITION OrderConditionBlock(const OrderFormValues &form) {
     default:
         return normalBlock(form);
     }
+}
+
+bool SendTimeHasPassed(const OrderFormValues &form, const CalendarDate &today, const ClockTime &now) {
+    if (form.conditionIndex != COND_TIME_TO_SEND)
+        return false;
+    const auto moment = [](const CalendarDate &d, const ClockTime &t) {
+        return std::tuple(d.year, d.month, d.day, t.hour, t.minute, t.second);
+    };
+    return moment(form.sendDate, form.sendTime) <= moment(today, now);
 }
 
 tagORDERREQUEST FillOrderRecord(const OrderFormValues &form, const OrderIdentity &identity, bool autoOpen) {

@@ -62,11 +62,12 @@ struct OrderFormValues {
     PanelSide ocoSide = PanelSide::None;
     double ocoStopPrice = 0.0;
     int32_t ocoChase = 0;
-    // Bull and bear (Buy is bull).
+    // Bull and bear (Buy is bull). The three distances count the product's price steps.
     PanelSide bbSide = PanelSide::None;
     int32_t bbTakeProfit = 1;
     int32_t bbStopLoss = 1;
     int32_t bbStopChase = 0;
+    double priceStep = 1.0; // of the form's product
     // Time to send.
     CalendarDate sendDate;
     ClockTime sendTime;
@@ -82,6 +83,11 @@ tagORDERREQUEST FillOrderRecord(const OrderFormValues &form, const OrderIdentity
 // The check of the chosen condition for a buy (side 1) or sell (0) at the product's last price:
 // 0 or the string that refuses the order (725-739).
 uint32_t ConditionRefusal(const OrderFormValues &form, int side, double last);
+
+// A Time to Send order whose date and time are not after `today` at `now` would go at once: it
+// is refused with message-table text kSendTimePassedText.
+bool SendTimeHasPassed(const OrderFormValues &form, const CalendarDate &today, const ClockTime &now);
+inline constexpr uint32_t kSendTimePassedText = 12483;
 
 // What the panel logic decides for each control it touches: shown and enabled.
 struct ControlState {

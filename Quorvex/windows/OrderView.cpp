@@ -351,6 +351,9 @@ void COrderView::InitOrderCombos() {
         time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     m_form.quantity = 1;
     m_form.openFlag = 1;
+    // Time to Send starts at the present moment.
+    m_form.sendDate = {now.date().year(), now.date().month(), now.date().day()};
+    m_form.sendTime = {now.time().hour(), now.time().minute(), now.time().second()};
     PushForm();
 }
 
@@ -361,6 +364,7 @@ bool COrderView::ReadForm(bool report) {
     QString text;
     if (const auto *code = control<QLineEdit>(this, IDC_CODE))
         m_form.productCodeText = code->text().toStdU16String();
+    m_form.priceStep = m_services.store->GetPriceStep(m_form.productCodeText);
     for (const DoubleField &field : kDoubleFields)
         dx.text(field.id, m_form.*field.value);
     int32_t quantity = static_cast<int32_t>(std::min<uint32_t>(m_form.quantity, INT32_MAX));
@@ -488,12 +492,14 @@ void COrderView::UpdateBullBearPrices(double last) {
             show(id, QString());
         return;
     }
+    // The distances count price steps, so the figures are prices the product can trade at.
     const double sign = bull ? 1.0 : -1.0;
+    const double step = m_services.store->GetPriceStep(m_form.productCodeText);
     if (auto *price = control<QLineEdit>(this, IDC_PRICE))
         price->setText(price2(last));
-    show(IDC_BB_PROFIT_PRICE, price2(last + sign * m_form.bbTakeProfit));
-    show(IDC_BB_LOSS_PRICE, price2(last - sign * m_form.bbStopLoss));
-    show(IDC_BB_CHASE_PRICE, price2(last - sign * (m_form.bbStopLoss + m_form.bbStopChase)));
+    show(IDC_BB_PROFIT_PRICE, price2(last + sign * m_form.bbTakeProfit * step));
+    show(IDC_BB_LOSS_PRICE, price2(last - sign * m_form.bbStopLoss * step));
+    show(IDC_BB_CHASE_PRICE, price2(last - sign * (m_form.bbStopLoss + m_form.bbStopChase) * step));
 }
 
 double COrderView::LastPriceOf(std::u16string_view code, bool &known) const {
@@ -523,10 +529,19 @@ int COrderView::ValidateOrderEntry(int side) {
         return 0;
     if (!PassesCheck(this, ConditionRefusal(m_form, side, last)))
         return 0;
-    if (!RunLimitQuestions(this, settings, m_form.quantity, m_form.price, last))
+    const QDateTime now = QDateTime::currentDateTime();
+    if (SendTimeHasPassed(m_form, {now.date().year(), now.date().month(), now.date().day()},
+                          {now.time().hour(), now.time().minute(), now.time().second()})) {
+        platform::ui::messageBox(this, CurrentMessageText(kSendTimePassedText));
         return 0;
-    return RunOrderConfirmation(this, settings, side, m_form.accountText, m_form.productCodeText, m_form.price,
-                                m_form.quantity)
+    }
+    // What the user confirms is what goes out: quotes arriving while the questions are open
+    // rewrite the Bull & Bear price edit, not the checked form.
+    m_checkedForm = m_form;
+    const OrderFormValues &form = m_checkedForm;
+    if (!RunLimitQuestions(this, settings, form.quantity, form.price, last))
+        return 0;
+    return RunOrderConfirmation(this, settings, side, form.accountText, form.productCodeText, form.price, form.quantity)
                ? 1
                : 0;
 }
@@ -541,9 +556,8 @@ int COrderView::FillOrderRecord(tagORDERREQUEST &request) {
 void COrderView::SendNewOrder(int side) {
     if (!ValidateOrderEntry(side))
         return;
-    tagORDERREQUEST request{};
-    if (!FillOrderRecord(request))
-        return;
+    tagORDERREQUEST request = ::FillOrderRecord(m_checkedForm, CurrentOrderIdentity(*m_services.store),
+                                                m_services.store->HasRight(u"Auto Open") != 0);
     request.side = static_cast<uint32_t>(side);
     if (m_services.sendOrder)
         m_services.sendOrder(request); // a request that cannot be sent shows as a lost connection

@@ -62,6 +62,8 @@ public:
     void OnConditionChosen();
 
     OrderFormValues m_form;
+    // The form as the last ValidateOrderEntry checked it: what SendNewOrder sends.
+    OrderFormValues m_checkedForm;
     std::u16string m_formProductCode; // what SetProductCode last put into the form (tag 200)
     int32_t m_orderLoaded = 0;
     tagORDERRECORD m_loadedOrder{};

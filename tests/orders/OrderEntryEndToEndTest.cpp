@@ -209,8 +209,8 @@ TEST_F(OrderEntryEndToEnd, ConditionalOrdersWaitUntilThePriceOrTheTimeReachesThe
          [&] {
              choose(1074, COND_BULL_BEAR);
              press(1137);
-             type(1166, "300");
-             type(1167, "300");
+             type(1166, "30"); // 30 steps of 10: 300 above the price
+             type(1167, "30");
              send(base + 100);
          }},
         {"a bull order waits", [&] { return waiting(base + 100); },

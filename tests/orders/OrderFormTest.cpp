@@ -82,6 +82,12 @@ TEST(OrderForm, RequestBytesOfEveryCondition) {
              f.bbStopChase = 1, f.openFlag = 0;
          },
          false, "B(2,4,2,1,Y)", 1, 0, 1},
+        {"bull and bear distances in price steps of 10",
+         [](OrderFormValues &f) {
+             f.conditionIndex = COND_BULL_BEAR, f.bbSide = PanelSide::Buy, f.bbTakeProfit = 4, f.bbStopLoss = 2,
+             f.bbStopChase = 1, f.priceStep = 10;
+         },
+         false, "B(1,40,20,10,Y)", 1, 0, 1},
         {"time to send",
          [](OrderFormValues &f) {
              f.conditionIndex = COND_TIME_TO_SEND, f.sendDate = {2026, 12, 18}, f.sendTime = {9, 30, 5};
@@ -105,6 +111,33 @@ TEST(OrderForm, RequestBytesOfEveryCondition) {
         expected.u32(292, c.active);
         expected.text(300, c.condition);
         EXPECT_EQ(bytesOf(FillOrderRecord(form, kIdentity, c.autoOpen)), expected.bytes);
+    }
+}
+
+// A Time to Send order is refused when its moment is not after the present one.
+TEST(OrderForm, SendTimeMustLieAhead) {
+    const CalendarDate today{2026, 12, 18};
+    const ClockTime now{9, 30, 5};
+    struct Case {
+        CalendarDate date;
+        ClockTime time;
+        int32_t condition;
+        bool passed;
+    };
+    const Case cases[] = {
+        {{1970, 1, 1}, {0, 0, 0}, COND_TIME_TO_SEND, true},    {{2026, 12, 18}, {9, 30, 5}, COND_TIME_TO_SEND, true},
+        {{2026, 12, 18}, {9, 30, 4}, COND_TIME_TO_SEND, true}, {{2026, 12, 18}, {9, 30, 6}, COND_TIME_TO_SEND, false},
+        {{2026, 12, 19}, {0, 0, 0}, COND_TIME_TO_SEND, false}, {{2026, 12, 17}, {23, 59, 59}, COND_TIME_TO_SEND, true},
+        {{1970, 1, 1}, {0, 0, 0}, COND_NORMAL, false},
+    };
+    for (const Case &c : cases) {
+        OrderFormValues form;
+        form.conditionIndex = c.condition;
+        form.sendDate = c.date;
+        form.sendTime = c.time;
+        EXPECT_EQ(SendTimeHasPassed(form, today, now), c.passed)
+            << c.date.year << "-" << c.date.month << "-" << c.date.day << " " << c.time.hour << ":" << c.time.minute
+            << ":" << c.time.second << " condition " << c.condition;
     }
 }
 

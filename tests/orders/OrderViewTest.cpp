@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -16,6 +17,7 @@
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/windows/AddOrderConfirmDlg.h"
 #include "Quorvex/windows/OrderView.h"
+#include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
@@ -245,6 +247,26 @@ TEST_F(OrderViewTest, EnhancedStopSideSetsThePrice) {
     QTest::keyClick(edit(1066), Qt::Key_Escape);
     EXPECT_FALSE(control<QRadioButton>(view_.get(), 1143)->isChecked()) << "Escape gives both buttons back";
     EXPECT_TRUE(platform::ui::findControl(view_.get(), 1042)->isVisible());
+}
+
+// Time to Send starts at the present moment; a moment already past is refused with a message.
+TEST_F(OrderViewTest, TimeToSendStartsNowAndRefusesThePast) {
+    auto *list = control<QComboBox>(view_.get(), 1074);
+    list->setCurrentIndex(list->findData(int(COND_TIME_TO_SEND)));
+    view_->OnConditionChosen();
+    auto *date = control<QDateTimeEdit>(view_.get(), 1135);
+    auto *time = control<QDateTimeEdit>(view_.get(), 1136);
+    ASSERT_TRUE(date && time);
+    EXPECT_EQ(date->date(), QDate::currentDate());
+    EXPECT_LE(std::abs(time->time().secsTo(QTime::currentTime())), 60);
+    date->setDate(QDate::currentDate().addDays(-1));
+    edit(1068)->setText("1");
+    view_->OnBuyClicked();
+    EXPECT_EQ(shown(), CurrentMessageText(kSendTimePassedText));
+    EXPECT_TRUE(sent_.empty());
+    date->setDate(QDate::currentDate().addDays(1));
+    view_->OnBuyClicked();
+    EXPECT_EQ(sent_.size(), 1u);
 }
 
 // The open and close buttons act as one radio group, by mouse and by Space, in the normal and the

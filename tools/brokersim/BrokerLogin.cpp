@@ -322,7 +322,7 @@ void Broker::onReqexParams(Request &r) {
         wire::put8(e.code, p.code);
         e.kept1[0] = p.lotSize;
         wire::put8(e.keptText, p.market);
-        e.kept3 = p.tick;
+        e.priceStep = p.tick;
         e.multiplier = p.multiplier;
         e.marginMode = p.marginMode;
         e.marginRate = p.marginRate;
