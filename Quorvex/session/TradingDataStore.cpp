@@ -149,7 +149,7 @@ void CTradingDataStore::clearAccountPartLocked() {
     orders.clear();
     orderIndex_.clear();
     trades.clear();
-    tradeNumbers_.clear();
+    bookedFills_.clear();
     tradesByTime_.clear();
     tradesByTimeDirty_ = true;
     summaryDirty_ = true;

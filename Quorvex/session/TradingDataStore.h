@@ -304,8 +304,9 @@ private:
     void applyTradeLocked(const tagORDERPUSH &push, store::Outbox &out);
     void applyOrderStatusLocked(const tagORDERPUSH &push, store::Outbox &out);
     int addTradeFromPushLocked(tagORDERPUSH &push, store::Outbox &out);
-    bool tradeBookedLocked(std::u16string_view tradeNumber) const;
-    void bookTradeLocked(std::unique_ptr<tagTRADERECORD> trade);
+    // A fill is known by its key (order, 177 text, quantity, price, date and time).
+    bool fillBookedLocked(std::u16string_view fillKey) const;
+    void bookTradeLocked(std::unique_ptr<tagTRADERECORD> trade, std::u16string_view fillKey);
     void fillOrderFromPush(tagORDERRECORD &order, const tagORDERPUSH &push) const;
     void accountTouchedLocked(store::Outbox &out);
 
@@ -357,7 +358,7 @@ private:
     uint32_t positionSummaryCapacity_ = 0;
     store::CodeMap<std::vector<tagPOSITIONRECORD *>> positionIndex_;
     store::CodeMap<tagPRODUCTPARAM *> paramIndex_;
-    store::CodeMap<char> tradeNumbers_; // trade numbers already booked
+    store::CodeMap<char> bookedFills_; // keys of the fills already booked
     // The summary depends on positions and trades only; it is rebuilt when they change.
     bool summaryDirty_ = true;
     std::vector<tagPOSITIONSUMMARYROW> summaryBuilt_;

@@ -1,7 +1,7 @@
 // Working orders and the day's trades: the order pushes 3, 4, 21 and 13 to 16, the order list
 // loaded at login and at an account switch, the pushes held while it loads, and the page sorts.
-// Quantities never wrap: every reduction stops at 0. A trade is booked once, known by its own
-// trade number, however often it reaches the store (push, held push, order list).
+// Quantities never wrap: every reduction stops at 0. Every fill is booked; only an exact repeat
+// of one already booked (a push received twice, or a fill the order list carries too) is not.
 #include "Quorvex/session/TradingDataStore.h"
 
 #include "Quorvex/session/StoreSort.h"
@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 
 using platform::copyField;
 using platform::fieldView;
@@ -40,6 +42,29 @@ std::u16string dateAndTime(std::u16string date, const std::u16string &time) {
     date += u' ';
     date += time;
     return date;
+}
+
+// What makes a fill the same fill: its order, the text a trade push carries at 177, its
+// quantity, price, date and time. A broker may repeat the order's own number at 177 for each
+// partial fill, so that text alone does not tell two fills apart. The order list's trade entries
+// carry no order id: the order number stands for the order on both paths.
+std::u16string fillKey(std::u16string_view orderNo, std::u16string_view tradeNumber, uint32_t quantity, double price,
+                       std::u16string_view date, std::u16string_view time) {
+    char numbers[48];
+    std::snprintf(numbers, sizeof numbers, "|%u|%.17g|", quantity, price);
+    std::u16string key(orderNo);
+    key += u'|';
+    key += tradeNumber;
+    key.append(numbers, numbers + std::strlen(numbers));
+    key += date;
+    key += u' ';
+    key += time;
+    return key;
+}
+
+std::u16string fillKey(const tagORDERPUSH &t) {
+    return fillKey(gbkFieldText(t.orderNo), gbkFieldText(t.tradeExtOrderNo), t.quantity, t.price, gbkFieldText(t.date),
+                   gbkFieldText(t.time));
 }
 
 bool readPush(const void *body, size_t size, tagORDERPUSH &push) {
@@ -218,7 +243,8 @@ int CTradingDataStore::addTradeFromPushLocked(tagORDERPUSH &p, store::Outbox &) 
             continue;
         p.quantity = reduced(p.quantity, u.quantity);
         const std::u16string tradeNumber = gbkFieldText(u.tradeExtOrderNo);
-        if (!tradeBookedLocked(tradeNumber)) {
+        const std::u16string key = fillKey(u);
+        if (!fillBookedLocked(key)) {
             auto t = std::make_unique<tagTRADERECORD>();
             *t = {};
             copyField(t->code, gbkFieldText(p.code));
@@ -235,7 +261,7 @@ int CTradingDataStore::addTradeFromPushLocked(tagORDERPUSH &p, store::Outbox &) 
             const uint32_t buy = p.side != 0 ? u.quantity : 0, sell = p.side != 0 ? 0 : u.quantity;
             const uint32_t openFlag = u.openFlag;
             const double price = u.price;
-            bookTradeLocked(std::move(t));
+            bookTradeLocked(std::move(t), key);
             updatePositionLocked(openFlag, code, buy, sell, price);
             rebuildOpenCostLocked(code);
         }
@@ -248,8 +274,9 @@ void CTradingDataStore::applyTradeLocked(const tagORDERPUSH &t, store::Outbox &o
     orderFiguresDirty_ = true;
     out.call(noticeCall(t, store::TRADE_NOTICE_TRADE));
     const std::u16string tradeNumber = gbkFieldText(t.tradeExtOrderNo);
-    if (tradeBookedLocked(tradeNumber))
-        return; // already booked (a duplicate push, or the order list carried it)
+    const std::u16string key = fillKey(t);
+    if (fillBookedLocked(key))
+        return; // this very fill again (a push received twice, or the order list carried it)
     tagORDERRECORD *order = findOrderLocked(fieldView8(t.orderId));
     if (!order) {
         unmatchedTrades.push_back(std::make_unique<tagORDERPUSH>(t));
@@ -275,7 +302,7 @@ void CTradingDataStore::applyTradeLocked(const tagORDERPUSH &t, store::Outbox &o
     copyField(trade->timeText, dateAndTime(gbkFieldText(t.date), gbkFieldText(t.time)));
     trade->openFlag = t.openFlag;
     const std::u16string code(fieldView(order->code));
-    bookTradeLocked(std::move(trade));
+    bookTradeLocked(std::move(trade), key);
     updatePositionLocked(t.openFlag, code, buy ? t.quantity : 0, buy ? 0 : t.quantity, t.price);
     rebuildOpenCostLocked(code);
     addProductLocked(code, out);
@@ -398,7 +425,9 @@ int CTradingDataStore::ApplyOrderParts(const void *list, size_t size) {
                     setPreviousDayLocked(code, e.quantity, e.price, e.side == '0');
             for (const auto &e : g.trades) {
                 const std::u16string tradeNumber = gbkFieldText(e.tradeNo);
-                if (tradeBookedLocked(tradeNumber))
+                const std::u16string key = fillKey(gbkFieldText(e.orderNo), tradeNumber, e.quantity, e.tradePrice,
+                                                   gbkFieldText(e.date), gbkFieldText(e.time));
+                if (fillBookedLocked(key))
                     continue; // booked from a push during the load
                 auto t = std::make_unique<tagTRADERECORD>();
                 *t = {};
@@ -415,7 +444,7 @@ int CTradingDataStore::ApplyOrderParts(const void *list, size_t size) {
                 platform::copyField8(t->orderNo, fieldView8(e.orderNo));
                 t->openFlag = e.openMark == '0' ? 1 : 0;
                 const uint32_t openFlag = t->openFlag;
-                bookTradeLocked(std::move(t));
+                bookTradeLocked(std::move(t), key);
                 updatePositionLocked(openFlag, code, buy ? e.quantity : 0, buy ? 0 : e.quantity, e.tradePrice);
                 rebuildOpenCostLocked(code);
             }
@@ -476,14 +505,12 @@ void CTradingDataStore::removeOrderLocked(const tagORDERRECORD *order) {
     orders.erase(it);
 }
 
-bool CTradingDataStore::tradeBookedLocked(std::u16string_view tradeNumber) const {
-    return !tradeNumber.empty() && tradeNumbers_.find(tradeNumber) != tradeNumbers_.end();
+bool CTradingDataStore::fillBookedLocked(std::u16string_view key) const {
+    return bookedFills_.find(key) != bookedFills_.end();
 }
 
-void CTradingDataStore::bookTradeLocked(std::unique_ptr<tagTRADERECORD> trade) {
-    const std::u16string_view number = fieldView(trade->extOrderNo);
-    if (!number.empty())
-        tradeNumbers_.emplace(std::u16string(number), 1);
+void CTradingDataStore::bookTradeLocked(std::unique_ptr<tagTRADERECORD> trade, std::u16string_view fillKey) {
+    bookedFills_.emplace(std::u16string(fillKey), 1);
     const tagTRADERECORD *booked = trade.get();
     trades.push_back(std::move(trade));
     summaryTakesTradeLocked(booked);

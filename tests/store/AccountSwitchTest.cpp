@@ -43,10 +43,12 @@ TEST_F(AccountSwitch, LoaderRunsWhileGuiPushesArrive) {
     y.guidLast = 0x0B;
     y.quantity = 4;
     y.traded = 1;
-    ListTrade fill;
+    ListTrade fill; // the fill pushed below, as the order list carries it
+    fill.orderNo = "ORD1";
     fill.tradeNo = "TY1";
     fill.quantity = 1;
     fill.price = 10;
+    fill.time = "09:30:00";
     fill.open = '0';
     const auto list = orderList({}, {ListGroupSpec{"IF01", {y}, {}, {fill}}});
     h.session.onGetOrders = [&] {
@@ -68,6 +70,7 @@ TEST_F(AccountSwitch, LoaderRunsWhileGuiPushesArrive) {
     Push yFill;
     yFill.id = guidText(0x0B);
     yFill.quantity = 1;
+    yFill.price = 10;
     yFill.tradeNo = "TY1"; // the list carries this fill too
     pushFromGui(4, yFill);
     EXPECT_EQ(s.SwitchToAccount(u"C2"), 0);

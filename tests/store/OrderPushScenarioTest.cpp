@@ -126,12 +126,45 @@ TEST_F(OrderPushes, OverFillRemovesTheOrderInsteadOfWrapping) {
     EXPECT_EQ(s.trades[0]->sellQty, 5);
 }
 
-TEST_F(OrderPushes, DuplicateTradePushIsBookedOnce) {
-    push(3, order(5));
-    push(4, trade(2, "T1"));
-    push(4, trade(2, "T1"));
-    EXPECT_EQ(s.trades.size(), 1u);
-    EXPECT_EQ(s.orders[0]->buyOutstanding, 3u);
+// Every fill is booked; only an exact repeat (same order, 177 text, quantity, price, date and
+// time) is a push received twice. A broker may repeat the order's number at 177 for each fill.
+TEST_F(OrderPushes, EveryFillIsBookedAndOnlyAnExactRepeatIsNot) {
+    struct Case {
+        const char *name;
+        Push second;
+        size_t trades;
+        uint32_t outstanding;
+    };
+    const Push first = trade(1, "ORD1");
+    auto changed = [&](auto change) {
+        Push p = first;
+        change(p);
+        return p;
+    };
+    const Case cases[] = {
+        {"the same push twice", first, 1, 4},
+        {"a second fill a second later", changed([](Push &p) { p.time = "10:00:01"; }), 2, 3},
+        {"a second fill of another quantity", changed([](Push &p) { p.quantity = 2; }), 2, 2},
+        {"a second fill at another price", changed([](Push &p) { p.price = 3002; }), 2, 3},
+        {"a second fill on another day", changed([](Push &p) { p.date = "20261218"; }), 2, 3},
+        {"a fill of another order", changed([](Push &p) { p.orderNo = "ORD2"; }), 2, 3},
+        {"a fill with its own number", changed([](Push &p) { p.tradeNo = "T2"; }), 2, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness fresh;
+        CTradingDataStore &store = fresh.store;
+        const auto received = orderPush(order(5));
+        store.ApplyOrderReceived(received.data(), received.size());
+        for (const Push &fill : {first, c.second}) {
+            const auto body = orderPush(fill);
+            store.ApplyTrade(body.data(), body.size());
+        }
+        EXPECT_EQ(store.trades.size(), c.trades);
+        ASSERT_EQ(store.orders.size(), 1u);
+        EXPECT_EQ(store.orders[0]->buyOutstanding, c.outstanding);
+        EXPECT_EQ(store.positions.at(0)->dayBuyQty, static_cast<int32_t>(5 - c.outstanding));
+    }
 }
 
 TEST_F(OrderPushes, StatusPushTakesQuantityOffAndNeverWraps) {
@@ -177,10 +210,12 @@ TEST_F(OrderPushes, PushDuringTheLoginLoadDoesNotDuplicate) {
     lo.quantity = 5;
     lo.traded = 2;
     lo.price = 3000;
-    ListTrade lt;
+    ListTrade lt; // the same fill as the push
+    lt.orderNo = fill.orderNo;
     lt.tradeNo = "T7";
     lt.quantity = 2;
     lt.price = 3001;
+    lt.time = fill.time;
     lt.open = '0';
     load(orderList({}, {ListGroupSpec{"IF01", {lo}, {}, {lt}}}));
     h.mainFrame.runPosted();
@@ -284,8 +319,7 @@ TEST_P(OrderStates, FollowTheStatePush) {
     }
     if (c.push == 14 || c.push == 15) {
         EXPECT_EQ(o.buyOutstanding, 9u);
-    }
-    else
+    } else
         EXPECT_EQ(o.buyOutstanding, 5u);
 }
 
