@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -313,6 +314,9 @@ private:
     // Positions.
     void updatePositionLocked(uint32_t openFlag, std::u16string_view code, uint32_t buyQty, uint32_t sellQty,
                               double price);
+    // What a closing trade may close on the record of `side` (1 long, 0 short): its net quantity
+    // on that side; nothing when the product has no records.
+    std::optional<uint32_t> closableLocked(std::u16string_view code, uint32_t side) const;
     void setPreviousDayLocked(std::u16string_view code, uint32_t quantity, double price, bool isLong);
     void appendPositionLocked(std::unique_ptr<tagPOSITIONRECORD> record);
     void rebuildOpenCostLocked(std::u16string_view code);

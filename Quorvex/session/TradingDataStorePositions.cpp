@@ -1,6 +1,12 @@
 // Positions: a long and a short record per product held, booked from trades and from the
 // previous day's entries of the order list; the first-in-first-out open cost; the rows of the
 // positions page; and the position summary table of the account window.
+//
+// A closing trade larger than what its record holds closes what is held and opens the rest on
+// the other side, as the broker must have booked it: a record never goes past flat, so a short
+// position is never shown as a negative long one. The average price of a record is that of the
+// lots still open (first in, first out), a price among the fills; the day's figures carry the
+// rest.
 #include "Quorvex/session/TradingDataStore.h"
 
 #include "Quorvex/session/StoreSort.h"
@@ -10,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <deque>
+#include <optional>
 
 using platform::copyField;
 using platform::fieldView;
@@ -55,8 +62,8 @@ struct Lot {
     double price;
 };
 
-// Takes `quantity` from the oldest lots first.
-void consume(std::deque<Lot> &lots, int64_t quantity) {
+// Takes `quantity` from the oldest lots first; what the lots do not hold opens the other side.
+void consume(std::deque<Lot> &lots, std::deque<Lot> &otherSide, int64_t quantity, double price) {
     while (quantity > 0 && !lots.empty()) {
         Lot &lot = lots.front();
         if (lot.quantity >= quantity) {
@@ -66,6 +73,8 @@ void consume(std::deque<Lot> &lots, int64_t quantity) {
         quantity -= lot.quantity;
         lots.pop_front();
     }
+    if (quantity > 0)
+        otherSide.push_back({quantity, price});
 }
 
 double costOf(const std::deque<Lot> &lots) {
@@ -73,6 +82,13 @@ double costOf(const std::deque<Lot> &lots) {
     for (const Lot &lot : lots)
         cost += static_cast<double>(lot.quantity) * lot.price;
     return cost;
+}
+
+int64_t quantityOf(const std::deque<Lot> &lots) {
+    int64_t quantity = 0;
+    for (const Lot &lot : lots)
+        quantity += lot.quantity;
+    return quantity;
 }
 
 uint32_t magnitude(int32_t q) {
@@ -94,6 +110,18 @@ void CTradingDataStore::UpdatePosition(uint32_t openFlag, const tagTRADERECORD &
 }
 
 void CTradingDataStore::updatePositionLocked(uint32_t o, std::u16string_view code, uint32_t b, uint32_t s, double p) {
+    if (o == 0 && (b == 0) != (s == 0)) {
+        // A closing buy closes the short record, a closing sell the long one.
+        const uint32_t q = b != 0 ? b : s;
+        const std::optional<uint32_t> held = closableLocked(code, b != 0 ? 0 : 1);
+        if (held && q > *held) {
+            const uint32_t rest = q - *held;
+            if (*held > 0)
+                updatePositionLocked(0, code, b != 0 ? *held : 0, s != 0 ? *held : 0, p);
+            updatePositionLocked(1, code, b != 0 ? rest : 0, s != 0 ? rest : 0, p);
+            return;
+        }
+    }
     const tagPRODUCTRECORD *product = findProductLocked(code);
     const double market = product ? product->last : 0.0;
     auto it = positionIndex_.find(code);
@@ -132,6 +160,19 @@ void CTradingDataStore::updatePositionLocked(uint32_t o, std::u16string_view cod
     settle(*record);
     appendPositionLocked(std::move(record));
     appendPositionLocked(emptyRecord(code, side == 1 ? 0 : 1));
+}
+
+std::optional<uint32_t> CTradingDataStore::closableLocked(std::u16string_view code, uint32_t side) const {
+    auto it = positionIndex_.find(code);
+    if (it == positionIndex_.end() || it->second.empty())
+        return std::nullopt; // no records: the closing trade changes nothing
+    uint32_t held = 0;
+    for (const tagPOSITIONRECORD *r : it->second)
+        if (r->side == side) {
+            const int64_t net = side == 1 ? int64_t{r->netQty} : -int64_t{r->netQty};
+            held = net > 0 ? static_cast<uint32_t>(std::min<int64_t>(net, UINT32_MAX)) : 0;
+        }
+    return held;
 }
 
 void CTradingDataStore::setPreviousDayLocked(std::u16string_view code, uint32_t quantity, double price, bool isLong) {
@@ -196,12 +237,17 @@ void CTradingDataStore::rebuildOpenCostLocked(std::u16string_view code) {
             if (t->sellQty != 0)
                 shortLots.push_back({t->sellQty, t->tradePrice});
         } else {
-            consume(longLots, t->sellQty);
-            consume(shortLots, t->buyQty);
+            consume(longLots, shortLots, t->sellQty, t->tradePrice);
+            consume(shortLots, longLots, t->buyQty, t->tradePrice);
         }
     }
-    for (tagPOSITIONRECORD *r : it->second)
-        r->openCost = costOf(r->side == 1 ? longLots : shortLots);
+    for (tagPOSITIONRECORD *r : it->second) {
+        const std::deque<Lot> &lots = r->side == 1 ? longLots : shortLots;
+        r->openCost = costOf(lots);
+        const int64_t open = quantityOf(lots);
+        if (open != 0 && open == std::abs(int64_t{r->netQty}))
+            r->avgPrice = r->openCost / static_cast<double>(open);
+    }
 }
 
 uint32_t CTradingDataStore::CountPositionRows() const {
@@ -322,6 +368,18 @@ void CTradingDataStore::addTradeToSummaryLocked(const tagTRADERECORD &t) {
     if (!row) {
         if (opening)
             addSummaryRowLocked(code, side, q, q, previousQuantityLocked(code, side));
+        return;
+    }
+    if (!opening && q > sumCapped(row->today, row->previous)) {
+        // Beyond what the row holds: that is closed, the rest opens the trade's own side.
+        const uint32_t held = row->today + row->previous;
+        row->total = sumCapped(row->total, held);
+        row->today = 0;
+        row->previous = 0;
+        tagTRADERECORD rest = t;
+        (side == 1 ? rest.buyQty : rest.sellQty) = static_cast<int32_t>(std::min<uint32_t>(q - held, INT32_MAX));
+        rest.openFlag = 1;
+        addTradeToSummaryLocked(rest);
         return;
     }
     row->total = sumCapped(row->total, q);

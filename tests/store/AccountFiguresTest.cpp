@@ -1,5 +1,5 @@
 // Positions, open cost, the position summary and the account recalculation, with the worked
-// figures: 470/190, 13/7, 6,000, maintenance 0.5, 85.0, 105 and the summary 7 -> (0, 6).
+// figures: 470/190, 13/7, 6,000, maintenance 0.5, 100.0, 105 and the summary 7 -> (0, 6).
 #include "OrderFixtures.h"
 
 #include <gtest/gtest.h>
@@ -146,13 +146,15 @@ TEST_F(AccountFigures, FirstOpeningBuyMakesBothRecords) {
     EXPECT_EQ(s.positions.size(), 2u);
 }
 
+// The average price is that of the lots still open: 2 of the previous day's at 100.0, not the
+// (500 - 330) / 2 = 85.0 below every fill that netting the day's sells would give.
 TEST_F(AccountFigures, ClosingSellOnAPreviousPositionGivesTheAveragePrice) {
     load({}, {"IF01", {}, {{100.0, 5, '0', 1}}, {trade('1', '1', 3, 110, "T1")}});
     const tagPOSITIONRECORD &r = record(1);
     EXPECT_EQ(r.daySellQty, -3);
     EXPECT_DOUBLE_EQ(r.daySellPrice, 110.0);
     EXPECT_EQ(r.netQty, 2);
-    EXPECT_DOUBLE_EQ(r.avgPrice, 85.0);
+    EXPECT_DOUBLE_EQ(r.avgPrice, 100.0);
 }
 
 TEST_F(AccountFigures, OpenCostIsFirstInFirstOut) {
