@@ -3,15 +3,19 @@
 // loaded order's modification.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
+#include "Quorvex/session/StoreWire.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/GeneralSettings.h"
 #include "Quorvex/shell/QuorvexApp.h"
@@ -267,6 +271,37 @@ TEST_F(OrderViewTest, TimeToSendStartsNowAndRefusesThePast) {
     date->setDate(QDate::currentDate().addDays(1));
     view_->OnBuyClicked();
     EXPECT_EQ(sent_.size(), 1u);
+}
+
+// Bull & Bear's three figures are prices on the product's step (10 for this CU2505), shown whole
+// inside the window.
+TEST_F(OrderViewTest, BullAndBearFiguresLieOnThePriceStepAndFit) {
+    std::vector<uint8_t> body(8 + sizeof(store::ReqexParamEntry), 0);
+    body[4] = 1; // one entry
+    store::ReqexParamEntry entry{};
+    std::strcpy(entry.code, "CU2505");
+    entry.multiplier = 5;
+    entry.priceStep = 10;
+    std::memcpy(body.data() + 8, &entry, sizeof entry);
+    ASSERT_EQ(store_.ApplyReqexParams(body.data(), body.size()), 1);
+    auto *list = control<QComboBox>(view_.get(), 1074);
+    list->setCurrentIndex(list->findData(int(COND_BULL_BEAR)));
+    view_->OnConditionChosen();
+    edit(1168)->setText("2");
+    view_->OnPanelSide(COND_BULL_BEAR, PanelSide::Buy); // reads the form
+    view_->UpdateBullBearPrices(68860);
+    const std::pair<uint32_t, const char *> figures[] = {{1191, "68870.00"}, {1192, "68850.00"}, {1193, "68830.00"}};
+    for (const auto &[id, text] : figures) {
+        auto *label = control<QLabel>(view_.get(), id);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_LE(label->sizeHint().width(), label->width()) << id << " shows its whole text";
+        EXPECT_LE(label->geometry().right(), view_->width()) << id << " stays inside the window";
+    }
+    edit(1068)->setText("1");
+    view_->OnBuyClicked();
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_STREQ(sent_[0].condition, "B(1,10,10,20,Y)");
 }
 
 // The open and close buttons act as one radio group, by mouse and by Space, in the normal and the
