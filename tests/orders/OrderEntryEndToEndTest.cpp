@@ -16,13 +16,16 @@
 #include <QPushButton>
 #include <mutex>
 
+#include "Quorvex/session/ErrorTable.h"
 #include "Quorvex/shell/LoginDlg.h"
 #include "Quorvex/shell/MainFrameIds.h"
+#include "Quorvex/shell/RequestOutcomeText.h"
 #include "Quorvex/windows/ClosePositionDlg.h"
 #include "Quorvex/windows/OrderForm.h"
 #include "Quorvex/windows/OrderFrm.h"
 #include "Quorvex/windows/OrderView.h"
 #include "Quorvex/windows/TradingWindows.h"
+#include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "tests/pushes/ProgramEndToEnd.h"
@@ -260,6 +263,127 @@ TEST_F(OrderEntryEndToEnd, ClosePositionDialogClosesADemoPosition) {
              EXPECT_EQ(dialog.result(), QDialog::Accepted);
          }},
         {"the position is closed", [&] { return netPosition(u"SR2505") == 0; }, nullptr},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+}
+
+namespace {
+
+// What the trades of a product booked so far carry: their open flags in booking order.
+std::vector<uint32_t> openFlagsOf(CTradingDataStore &s, std::u16string_view code) {
+    std::vector<uint32_t> flags;
+    for (const auto &t : s.trades)
+        if (std::u16string_view(t->code) == code)
+            flags.push_back(t->openFlag);
+    return flags;
+}
+
+class OrderEndings : public OrderEntryEndToEnd {
+protected:
+    // A box whose text holds `part` was shown.
+    bool boxWith(const QString &part) {
+        return std::any_of(boxes_.shown.begin(), boxes_.shown.end(),
+                           [&](const auto &b) { return b.text.contains(part); });
+    }
+    static QString errorText(uint32_t code) { return QString::fromStdU16String(FindErrorText(ERRORKIND_STATUS, code)); }
+    // The form's price and quantity, and a sell from the window's own button.
+    void sell(double price, const char *quantity) {
+        type(1067, QString::asprintf("%0.2f", price));
+        type(1068, quantity);
+        press(1043);
+    }
+    int32_t longRecordNet(std::u16string_view code) {
+        return withStore([&](CTradingDataStore &s) {
+            for (const auto &p : s.positions)
+                if (std::u16string_view(p->code) == code && p->side == 1)
+                    return p->netQty;
+            return 0;
+        });
+    }
+};
+
+} // namespace
+
+// The close button makes closing orders and the open button opening ones; a close larger than
+// the position is refused by the close-position dialog before sending (naming what is held) and,
+// sent from the order window, by the broker, whose refusal the user reads.
+TEST_F(OrderEndings, CloseButtonClosesAndOverClosesAreRefused) {
+    start(0);
+    double bid = 0;
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in long 2 CU2503",
+         [&] {
+             bid = quotePrice(u"CU2503", &tagPRODUCTRECORD::bid);
+             return loggedIn() && bid > 0 && longRecordNet(u"CU2503") == 2;
+         },
+         [&] { frame_->OnCommand(ID_ORDER_ENTRY); }},
+        {"the order window opens", [&] { return orderView() != nullptr; },
+         [&] {
+             enterProduct(u"CU2503");
+             press(1223);
+             sell(bid - 500, "1");
+         }},
+        {"the sell closes one lot", [&] { return longRecordNet(u"CU2503") == 1; },
+         [&] {
+             EXPECT_EQ(withStore([](CTradingDataStore &s) { return openFlagsOf(s, u"CU2503"); }),
+                       std::vector<uint32_t>{0});
+             CClosePositionDlg dialog(app_.m_store,
+                                      [this](const tagORDERREQUEST &r) { return app_.m_session.SendNewOrder(r); });
+             dialog.m_values = {u"CU2503", bid - 500, 5, 0};
+             dialog.OnInitDialog();
+             dialog.OnSide(0);
+             EXPECT_NE(dialog.result(), QDialog::Accepted);
+             EXPECT_TRUE(boxWith(CurrentMessageText(kOverCloseText) + " 1")) << "names the quantity held";
+             sell(bid - 500, "5"); // the close button is still checked
+         }},
+        {"the broker refuses the over-close and the user reads why", [&] { return boxWith(errorText(31)); },
+         [&] {
+             EXPECT_EQ(longRecordNet(u"CU2503"), 1);
+             EXPECT_EQ(control<QLineEdit>(orderView(), 1068)->text(), "5") << "the form stays as it was";
+             press(1222);
+             sell(bid - 500, "1");
+         }},
+        {"the open button makes an opening sell",
+         [&] { return withStore([](CTradingDataStore &s) { return openFlagsOf(s, u"CU2503"); }).size() == 2; },
+         [&] {
+             EXPECT_EQ(withStore([](CTradingDataStore &s) { return openFlagsOf(s, u"CU2503"); }),
+                       (std::vector<uint32_t>{0, 1}));
+             EXPECT_EQ(longRecordNet(u"CU2503"), 1);
+         }},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+}
+
+// An order the broker refuses tells the user why in the error table's words, and the window
+// keeps what was typed; an order that gets no answer ends with "no answer from the broker".
+TEST_F(OrderEndings, RefusedAndUnansweredOrdersEndVisibly) {
+    start(0);
+    const QString noAnswer = CurrentMessageText(kNoAnswerFromBrokerText);
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in", [&] { return loggedIn() && ask(u"CU2503") > 0; }, [&] { frame_->OnCommand(ID_ORDER_ENTRY); }},
+        {"the order window opens", [&] { return orderView() != nullptr; },
+         [&] {
+             enterProduct(u"CU2503");
+             type(1067, "68000.00");
+             type(1068, "1000000000");
+             press(1042);
+         }},
+        {"the refusal is shown with its reason", [&] { return boxWith(errorText(36)); },
+         [&] {
+             EXPECT_EQ(control<QLineEdit>(orderView(), 1068)->text(), "1000000000");
+             EXPECT_EQ(control<QLineEdit>(orderView(), 1067)->text(), "68000.00");
+             ASSERT_TRUE(broker_->setFault("stall-step", "0x8402"));
+             app_.m_session.SetRequestTimeout(1000); // the order's deadline, shortened
+             type(1068, "1");
+             press(1042);
+         }},
+        {"the unanswered order ends with its message", [&] { return boxWith(noAnswer); },
+         [&] {
+             EXPECT_TRUE(control<QAbstractButton>(orderView(), 1042)->isEnabled()) << "the window stays usable";
+             EXPECT_EQ(app_.m_session.AwaitedCount(), 0u);
+         }},
     };
     EXPECT_EQ(run(std::move(steps)), "");
 }
