@@ -29,19 +29,4 @@ void LoginStoreAdapter::BeginOrderLoad() {
     store_.BeginOrderLoad();
 }
 
-void LoginStoreAdapter::ResetChartSeries(std::u16string_view code) {
-    store::ResetChartSeries(store_, code);
-}
-
-void ResetChartSeries(CTradingDataStore &store, std::u16string_view code) {
-    std::lock_guard<std::recursive_mutex> guard(store.StoreLock());
-    for (const auto &series : store.chartSeries) {
-        if (platform::fieldView(series->code) != code)
-            continue;
-        series->tickCount = 0;
-        series->barCount = 0;
-        series->openBarStart = 0;
-    }
-}
-
 } // namespace store

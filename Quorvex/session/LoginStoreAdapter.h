@@ -16,13 +16,9 @@ public:
     std::vector<std::u16string> MarketNames() override;
     std::vector<std::u16string> ProductGroupNames() override;
     void BeginOrderLoad() override;
-    void ResetChartSeries(std::u16string_view code) override;
 
 private:
     CTradingDataStore &store_;
 };
-
-// Empties one product's chart series (ticks and bars); the buffers are kept for the new day.
-void ResetChartSeries(CTradingDataStore &store, std::u16string_view code);
 
 } // namespace store

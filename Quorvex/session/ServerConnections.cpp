@@ -56,13 +56,11 @@ void CTradeSession::DropConnection(Connection which) {
 int CTradeSession::ReconnectPriceServer() {
     if (ConnectPriceUSS() != 1)
         return 0;
-    session::ISessionStoreLogin *store = storeLogin_.load();
+    // The server answers a minute-data subscription with the whole day so far; the store keeps
+    // what it holds and appends only the ticks it lacks, so the charts' pumps carry on.
     int result = 1;
     for (const tagQUOTESUBSCRIPTION &entry : subscriptions_.entries()) {
         const std::u16string code(platform::fieldView(entry.code));
-        // The server answers a minute-data subscription with the whole day so far.
-        if (entry.kind == SUBSCRIBE_MINUTE && store)
-            store->ResetChartSeries(code);
         if (Subscribe(code, entry.kind) != 1)
             result = 0;
     }

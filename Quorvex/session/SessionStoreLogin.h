@@ -1,7 +1,6 @@
 // What the login and the price reconnection ask of the data store beyond the dispatcher's
 // appliers: the decompressor, the lists that drive the group and code steps, the hold on order
-// pushes while the order list loads, and emptying a product's chart series before its minute
-// data comes again. The session finds it on the store it is given (SetDataStore).
+// pushes while the order list loads. The session finds it on the store it is given (SetDataStore).
 #pragma once
 
 #include <string>
@@ -23,8 +22,6 @@ public:
     virtual std::vector<std::u16string> ProductGroupNames() = 0;
     // Order pushes are held from now until the order list has been applied.
     virtual void BeginOrderLoad() = 0;
-    // Empties the product's chart series (a minute-data subscription answers with the whole day).
-    virtual void ResetChartSeries(std::u16string_view code) = 0;
 };
 
 } // namespace session

@@ -151,6 +151,9 @@ struct tagCHARTSERIES {
     uint32_t barCount = 0;
     uint32_t barCapacity = 0;
     uint32_t openBarStart = 0; // first tick of the bar still being formed
+    // After a push of minute data that only repeated held ticks, the held index it stopped at: a
+    // day sent again in several pushes goes on from there. 0 after any other push.
+    uint32_t repeatedUpTo = 0;
 };
 
 // One working order.

@@ -51,6 +51,58 @@ tagSTOREBAR barFrom(const tagSTORETICK &t) {
     return tagSTOREBAR{t.date, t.time, t.price, t.price, t.price, t.price, t.volume};
 }
 
+uint64_t tickKey(const tagSTORETICK &t) {
+    return uint64_t{t.date} * 1000000 + t.time;
+}
+
+bool sameTick(const tagSTORETICK &a, const tagSTORETICK &b) {
+    return a.date == b.date && a.time == b.time && a.price == b.price && a.volume == b.volume;
+}
+
+// The length of the push's leading ticks that equal the held ticks from index `from` on, as far
+// as both go; 0 when any of them differs.
+size_t repeatedFrom(const tagSTORETICK *held, size_t heldCount, size_t from, const std::vector<tagSTORETICK> &pushed) {
+    const size_t length = std::min(pushed.size(), heldCount - from);
+    return std::equal(pushed.begin(), pushed.begin() + static_cast<std::ptrdiff_t>(length), held + from, sameTick)
+               ? length
+               : 0;
+}
+
+struct Repeat {
+    size_t count = 0;   // the push's leading ticks the series holds already
+    size_t heldEnd = 0; // the held index after the last of them
+};
+
+// Which of a push's leading ticks the series holds already. The broker answers every minute-data
+// subscription (a second chart of the product, a chart opened again, the price connection's
+// reconnection) with the day's ticks from the first one, in pushes of a few thousand: such a push
+// repeats held ticks, in their order, and a day sent in several pushes goes on where the last push
+// stopped. Anything else is new and kept whole, so two trades in one second, pushed one after the
+// other, are both kept: a push that begins in the last held second repeats it only when that
+// second opens the held day (the day so far within one second) or a repeat goes on there.
+Repeat ticksAlreadyHeld(const tagCHARTSERIES &series, const std::vector<tagSTORETICK> &pushed) {
+    const tagSTORETICK *held = series.ticks.get();
+    const size_t heldCount = series.tickCount;
+    if (heldCount == 0 || pushed.empty())
+        return {};
+    if (series.repeatedUpTo > 0 && series.repeatedUpTo < heldCount)
+        if (const size_t length = repeatedFrom(held, heldCount, series.repeatedUpTo, pushed))
+            return {length, series.repeatedUpTo + length};
+    const tagSTORETICK &last = held[heldCount - 1];
+    const uint64_t firstKey = tickKey(pushed.front());
+    if (firstKey > tickKey(last))
+        return {};
+    size_t from = heldCount; // the held ticks from the push's first second on
+    while (from > 0 && tickKey(held[from - 1]) >= firstKey)
+        --from;
+    if (firstKey == tickKey(last) && from > 0 && held[from - 1].date == last.date)
+        return {};
+    for (size_t at = from; at < heldCount && tickKey(held[at]) == firstKey; ++at)
+        if (const size_t length = repeatedFrom(held, heldCount, at, pushed))
+            return {length, at + length};
+    return {};
+}
+
 } // namespace
 
 void CTradingDataStore::ApplyMinuteData(std::u16string_view code, const void *data, size_t size, uint32_t n) {
@@ -64,10 +116,14 @@ void CTradingDataStore::ApplyMinuteData(std::u16string_view code, const void *da
         return;
     withLock([&](store::Outbox &) {
         tagCHARTSERIES *series = chartSeriesLocked(code);
-        if (!growTicks(*series, static_cast<uint64_t>(series->tickCount) + n))
+        const Repeat repeat = ticksAlreadyHeld(*series, ticks);
+        series->repeatedUpTo = repeat.count == ticks.size() ? static_cast<uint32_t>(repeat.heldEnd) : 0;
+        const auto added = static_cast<uint32_t>(ticks.size() - repeat.count);
+        if (added == 0 || !growTicks(*series, static_cast<uint64_t>(series->tickCount) + added))
             return;
-        std::copy(ticks.begin(), ticks.end(), series->ticks.get() + series->tickCount);
-        series->tickCount += n;
+        std::copy(ticks.begin() + static_cast<std::ptrdiff_t>(repeat.count), ticks.end(),
+                  series->ticks.get() + series->tickCount);
+        series->tickCount += added;
         rebuildBars(*series);
     });
 }

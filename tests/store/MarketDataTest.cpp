@@ -171,6 +171,66 @@ TEST_F(MarketData, MinuteBarsFromTwoPushesCountEachTickOnce) {
     EXPECT_EQ(series().bars[1].close, 9.0);
 }
 
+// Every minute-data subscription of a product is answered with the day from its first tick; the
+// series holds each tick once, and what is genuinely new is still appended.
+TEST_F(MarketData, RepeatedDayKeepsEachTickOnceAndNewTicksAreAppended) {
+    const Tick a{20261217, 93005, 10.0, 1}, b{20261217, 93040, 12.0, 2}, c{20261217, 93102, 11.0, 4},
+        c2{20261217, 93102, 11.5, 1}, d{20261217, 93130, 9.0, 5}, e{20261217, 93201, 9.5, 1};
+    struct Case {
+        const char *what;
+        std::vector<std::vector<Tick>> pushes;
+        std::vector<Tick> held;
+    };
+    const Case cases[] = {
+        {"the day again", {{a, b, c}, {a, b, c}}, {a, b, c}},
+        {"the day again with what traded since", {{a, b, c}, {a, b, c, d, e}}, {a, b, c, d, e}},
+        {"the day again in two pushes", {{a, b, c}, {a, b}, {c, d}}, {a, b, c, d}},
+        {"the day three times", {{a, b, c}, {a, b, c}, {a, b, c, d}}, {a, b, c, d}},
+        {"the day again in two pushes, the second from the last held second",
+         {{a, b, c, c2}, {a, b, c}, {c2, d}},
+         {a, b, c, c2, d}},
+        {"a held second ending the day again, its new trade kept", {{a, b, c}, {a, b, c, c2, d}}, {a, b, c, c2, d}},
+        {"a new trade in the last held second", {{a, b, c}, {c2}}, {a, b, c, c2}},
+        {"the same trade twice in one second, pushed apart", {{a, b, c}, {c}}, {a, b, c, c}},
+        {"the day so far in one second, again", {{c, c2}, {c, c2, d}}, {c, c2, d}},
+        {"an earlier tick that was never held is new", {{a, c}, {b}}, {a, c, b}},
+        {"new ticks", {{a, b}, {c, d}}, {a, b, c, d}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        Harness fresh;
+        for (const auto &ticks : test.pushes) {
+            auto data = minuteData(ticks);
+            fresh.store.ApplyMinuteData(u"IF01", data.data(), data.size(), static_cast<uint32_t>(ticks.size()));
+        }
+        const tagCHARTSERIES &held = *fresh.store.chartSeries.at(0);
+        ASSERT_EQ(held.tickCount, test.held.size());
+        for (size_t i = 0; i < test.held.size(); ++i) {
+            EXPECT_EQ(held.ticks[i].time, test.held[i].time) << i;
+            EXPECT_EQ(held.ticks[i].price, test.held[i].price) << i;
+            EXPECT_EQ(held.ticks[i].volume, test.held[i].volume) << i;
+        }
+    }
+}
+
+// The repeated day leaves the finished bars exactly as they were.
+TEST_F(MarketData, RepeatedDayLeavesTheBarsAsTheyWere) {
+    const std::vector<Tick> day = {
+        {20261217, 93005, 10.0, 1}, {20261217, 93040, 12.0, 2}, {20261217, 93102, 11.0, 4}, {20261217, 93201, 9.5, 1}};
+    push(day);
+    ASSERT_EQ(series().barCount, 2u);
+    const std::vector<tagSTOREBAR> before(series().bars.get(), series().bars.get() + 2);
+    push(day);
+    push(day);
+    ASSERT_EQ(series().barCount, 2u);
+    EXPECT_EQ(series().tickCount, 4u);
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(series().bars[i].time, before[i].time);
+        EXPECT_EQ(series().bars[i].volume, before[i].volume);
+        EXPECT_EQ(series().bars[i].close, before[i].close);
+    }
+}
+
 TEST_F(MarketData, ADifferentDaySameMinuteStartsANewBar) {
     push({{20261217, 93005, 10.0, 1}, {20261218, 93010, 12.0, 2}, {20261218, 93100, 1.0, 1}});
     ASSERT_EQ(series().barCount, 2u);

@@ -25,9 +25,13 @@
 #include "Quorvex/shell/WindowType.h"
 #include "Quorvex/windows/ChartFrm.h"
 #include "Quorvex/windows/ChartView.h"
+#include "Quorvex/windows/ConnectionStatusFrm.h"
+#include "Quorvex/windows/ConnectionStatusView.h"
+#include "Quorvex/windows/GridCtrl.h"
 #include "Quorvex/windows/ProductPickers.h"
 #include "Quorvex/windows/StockGrid.h"
 #include "Quorvex/windows/TradingWindows.h"
+#include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/Menus.h"
@@ -46,8 +50,10 @@ constexpr char16_t kCode[] = u"CU2503";
 class ChartWindowsEndToEnd : public script_test::ProgramEndToEnd {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(StartProgram("charts.ini", {}, {}, 200, TradingWindowStartHooks()));
+        ASSERT_NO_FATAL_FAILURE(StartProgram("charts.ini", {}, {}, MarketRate(), TradingWindowStartHooks()));
     }
+    // Market steps a second.
+    virtual uint32_t MarketRate() const { return 200; }
 
     CChartFrm *chart(uint32_t type) {
         CWindowManager &windows = app_.m_windowManager;
@@ -94,10 +100,85 @@ protected:
         return ticks[ticks.GetSize() - 1].time;
     }
     // The product button of a chart: the box comes up, a code is typed with the lock set or not.
-    void pressProductButton(uint32_t type) {
-        CChartFrm *frame = chart(type);
+    void pressProductButton(uint32_t type) { pressProductButton(chart(type)); }
+    void pressProductButton(CChartFrm *frame) {
         frame->View()->Pump().SetPollInterval(20ms);
         QTimer::singleShot(0, frame, [frame] { frame->OnHitCaptionButton(2, 1); });
+    }
+    // The open charts of one kind, in the order they opened.
+    std::vector<CChartFrm *> charts(uint32_t type) {
+        std::vector<CChartFrm *> found;
+        CWindowManager &windows = app_.m_windowManager;
+        for (uint32_t n = 0; n < windows.OpenWindowCount(); ++n)
+            if (windows.OpenWindow(n).type == type)
+                found.push_back(dynamic_cast<CChartFrm *>(windows.OpenWindow(n).frame));
+        return found;
+    }
+    // The store holds every tick and every minute of the product once: a day added again would
+    // run back in time.
+    bool storeHoldsEveryMinuteOnce() {
+        return withStore([](CTradingDataStore &s) {
+            for (const auto &series : s.chartSeries) {
+                if (platform::fieldView(series->code) != kCode)
+                    continue;
+                const auto key = [](uint32_t date, uint32_t time) { return uint64_t{date} * 1000000 + time; };
+                for (uint32_t i = 1; i < series->tickCount; ++i)
+                    if (key(series->ticks[i].date, series->ticks[i].time) <
+                        key(series->ticks[i - 1].date, series->ticks[i - 1].time))
+                        return false;
+                for (uint32_t i = 1; i < series->barCount; ++i)
+                    if (key(series->bars[i].date, series->bars[i].time / 100) <=
+                        key(series->bars[i - 1].date, series->bars[i - 1].time / 100))
+                        return false;
+                return series->barCount > 0;
+            }
+            return false;
+        });
+    }
+    // A chart shows the product's every minute once: the store's bars, in rising time.
+    bool showsEveryMinuteOnce(CChartFrm *frame) {
+        auto *view = frame ? dynamic_cast<CMinuteChartView *>(frame->View()) : nullptr;
+        if (!view || view->GetProductCode() != kCode)
+            return false;
+        const CKData &bars = view->Engine().GetStock().GetKData(KTYPE_MIN1);
+        for (int i = 1; i < bars.GetSize(); ++i)
+            if (bars[i].time <= bars[i - 1].time)
+                return false;
+        return bars.GetSize() > 0 && bars.GetSize() == storeBars();
+    }
+    bool everyChartShowsEveryMinuteOnce() {
+        if (!storeHoldsEveryMinuteOnce())
+            return false;
+        for (uint32_t type : {WT_GRAPH, WT_SIMPLEGRAPH})
+            for (CChartFrm *frame : charts(type))
+                if (!showsEveryMinuteOnce(frame))
+                    return false;
+        return true;
+    }
+    // The close of the newest finished minute the store holds (0 without one).
+    double lastStoredClose() {
+        return withStore([](CTradingDataStore &s) {
+            for (const auto &series : s.chartSeries)
+                if (platform::fieldView(series->code) == kCode && series->barCount > 0)
+                    return series->bars[series->barCount - 1].close;
+            return 0.0;
+        });
+    }
+    // A chart's newest bar closes at this price.
+    bool showsNewestClose(CChartFrm *frame, double close) {
+        auto *view = frame ? dynamic_cast<CMinuteChartView *>(frame->View()) : nullptr;
+        const CKData &bars = view->Engine().GetStock().GetKData(KTYPE_MIN1);
+        return bars.GetSize() > 0 && bars[bars.GetSize() - 1].close == static_cast<float>(close);
+    }
+    // A trade of the product one minute or more after the last, which closes the minute before.
+    void tradeInALaterMinute(double price) {
+        ASSERT_TRUE(broker_->setFault("advance-clock", "61"));
+        ASSERT_TRUE(broker_->setFault("last-price", "CU2503:" + std::to_string(price)));
+    }
+    static QString connectionText(uint32_t id) {
+        std::u16string text;
+        LoadCurrentMessageText(id, text);
+        return QString::fromStdU16String(text);
     }
     static CInputProductDlg *productBox() {
         return dynamic_cast<CInputProductDlg *>(QApplication::activeModalWidget());
@@ -257,6 +338,107 @@ TEST_F(ChartWindowsEndToEnd, ContextMenuParameterDialogRecordTabAndCopy) {
     };
     EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
     EXPECT_EQ(shownTechnique, 11);
+}
+
+// Every chart of a product subscribes to its minute data, and the broker answers each subscription
+// with the day from its first tick: a second chart of the product and a chart opened again leave
+// every minute once, in the store and in every chart.
+TEST_F(ChartWindowsEndToEnd, ASecondChartAndAChartOpenedAgainKeepEveryMinuteOnce) {
+    const auto giveProduct = [&](uint32_t type, size_t index) {
+        return Step{"a new chart opens", [this, type, index] { return charts(type).size() == index + 1; },
+                    [this, type, index] { pressProductButton(charts(type)[index]); }};
+    };
+    const Step typeCode{"its product box opens", [&] { return productBox() != nullptr; },
+                        [&] { typeProduct(QString::fromUtf16(kCode), false); }};
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in", [&] { return loggedIn(); }, [&] { command(ID_PRO_CHART); }},
+        giveProduct(WT_GRAPH, 0),
+        typeCode,
+        {"the professional chart shows the day's bars", [&] { return everyChartShowsEveryMinuteOnce(); },
+         [&] { command(ID_INTRADAY_CHART); }},
+        giveProduct(WT_SIMPLEGRAPH, 0),
+        typeCode,
+        {"the intraday chart shows the same minutes, each once",
+         [&] { return showsEveryMinuteOnce(charts(WT_SIMPLEGRAPH)[0]) && everyChartShowsEveryMinuteOnce(); },
+         [&] { command(ID_PRO_CHART); }},
+        giveProduct(WT_GRAPH, 1),
+        typeCode,
+        {"a second professional chart: still every minute once",
+         [&] { return showsEveryMinuteOnce(charts(WT_GRAPH)[1]) && everyChartShowsEveryMinuteOnce(); },
+         [&] { charts(WT_SIMPLEGRAPH)[0]->close(); }},
+        {"the intraday chart closes", [&] { return charts(WT_SIMPLEGRAPH).empty(); },
+         [&] { command(ID_INTRADAY_CHART); }},
+        giveProduct(WT_SIMPLEGRAPH, 0),
+        typeCode,
+        {"the intraday chart opened again: still every minute once",
+         [&] { return showsEveryMinuteOnce(charts(WT_SIMPLEGRAPH)[0]) && everyChartShowsEveryMinuteOnce(); }, nullptr},
+    };
+    EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
+}
+
+// The market trades only when the test says so, so that a minute closes at the test's price.
+class ChartsOnAQuietMarket : public ChartWindowsEndToEnd {
+protected:
+    uint32_t MarketRate() const override { return 0; }
+};
+
+// The price connection drops and is reconnected from the connection status window: the broker
+// answers the minute-data subscription with the whole day again, and the open charts carry on
+// with the market's new minutes, each minute once.
+TEST_F(ChartsOnAQuietMarket, ChartsFollowTheirProductAfterThePriceConnectionIsReconnected) {
+    CConnectionStatusFrm *status = nullptr;
+    double before = 0;
+    const auto priceRow = [&] { return status->View()->Grid()->GetItemText(2, 1); };
+    const auto chartsShowClose = [&](double close) {
+        return everyChartShowsEveryMinuteOnce() && lastStoredClose() == close &&
+               showsNewestClose(chart(WT_GRAPH), close) && showsNewestClose(chart(WT_SIMPLEGRAPH), close);
+    };
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in", [&] { return loggedIn(); }, [&] { command(ID_PRO_CHART); }},
+        {"the professional chart opens", [&] { return chart(WT_GRAPH) != nullptr; },
+         [&] { pressProductButton(WT_GRAPH); }},
+        {"its product box opens", [&] { return productBox() != nullptr; },
+         [&] { typeProduct(QString::fromUtf16(kCode), false); }},
+        {"the professional chart shows the day's bars", [&] { return everyChartShowsEveryMinuteOnce(); },
+         [&] { command(ID_INTRADAY_CHART); }},
+        {"the intraday chart opens", [&] { return chart(WT_SIMPLEGRAPH) != nullptr; },
+         [&] { pressProductButton(WT_SIMPLEGRAPH); }},
+        {"its product box opens", [&] { return productBox() != nullptr; },
+         [&] { typeProduct(QString::fromUtf16(kCode), false); }},
+        {"both charts show the day's bars",
+         [&] { return chart(WT_SIMPLEGRAPH)->View()->GetProductCode() == kCode && everyChartShowsEveryMinuteOnce(); },
+         [&] {
+             before = lastPrice(kCode);
+             command(ID_CONNECTION_STATUS);
+         }},
+        {"the status window opens", [&] { return !frames<CConnectionStatusFrm>().isEmpty(); },
+         [&] {
+             status = frames<CConnectionStatusFrm>().back();
+             // The next push on the price connection is its last.
+             ASSERT_TRUE(broker_->setFault("drop-after-pushes", "price:1"));
+             ASSERT_TRUE(broker_->setFault("last-price", "CU2503:" + std::to_string(before + 100)));
+         }},
+        {"the price connection is lost", [&] { return priceRow() == connectionText(6006); },
+         [&] {
+             ASSERT_TRUE(broker_->setFault("drop-after-pushes", ""));
+             // The market moves on while the price connection is down.
+             tradeInALaterMinute(before - 1000);
+             tradeInALaterMinute(before - 1500);
+             status->View()->Grid()->SetFocusCell(2, 0);
+             status->OnHitCaptionButton(2, 0);
+         }},
+        {"the price row reconnects",
+         [&] { return !CReconnectWorker::Program().Running() && priceRow() == connectionText(6005); }, nullptr},
+        {"the charts show the minutes traded while it was down", [&] { return chartsShowClose(before - 1000); },
+         [&] {
+             tradeInALaterMinute(before - 2000);
+             tradeInALaterMinute(before - 2500);
+         }},
+        {"and the minutes traded after it came back", [&] { return chartsShowClose(before - 2000); }, nullptr},
+    };
+    EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
 }
 
 } // namespace

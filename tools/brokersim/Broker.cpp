@@ -547,6 +547,8 @@ bool Broker::runAction(const std::string &key, const std::string &value, Outputs
         return broadcastTo(value.substr(0, colon), value.substr(colon + 1), out);
     } else if (key == "last-price" && colon != std::string::npos) {
         return tradeAt(value.substr(0, colon), value.substr(colon + 1), out);
+    } else if (key == "advance-clock") {
+        return advanceClock(value);
     } else if (key == "scroll-message") {
         wire::appendU32(body, 0);
         for (char16_t c : platform::fromUtf8(value))
@@ -584,6 +586,17 @@ bool Broker::tradeAt(const std::string &code, const std::string &priceText, Outp
     market_.tradeAt(i, price, time);
     feedProduct(i, out);
     settleMarket(i, out);
+    return true;
+}
+
+// The market's clock jumps forward by whole seconds (at most to the day's end), so that a test
+// sees a minute close without waiting for it.
+bool Broker::advanceClock(const std::string &secondsText) {
+    char *end = nullptr;
+    const unsigned long seconds = std::strtoul(secondsText.c_str(), &end, 10);
+    if (secondsText.empty() || secondsText[0] == '-' || *end || seconds > 86399)
+        return false;
+    startSeconds_ = uint32_t(std::min<uint64_t>(uint64_t{startSeconds_} + seconds, 86399));
     return true;
 }
 

@@ -197,6 +197,7 @@ private:
 
     uint64_t nowFileTime() const;
     void clockToSim(uint32_t &date, uint32_t &time) const;
+    bool advanceClock(const std::string &secondsText);
     void settleMarket(size_t product, Outputs &out);
 
     mutable std::mutex lock_;
