@@ -46,9 +46,10 @@ void CStockGraph::LayoutTabStrip() {
         m_pTabWnd->SetChartFont(tabStripFont());
         FillTabStrip();
     }
+    // Only a change of place repaints the strip: an update asked for during the chart's paint
+    // would paint the chart again, and so on while the chart is open.
     if (m_pTabWnd->geometry() != qRect(strip))
         m_pTabWnd->setGeometry(qRect(strip));
-    m_pTabWnd->update();
 }
 
 void CStockGraph::FillTabStrip() {

@@ -55,6 +55,8 @@ int CTabWnd::Create(uint32_t style, const Rect &rect, QWidget *parent, int id) {
     setParent(parent);
     setGeometry(QRect(rect.left, rect.top, rect.width(), rect.height()));
     setMouseTracking(true);
+    // Every pixel is painted: the chart under the strip is not repainted with it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     show();
     return 1;
 }
@@ -78,6 +80,7 @@ int CTabWnd::InsertItem(int index, const TCITEMW &item) {
 int CTabWnd::DeleteAllItems() {
     m_items.clear();
     m_tabRects.clear();
+    update();
     return 1;
 }
 

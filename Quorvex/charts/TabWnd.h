@@ -79,10 +79,22 @@ public:
     int DeleteAllItems();
     void SetTooltips(const std::vector<QString> &texts);
 
-    void SetChartFont(const platform::ui::Font &font) { m_font = font; }
-    void SetImageList(const platform::ui::ImageList *images) { m_images = images; }
-    void SetMinTabWidth(int width) { m_minTabWidth = width; }
-    void SetCurrentTab(int tab) { m_currentTab = tab; }
+    void SetChartFont(const platform::ui::Font &font) {
+        m_font = font;
+        update();
+    }
+    void SetImageList(const platform::ui::ImageList *images) {
+        m_images = images;
+        update();
+    }
+    void SetMinTabWidth(int width) {
+        m_minTabWidth = width;
+        update();
+    }
+    void SetCurrentTab(int tab) {
+        m_currentTab = tab;
+        update();
+    }
     int CurrentTab() const { return m_currentTab; }
     int ClickedTab() const { return m_clickedTab; }
     int HoverTab() const { return m_hoverTab; }

@@ -477,6 +477,32 @@ TEST_F(ChartWindowsTest, RightPressOnTheMinuteChartsShowsTheirMenus) {
     }
 }
 
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// An open professional chart with nothing changing paints nothing: a paint must not ask for
+// another (its tab strip did, in every paint, and the chart kept the GUI thread busy).
+TEST_F(ChartWindowsTest, AnIdleProfessionalChartPaintsNothing) {
+    auto *frame = openChart<CGraphFrm>(WT_GRAPH);
+    CGraphView &view = *frame->GraphView();
+    showBars(view, 30);
+    PaintCounter counter;
+    view.installEventFilter(&counter);
+    ASSERT_TRUE(runEventsUntil([&] { return counter.paints > 0; })) << "the chart is shown";
+    QTest::qWait(50); // what the first paint asked for
+    counter.paints = 0;
+    QTest::qWait(200);
+    EXPECT_EQ(counter.paints, 0);
+    delete frame;
+}
+
 TEST_F(ChartWindowsTest, TheRecordTabShowsEveryBarInTheTable) {
     auto *frame = openChart<CGraphFrm>(WT_GRAPH);
     CGraphView &view = *frame->GraphView();
