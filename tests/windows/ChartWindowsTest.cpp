@@ -503,6 +503,39 @@ TEST_F(ChartWindowsTest, AnIdleProfessionalChartPaintsNothing) {
     delete frame;
 }
 
+// The intraday chart's menu reaches its chart settings dialog.
+TEST_F(ChartWindowsTest, TheIntradayMenuOpensTheChartSettings) {
+    auto *frame = openChart<CChartFrm>(WT_SIMPLEGRAPH);
+    auto &view = *dynamic_cast<CMinuteChartView *>(frame->View());
+    showBars(view, 30);
+    view.grab();
+    bool settingsShown = false;
+    QTimer closer; // the dialog, once it shows, is seen and closed
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *dialog = modal<CSetParamStockGraph>()) {
+            settingsShown = true;
+            closer.stop();
+            dialog->reject();
+        }
+    });
+    QTimer::singleShot(0, &view, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction *settings = platform::ui::findCommand(*menu, 40106);
+        if (!settings) {
+            ADD_FAILURE() << "the menu has no chart settings";
+            menu->close();
+            return;
+        }
+        closer.start(10);
+        menu->setActiveAction(settings);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mousePress(&view, Qt::RightButton, {}, QPoint(200, 200));
+    EXPECT_TRUE(runEventsUntil([&] { return settingsShown; }));
+    delete frame;
+}
+
 TEST_F(ChartWindowsTest, TheRecordTabShowsEveryBarInTheTable) {
     auto *frame = openChart<CGraphFrm>(WT_GRAPH);
     CGraphView &view = *frame->GraphView();
