@@ -2,7 +2,10 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "platform/core/SystemError.h"
 #include "platform/ui/DialogBuilder.h"
@@ -57,11 +60,27 @@ int resultOf(int button) {
     }
 }
 
+// Room a title bar takes beside its caption: the window manager's icon and buttons.
+constexpr int kTitleBarRoom = 120;
+
+// A box with a short text is as narrow as that text, and the window manager then cuts its caption
+// ("Qu...vex"): the box is kept at least as wide as its caption needs.
+void keepCaptionWhole(QMessageBox &box, const QString &caption) {
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const int width =
+        QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(caption) + kTitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 } // namespace
 
 int QtMessageBoxes::show(QWidget *parent, const QString &text, const QString &caption, uint32_t type) {
     QMessageBox box(iconOf(type), caption, text, buttonsOf(type), parent);
     box.setTextFormat(Qt::PlainText); // texts from the server are shown as they stand, never as markup
+    keepCaptionWhole(box, caption);
     // Laid out now, so it can be centred on its owner before it shows.
     box.adjustSize();
     centreOn(box, parent);

@@ -1,7 +1,11 @@
 // Menus of the language modules as Qt menus, and message boxes by string id.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <vector>
 
 #include "platform/ui/Menus.h"
@@ -79,4 +83,19 @@ TEST(Menus, ChartMenusCarryTheChartCommands) {
                 EXPECT_NE(findCommand(*popup, command), nullptr) << language << " menu " << row.menu << " " << command;
         }
     }
+}
+
+// A box with a short text stays wide enough for its whole caption: the window manager would cut
+// "Quorvex" to "Qu...vex" on a box as narrow as "error".
+TEST(MessageBoxes, AShortTextKeepsTheCaptionWhole) {
+    QtMessageBoxes boxes;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            width = box->width();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    EXPECT_EQ(boxes.show(nullptr, QStringLiteral("error"), QStringLiteral("Quorvex"), MB_ICONINFORMATION), IDOK);
+    EXPECT_GE(width, QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Quorvex")) + 120);
 }
