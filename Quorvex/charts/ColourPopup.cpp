@@ -113,8 +113,12 @@ void CColourPopup::EndSelection(bool choice) {
         return;
     if (choice && m_highlighted == kCustomBox) {
         m_dialogOpen = true;
+        // A popup that stays mapped keeps the mouse and keyboard grab, and the colour dialog
+        // would never see a click or a key: the popup goes first, the dialog belongs to the
+        // button's window.
+        hide();
         COLORREF picked = 0;
-        if (colourDialog().pick(this, m_initialColour, picked))
+        if (colourDialog().pick(parentWidget(), m_initialColour, picked))
             m_currentColour = picked;
         else
             choice = false;

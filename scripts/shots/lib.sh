@@ -246,6 +246,24 @@ qx_command_done() {
     QX_GDB_PID=""
 }
 
+# qx_popup_geometry: prints "X Y WIDTH HEIGHT" of the program's open popup (a colour button's
+# colour popup: a small window that the window manager does not frame) once it shows.
+qx_popup_geometry() {
+    local id info
+    for _ in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --pid "$QX_PROGRAM_PID" 2>/dev/null); do
+            info="$(xwininfo -id "$id" 2>/dev/null)" || continue
+            grep -q "Override Redirect State: yes" <<<"$info" || continue
+            awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
+                 END {if (w > 40 && w < 400 && h > 40 && h < 400) print x, y, w, h; else exit 1}' <<<"$info" &&
+                return 0
+        done
+        sleep 0.1
+    done
+    echo "screenshots: no popup open" >&2
+    return 1
+}
+
 # Pictures: the whole screen, or the window in front with its frame.
 qx_settle() { sleep "${1:-0.7}"; }
 qx_grab_screen() {

@@ -18,14 +18,19 @@ enum Message { kHighlight = 1001, kOpening = 1002, kClosed = 1003, kChosen = 100
 
 class ScriptedColourDialog : public IColourDialog {
 public:
-    bool pick(QWidget *, COLORREF initial, COLORREF &picked) override {
+    bool pick(QWidget *parent, COLORREF initial, COLORREF &picked) override {
         started = initial;
+        // The popup has let go of the mouse and keyboard before the dialog opens.
+        popupWhileOpen = QApplication::activePopupWidget();
+        parentWhileOpen = parent;
         if (answer)
             picked = *answer;
         return answer.has_value();
     }
     std::optional<COLORREF> answer;
     COLORREF started = 0;
+    QWidget *popupWhileOpen = nullptr;
+    QWidget *parentWhileOpen = nullptr;
 };
 
 class ColourButtonTest : public testing::Test {
@@ -123,6 +128,8 @@ TEST_F(ColourButtonTest, CustomBoxRunsTheColourDialog) {
     popup->EndSelection(true);
     settle();
     EXPECT_EQ(dialog_.started, 0x00123456u);
+    EXPECT_EQ(dialog_.popupWhileOpen, nullptr) << "the popup still held the grab";
+    EXPECT_EQ(dialog_.parentWhileOpen, button_);
     EXPECT_EQ(messages(), (std::vector<int>{kOpening, kHighlight, kClosed, kChosen, kHighlight}));
     EXPECT_EQ(button_->GetColour(), 0x00ABCDEFu);
 
