@@ -155,10 +155,10 @@ int DragBorder(Layout &layout, int border, int y) {
     return 1;
 }
 
-tagKLINEDATA MakeProjectionBar(const tagKLINEDATA &last, int ktype) {
+tagKLINEDATA MakeProjectionBar(const tagKLINEDATA &last, int ktype, int minutesPerBar) {
     tagKLINEDATA bar = last;
     bar.open = bar.high = bar.low = bar.close;
-    bar.key = NextBarTime(ktype, last.key);
+    bar.key = NextBarTime(ktype, last.key, minutesPerBar);
     return bar;
 }
 

@@ -70,8 +70,8 @@ int DragBorder(Layout &layout, int border, int y);
 int ClampBorderY(const Layout &layout, int border, int y);
 
 // A projection bar after `last`: its copy with open, high and low at its close and the next bar
-// key of the KType.
-tagKLINEDATA MakeProjectionBar(const tagKLINEDATA &last, int ktype);
+// key of the KType (of `minutesPerBar` minutes for N-minute bars).
+tagKLINEDATA MakeProjectionBar(const tagKLINEDATA &last, int ktype, int minutesPerBar = 1);
 // The arrow-key edit of a projection bar: Up raises the prices (extend: the volume) by a step,
 // Down lowers them unless the step is not smaller than the low (the volume). 1 when changed.
 int StepProjectionBar(tagKLINEDATA &bar, int up, int extend);

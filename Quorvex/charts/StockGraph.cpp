@@ -285,7 +285,8 @@ void CStockGraph::AppendProjectionBar() {
         m_projectionKType = m_nKType;
         m_projectionMinutes = m_stock.GetMinutesPerBar();
     }
-    m_projection.push_back(graphlayout::MakeProjectionBar((*m_pShown)[BarCount() - 1], m_nKType));
+    m_projection.push_back(
+        graphlayout::MakeProjectionBar((*m_pShown)[BarCount() - 1], m_nKType, m_stock.GetMinutesPerBar()));
     MergeProjectionBars();
 }
 

@@ -120,6 +120,15 @@ uint32_t nextMinuteBar(const MinuteStep &step, uint32_t key) {
     return MinuteKeyFromTime(&t);
 }
 
+// The minute charts' bars follow the traded minutes: a plain step of whole minutes.
+uint32_t minutesLater(uint32_t key, int minutes) {
+    int64_t t = 0;
+    if (minutes < 1 || !MakeTimeFromMinuteKey(key, &t))
+        return kInvalidKey;
+    t += MakeTimeSpan(0, 0, minutes);
+    return MinuteKeyFromTime(&t);
+}
+
 // Day bars: Friday leads to Monday; any other day (Saturday too) to the next.
 int64_t nextTradingDay(int64_t t) {
     return addDays(t, GetWeekdayUtc8(&t) == 6 ? 3 : 1);
@@ -261,10 +270,14 @@ uint32_t MinuteKeyFromTime(const int64_t *t) {
     return k - 0x55530600u;
 }
 
-uint32_t NextBarTime(int ktype, uint32_t key) {
+uint32_t NextBarTime(int ktype, uint32_t key, int minutesPerBar) {
     if (const MinuteStep *step = minuteStepOf(ktype))
         return nextMinuteBar(*step, key);
     switch (ktype) {
+    case KTYPE_MIN1:
+        return minutesLater(key, 1);
+    case KTYPE_MINN:
+        return minutesLater(key, minutesPerBar);
     case KTYPE_DAY:
         return nextDayBar(key);
     case KTYPE_WEEK:

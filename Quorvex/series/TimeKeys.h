@@ -39,9 +39,11 @@ int MakeTimeFromMinuteKey(uint32_t key, int64_t *out);
 uint32_t DateKeyFromTime(const int64_t *t);
 uint32_t MinuteKeyFromTime(const int64_t *t);
 
-// The key of the bar after `key` for KType 3, 5, 6, 7 (minute keys, skipping the midday break
-// and the night) and 8, 9, 10 (date keys); kInvalidKey for every other KType or a bad key.
-uint32_t NextBarTime(int ktype, uint32_t key);
+// The key of the bar after `key`: for KType 3, 5, 6, 7 (minute keys, skipping the midday break
+// and the night), 8, 9, 10 (date keys), and for the minute charts' own series, KType 1 (the next
+// minute) and 2 (`minutesPerBar` minutes on: these series hold whatever minutes the market
+// traded, so no break is skipped); kInvalidKey for every other KType or a bad key.
+uint32_t NextBarTime(int ktype, uint32_t key, int minutesPerBar = 1);
 
 // Trading seconds elapsed on the day of *t, 0..14,400.
 int SecondsIntoSession(const int64_t *t);

@@ -179,9 +179,11 @@ TEST(GraphLayout, ProjectionBars) {
     EXPECT_EQ(day.volume, 5000);
     EXPECT_EQ(day.amount, 123);
     EXPECT_EQ(day.key, NextBarTime(KTYPE_DAY, last.key));
-    // The minute charts have no next bar key: their projection bars carry the invalid key, after
-    // every real key.
-    EXPECT_EQ(graphlayout::MakeProjectionBar(last, KTYPE_MIN1).key, kInvalidKey);
+    // A minute chart's projection bar reads the next bar's minute: a real bar of that minute
+    // takes its place.
+    last.key = 1901090930u;
+    EXPECT_EQ(graphlayout::MakeProjectionBar(last, KTYPE_MIN1).key, 1901090931u);
+    EXPECT_EQ(graphlayout::MakeProjectionBar(last, KTYPE_MINN, 5).key, 1901090935u);
 
     struct Case {
         const char *what;

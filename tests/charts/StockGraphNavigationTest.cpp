@@ -195,6 +195,44 @@ TEST_F(StockGraphNavigation, ProjectionBars) {
     EXPECT_EQ(graph.Geometry().projectionBoundary, 0xFFFFFFFFu);
 }
 
+// On a minute chart a projection bar reads the next minute, of one-minute and of N-minute bars,
+// and gives way to the live bar of its minute when that arrives.
+TEST_F(StockGraphNavigation, ProjectionBarsReadTheNextMinuteAndGiveWayToLiveBars) {
+    const uint32_t first = 1901090930u; // 2009-01-09 09:30
+    struct Case {
+        int ktype, minutes;
+        uint32_t projected;
+    } cases[] = {{KTYPE_MIN1, 1, 1901090940u}, {KTYPE_MINN, 5, 1901090940u}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ktype);
+        EngineSetup<CStockGraph> setup(0);
+        CStockGraph &graph = setup.graph;
+        graph.SetKType(c.ktype);
+        graph.SetMinutesPerBar(c.minutes);
+        CKData &minutes = graph.GetStock().GetKData(KTYPE_MIN1);
+        // What the pump does with each delivery: the minutes, then the N-minute bars made of them.
+        const auto deliver = [&](uint32_t from, uint32_t to) {
+            for (uint32_t m = from; m < to; ++m)
+                minutes.Add(charttest::keyedBar(first + m, 100.0f + static_cast<float>(m)));
+            graph.PrepareData();
+            graph.GetStock().PrepareKData(c.ktype);
+            graph.OnNewData();
+        };
+        deliver(0, 10);
+        const CKData &shown = graph.GetKData();
+        ASSERT_GT(shown.GetSize(), 0);
+        graph.MoveCursorTo(shown.GetSize() - 1, 0, 0);
+        OnChartKey(graph, ChartKey::Right, 1, 0);
+        ASSERT_EQ(graph.GetProjectionBars().size(), 1u);
+        EXPECT_EQ(graph.GetProjectionBars()[0].key, c.projected);
+
+        // The market trades on: the live bars of the projected minute take its place.
+        deliver(10, 20);
+        EXPECT_TRUE(graph.GetProjectionBars().empty());
+        EXPECT_EQ(graph.Geometry().projectionBoundary, 0xFFFFFFFFu);
+    }
+}
+
 TEST_F(StockGraphNavigation, DownOnAProjectionBarIsRefusedByItsLow) {
     EngineSetup<CStockGraph> setup(10);
     CStockGraph &graph = setup.graph;

@@ -99,8 +99,9 @@ private:
 
 } // namespace
 
-// Real bars that come after a projection bar is appended go before it, once each and in key
-// order, and the indicators compute over the new series as if it were new.
+// Real bars that come after projection bars are appended go before them, once each and in key
+// order; a projection bar whose minute a real bar reached gives way to it; and the indicators
+// compute over the new series as if it were new.
 TEST_F(StockGraphPump, RealBarsArriveBeforeTheProjectionBars) {
     for (uint32_t minute = 0; minute < 5; ++minute)
         source.add(93100 + minute * 100, 3000.0f + static_cast<float>(minute));
@@ -113,34 +114,34 @@ TEST_F(StockGraphPump, RealBarsArriveBeforeTheProjectionBars) {
     graph.RecalcLayout({0, 0, 600, 500});
     graph.PrepareVisibleRange();
     graph.MoveCursorTo(4, 0, 0);
-    graph.OnArrowRight(1);
+    graph.OnArrowRight(1); // 09:36
+    graph.OnArrowRight(1); // 09:37
     graph.OnArrowUp(0);
-    ASSERT_EQ(graph.GetKData().GetSize(), 6);
-    const float projectedClose = graph.GetKData()[5].close;
+    ASSERT_EQ(graph.GetKData().GetSize(), 7);
+    const float projectedClose = graph.GetKData()[6].close;
     CMA &ma = graph.GetTechniques().ma;
     ma.maType = MA_EXPONENTIAL;
     double before = 0;
     ASSERT_EQ(ma.ComputeForDays(&before, 5, 3, 0), 1);
 
-    for (uint32_t minute = 5; minute < 8; ++minute)
-        source.add(93100 + minute * 100, 3100.0f + static_cast<float>(minute));
-    ASSERT_TRUE(runEventsUntil([&] { return graph.GetStock().GetKData(KTYPE_MIN1).GetSize() == 8; }));
+    source.add(93100 + 5 * 100, 3105.0f); // the real 09:36
+    ASSERT_TRUE(runEventsUntil([&] { return graph.GetStock().GetKData(KTYPE_MIN1).GetSize() == 6; }));
 
     const CKData &shown = graph.GetKData();
-    ASSERT_EQ(shown.GetSize(), 9);
-    for (int i = 1; i < 8; ++i)
+    ASSERT_EQ(shown.GetSize(), 7);
+    for (int i = 1; i < 7; ++i)
         EXPECT_LT(shown[i - 1].key, shown[i].key) << i;
-    EXPECT_EQ(shown[7].close, 3107.0f);
-    EXPECT_EQ(shown[8].close, projectedClose);
-    EXPECT_EQ(graph.Geometry().projectionBoundary, shown[7].key);
+    EXPECT_EQ(shown[5].close, 3105.0f);
+    EXPECT_EQ(shown[6].close, projectedClose);
+    EXPECT_EQ(graph.Geometry().projectionBoundary, shown[5].key);
 
     double value = 0;
-    ASSERT_EQ(ma.ComputeForDays(&value, 8, 3, 0), 1);
+    ASSERT_EQ(ma.ComputeForDays(&value, 6, 3, 0), 1);
     CKData copy = shown;
     CMA fresh(&copy);
     fresh.maType = MA_EXPONENTIAL;
     double expected = 0;
-    ASSERT_EQ(fresh.ComputeForDays(&expected, 8, 3, 0), 1);
+    ASSERT_EQ(fresh.ComputeForDays(&expected, 6, 3, 0), 1);
     EXPECT_EQ(value, expected);
 
     graph.GetDbContainer().Stop();

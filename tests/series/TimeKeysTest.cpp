@@ -118,8 +118,12 @@ TEST(TimeKeys, NextBarTimeTable) {
         {KTYPE_WEEK, 20090109u, 20090116u},
         {KTYPE_MONTH, 20090131u, 20090304u}, // "31 February" is 3 March, a Tuesday, plus a day
         {KTYPE_MONTH, 20081215u, 20090116u},
-        {KTYPE_MIN1, 1901090930u, kInvalidKey},
-        {KTYPE_MINN, 1901090930u, kInvalidKey},
+        {KTYPE_MIN1, 1901090930u, 1901090931u},
+        {KTYPE_MIN1, 1901091129u, 1901091130u}, // the minute charts' series skip no break
+        {KTYPE_MIN1, 1901092359u, 1901100000u}, // to the next day
+        {KTYPE_MIN1, 1901312359u, 1902010000u}, // and the next month
+        {KTYPE_MINN, 1901090930u, 1901090931u}, // one minute a bar unless told otherwise
+        {KTYPE_MIN1, kInvalidKey, kInvalidKey},
         {KTYPE_UNKNOWN, 1901090930u, kInvalidKey},
         {KTYPE_TICK, 1901090930u, kInvalidKey},
         {99, 20090109u, kInvalidKey},
@@ -128,6 +132,20 @@ TEST(TimeKeys, NextBarTimeTable) {
     };
     for (const NextBarCase &c : cases)
         EXPECT_EQ(NextBarTime(c.ktype, c.key), c.next) << "ktype " << c.ktype << " key " << c.key;
+}
+
+// N-minute bars step by their own number of minutes.
+TEST(TimeKeys, NextBarTimeOfNMinuteBars) {
+    const struct {
+        int minutes;
+        uint32_t key, next;
+    } cases[] = {
+        {2, 1901090930u, 1901090932u}, {7, 1901090958u, 1901091005u},  {90, 1901092300u, 1901100030u},
+        {0, 1901090930u, kInvalidKey}, {-5, 1901090930u, kInvalidKey},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NextBarTime(KTYPE_MINN, c.key, c.minutes), c.next) << c.minutes << " minutes from " << c.key;
+    EXPECT_EQ(NextBarTime(KTYPE_MIN5, 1901090930u, 7), 1901090935u) << "a fixed period keeps its step";
 }
 
 struct BarsPerDay {
