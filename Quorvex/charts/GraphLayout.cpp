@@ -177,4 +177,23 @@ int StepProjectionBar(tagKLINEDATA &bar, int up, int extend) {
     return 1;
 }
 
+std::vector<int> InfoTextEnds(const std::vector<int> &widths, const std::vector<int> &fixedEnds, int x0, int left,
+                              int right) {
+    std::vector<int> ends(widths.size(), -1);
+    bool fixedFits = fixedEnds.size() >= widths.size();
+    for (size_t i = 0; fixedFits && i < widths.size(); ++i) {
+        const int start = x0 + fixedEnds[i] - widths[i];
+        const int previousEnd = i == 0 ? left : x0 + fixedEnds[i - 1] + kInfoGap;
+        fixedFits = start >= previousEnd && x0 + fixedEnds[i] <= right;
+    }
+    int end = left - kInfoGap;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        end = fixedFits ? x0 + fixedEnds[i] : end + kInfoGap + widths[i];
+        if (end > right)
+            break;
+        ends[i] = end;
+    }
+    return ends;
+}
+
 } // namespace graphlayout

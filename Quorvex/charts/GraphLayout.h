@@ -76,4 +76,11 @@ tagKLINEDATA MakeProjectionBar(const tagKLINEDATA &last, int ktype, int minutesP
 // Down lowers them unless the step is not smaller than the low (the volume). 1 when changed.
 int StepProjectionBar(tagKLINEDATA &bar, int up, int extend);
 
+// The right ends of the info line's texts, measured `widths` wide: at x0 + `fixedEnds` when every
+// text fits there whole and apart from the one before; else packed from `left`, kInfoGap apart. A
+// text that would still run past `right` is left out (its end is -1), and so are those after it.
+constexpr int kInfoGap = 8;
+std::vector<int> InfoTextEnds(const std::vector<int> &widths, const std::vector<int> &fixedEnds, int x0, int left,
+                              int right);
+
 } // namespace graphlayout

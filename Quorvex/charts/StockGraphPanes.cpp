@@ -198,7 +198,7 @@ InfoValues aggregate(const CKData &k, const std::vector<uint32_t> &selection) {
 
 constexpr int kInfoTextRole = 25;
 constexpr int kInfoLeft = 70;
-constexpr int kInfoEnds[] = {0, 120, 240, 360, 500, 630};
+const std::vector<int> kInfoEnds = {0, 120, 240, 360, 500, 630};
 
 } // namespace
 
@@ -242,9 +242,16 @@ void CStockGraph::DrawInfoTexts(CDC *dc, const char16_t *timeFormat) {
     const platform::ui::Font previousFont = dc->SelectFont(GetChartFont(dc, chartfont::kTextHeight));
     const COLORREF previousColour = dc->SetTextColor(GetSchemeColor(kInfoTextRole));
     const unsigned previousAlign = dc->SetTextAlign(platform::ui::TA_RIGHT);
-    const int x0 = m_layout.priceArea.left + kInfoLeft;
+    // A chart too narrow for the texts' places (the intraday chart at its opening size) packs
+    // them, so that the close and the volume are not cut off.
+    std::vector<int> widths;
+    for (const QString &text : texts)
+        widths.push_back(dc->GetTextExtent(text).cx);
+    const std::vector<int> ends = graphlayout::InfoTextEnds(widths, kInfoEnds, m_layout.priceArea.left + kInfoLeft,
+                                                            m_layout.client.left, m_layout.client.right);
     for (size_t i = 0; i < std::size(texts); ++i)
-        dc->TextOut(x0 + kInfoEnds[i], m_layout.client.top + 2, texts[i]);
+        if (ends[i] >= 0)
+            dc->TextOut(ends[i], m_layout.client.top + 2, texts[i]);
     dc->SetTextAlign(previousAlign);
     dc->SetTextColor(previousColour);
     dc->SelectFont(previousFont);

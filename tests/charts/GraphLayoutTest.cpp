@@ -162,6 +162,25 @@ TEST(GraphLayout, BorderDragsStayInsideTheirPanes) {
     }
 }
 
+// The info line's six texts keep their places on a wide chart, are packed on a narrow one and
+// leave out, whole, what does not fit even so.
+TEST(GraphLayout, InfoTextsKeepTheirPlacesOrArePackedWhole) {
+    const std::vector<int> widths = {77, 91, 91, 91, 91, 77};
+    const std::vector<int> fixed = {0, 120, 240, 360, 500, 630};
+    struct Case {
+        const char *what;
+        int right;
+        std::vector<int> ends;
+    };
+    const Case cases[] = {
+        {"wide", 1000, {80, 200, 320, 440, 580, 710}},
+        {"the opening size", 590, {77, 176, 275, 374, 473, 558}},
+        {"narrow", 300, {77, 176, 275, -1, -1, -1}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(graphlayout::InfoTextEnds(widths, fixed, 80, 0, c.right), c.ends) << c.what;
+}
+
 TEST(GraphLayout, ProjectionBars) {
     tagKLINEDATA last{};
     last.key = 20260105u;
