@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "Quorvex/charts/ChartPrimitives.h"
 #include "Quorvex/charts/GraphMemDC.h"
@@ -193,12 +194,18 @@ void CStockTickGraph::DrawTimeAxis(CDC *dc) {
     if (ticks.IsEmpty())
         return;
     const Font previousFont = GetChartFont(dc, chartfont::kLabelHeight);
-    const unsigned previousAlign = dc->SetTextAlign(platform::ui::TA_CENTER | platform::ui::TA_TOP);
+    const unsigned previousAlign = dc->SetTextAlign(platform::ui::TA_LEFT | platform::ui::TA_TOP);
     dc->SetTextColor(kBlack);
     dc->SetBkColor(kBackground);
     const int y = m_layout.chart.bottom - m_margins.bottom + 1;
-    dc->TextOut(m_layout.priceArea.left, y, timeText(ticks[0].time));
-    dc->TextOut(m_layout.priceArea.right, y, timeText(ticks[ticks.GetSize() - 1].time));
+    // Each time is centred under its edge of the price area, moved in where it would leave the chart.
+    for (const auto &[centre, time] : {std::pair{m_layout.priceArea.left, ticks[0].time},
+                                       std::pair{m_layout.priceArea.right, ticks[ticks.GetSize() - 1].time}}) {
+        const QString text = timeText(time);
+        const int width = dc->GetTextExtent(text).cx;
+        dc->TextOut(ticklayout::LabelLeftInside(centre - width / 2, width, m_layout.chart.left, m_layout.chart.right),
+                    y, text);
+    }
     dc->SetTextAlign(previousAlign);
     dc->SelectFont(previousFont);
 }
@@ -284,16 +291,23 @@ void CStockTickGraph::DrawCrosshair(CDC *dc) {
         dc->SetROP2(previousRop);
         dc->SelectPen(previousPen);
         if (mouse) {
+            // In the chart's label font, so that a printout keeps the screen's proportions, and
+            // moved left where it would run past the chart's right edge.
             const tagTICKITEM &tick = m_stock.GetTicks()[cursor];
-            dc->FillRect({price.right + 1, mouse->y - 4, price.right + 25, mouse->y + 1}, kWhite);
+            const Font previousFont = GetChartFont(dc, chartfont::kLabelHeight);
+            const QString text =
+                QString::asprintf("%.2f(%.0f)", static_cast<double>(tick.price), static_cast<double>(tick.volume));
+            const platform::ui::Size extent = dc->GetTextExtent(text);
+            const int left =
+                ticklayout::LabelLeftInside(price.right + 1, extent.cx, m_layout.chart.left, m_layout.chart.right);
+            dc->FillRect({left, mouse->y - 4, left + extent.cx, mouse->y - 4 + extent.cy}, kWhite);
             const unsigned previousAlign = dc->SetTextAlign(platform::ui::TA_LEFT | platform::ui::TA_TOP);
             dc->SetBkMode(platform::ui::OPAQUE);
             dc->SetBkColor(kWhite);
             dc->SetTextColor(kBlack);
-            dc->TextOut(
-                price.right + 1, mouse->y - 4,
-                QString::asprintf("%.2f(%.0f)", static_cast<double>(tick.price), static_cast<double>(tick.volume)));
+            dc->TextOut(left, mouse->y - 4, text);
             dc->SetTextAlign(previousAlign);
+            dc->SelectFont(previousFont);
         }
     }
     DrawInfoLine(dc);

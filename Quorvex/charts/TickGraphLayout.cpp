@@ -118,4 +118,8 @@ bool MoveThinner::Accept(int64_t nowMs, platform::Point point) {
     return true;
 }
 
+int LabelLeftInside(int from, int width, int left, int right) {
+    return std::max(left, std::min(from, right - width));
+}
+
 } // namespace ticklayout

@@ -57,6 +57,10 @@ std::optional<int> PriceY(const platform::Rect &priceArea, double price, double 
 // The top of a tick's volume bar; no value when the volume is outside 0..vmax or not finite.
 std::optional<int> VolumeTop(const platform::Rect &volumeArea, double volume, double vmax);
 
+// Where a label of `width` pixels starts so that it stays between `left` and `right`: at `from`
+// when it fits there, else moved in; a label wider than the room starts at `left`.
+int LabelLeftInside(int from, int width, int left, int right);
+
 // The cursor keys: the cursor tick they give for `count` ticks (-1 for none). A cursor beyond the
 // ticks counts as where it is; the result is always -1 or a held tick.
 int CursorLeft(int cursor, int count);

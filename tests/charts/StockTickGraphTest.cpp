@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "Quorvex/charts/ChartPrimitives.h"
 #include "Quorvex/charts/StockTickGraph.h"
 #include "Quorvex/series/StProfile.h"
 #include "platform/ui/GuiBridge.h"
@@ -285,6 +286,32 @@ TEST_F(StockTickGraph, NarrowChartTextsStayInsideIt) {
     }
     // Only a wide chart has room for the price and volume in the strip.
     EXPECT_FALSE(contains(textsOf(setup.paint({0, 0, 400, 300})), QStringLiteral("价格=100.00")));
+}
+
+// Every text of a printed chart is in the chart's label font, the crosshair's label too, so the
+// printout keeps the screen's proportions; the crosshair's label on a tick at the right edge with
+// a large volume, and the oldest tick's time at the left edge, stay whole inside the chart.
+TEST_F(StockTickGraph, PrintedTextsKeepTheChartFontAndTheLabelsStayWhole) {
+    TickSetup setup(240, 68460);
+    setup.add(kBaseTime + 240, 68460, 123456);
+    setup.paint();
+    const Rect price = setup.graph.GetLayout().priceArea;
+    setup.owner.mouse = Point{ticklayout::SlotX(price, 240), 100};
+    setup.graph.OnEndKey();
+    ASSERT_EQ(setup.graph.GetCursorTick(), 240);
+    bool crosshairLabel = false;
+    for (const DrawCall &call : setup.paint()) {
+        if (call.kind != DrawCall::Text)
+            continue;
+        EXPECT_EQ(call.font.height, chartfont::kLabelHeight) << call.text.toStdString();
+        if (call.textAlign & (platform::ui::TA_CENTER | platform::ui::TA_RIGHT))
+            continue; // the strips' right-aligned texts have fixed places
+        const int width = static_cast<int>(call.text.size()) * call.font.height / 2; // the recording's rule
+        EXPECT_GE(call.points[0].x, kChart.left) << call.text.toStdString();
+        EXPECT_LE(call.points[0].x + width, kChart.right) << call.text.toStdString();
+        crosshairLabel = crosshairLabel || call.text == QStringLiteral("68460.00(123456)");
+    }
+    EXPECT_TRUE(crosshairLabel);
 }
 
 TEST_F(StockTickGraph, LegendAndItsMenu) {
