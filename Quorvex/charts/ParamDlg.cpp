@@ -40,6 +40,10 @@ CParamDlg::CParamDlg(CTechnique &technique, int techniqueId, uint32_t templateId
         connect(defaults, &QPushButton::clicked, this, [this] { OnDefaultParams(); });
 }
 
+QString CParamDlg::RefusalText() const {
+    return QStringLiteral("error: days 1 - %1").arg(technique::kMaxDays);
+}
+
 int CParamDlg::ExchangeParams(int store) {
     if (!m_technique.ParamsInRange())
         m_technique.LoadDefaultParams();

@@ -32,6 +32,8 @@ public:
     // 0 loads the indicator into the controls; non-zero stores the controls into it (0 when the
     // values were not accepted and nothing was written).
     virtual int ExchangeParams(int store);
+    // What the parameter dialog says when a store is refused: "error" and the ranges the page takes.
+    virtual QString RefusalText() const;
     // Button 19016: the indicator's defaults, shown at once.
     void OnDefaultParams();
     int OnInitDialog();

@@ -130,6 +130,11 @@ void CKDJDlg::ApplyMembers(CKDJ &target) const {
 CBOLLDlg::CBOLLDlg(CBOLL &technique, QWidget *parent)
     : CIntegerParamPage(technique, TECH_BOLL, IDD_PARAM_BOLL, {{{IDC_DAYS, &CBOLL::days}}}, parent) {}
 
+QString CBOLLDlg::RefusalText() const {
+    return CIntegerParamPage::RefusalText() +
+           QStringLiteral(", multipliers %1 - %2").arg(CBOLL::kMinMultiplier).arg(CBOLL::kMaxMultiplier);
+}
+
 void CBOLLDlg::LoadMembers() {
     CIntegerParamPage::LoadMembers();
     m_upper = QString::asprintf("%.2f", technique().upperMultiplier);

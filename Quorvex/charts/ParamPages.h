@@ -128,6 +128,7 @@ private:
 class CBOLLDlg : public CIntegerParamPage<CBOLL, 1> {
 public:
     CBOLLDlg(CBOLL &technique, QWidget *parent);
+    QString RefusalText() const override;
 
 protected:
     void LoadMembers() override;

@@ -15,9 +15,6 @@ using platform::ui::control;
 
 namespace {
 
-// A page that refuses its values says only this.
-const QString kRefused = QStringLiteral("error");
-
 int techniqueOf(const QTreeWidgetItem *item) {
     return item ? item->data(0, Qt::UserRole).toInt() : 0;
 }
@@ -92,7 +89,7 @@ int CSetParamDlg::OnSelChanging() {
     if (!m_page)
         return 0;
     if (!m_page->ExchangeParams(1)) {
-        platform::ui::messageBox(this, kRefused, platform::ui::MB_ICONINFORMATION);
+        platform::ui::messageBox(this, m_page->RefusalText(), platform::ui::MB_ICONINFORMATION);
         return 1;
     }
     ClosePage();
@@ -129,7 +126,7 @@ void CSetParamDlg::OnAllDefaults() {
 void CSetParamDlg::accept() {
     if (m_page) {
         if (!m_page->ExchangeParams(1)) {
-            platform::ui::messageBox(this, kRefused, platform::ui::MB_ICONINFORMATION);
+            platform::ui::messageBox(this, m_page->RefusalText(), platform::ui::MB_ICONINFORMATION);
             return;
         }
         ClosePage();

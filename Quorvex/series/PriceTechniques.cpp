@@ -199,7 +199,8 @@ void CBOLL::LoadDefaultParams() {
 }
 
 int CBOLL::ParamsInRange() {
-    return upperMultiplier > 0 && lowerMultiplier > 0 && PeriodTechnique::ParamsInRange();
+    const auto drawable = [](double m) { return m >= kMinMultiplier && m <= kMaxMultiplier; };
+    return drawable(upperMultiplier) && drawable(lowerMultiplier) && PeriodTechnique::ParamsInRange();
 }
 
 namespace {

@@ -87,6 +87,10 @@ public:
 
     double upperMultiplier = 2.0;
     double lowerMultiplier = 2.0;
+    // The multipliers a chart can draw: the page shows two decimals, and beyond ten deviations the
+    // bands leave no room on the value axis for the bars they stand for.
+    static constexpr double kMinMultiplier = 0.01;
+    static constexpr double kMaxMultiplier = 10.0;
 
 private:
     int barLines(int i, double *v);

@@ -110,7 +110,9 @@ TEST_F(ParamPagesTest, BollMultipliersAreDecimalTexts) {
         int result;
         double stored;
     };
-    const Case cases[] = {{"2.5", 1, 2.5}, {"2,5", 0, 2.0}, {"", 0, 2.0}, {"1.2.3", 1, 1.2}, {"0", 0, 2.0}};
+    const Case cases[] = {{"2.5", 1, 2.5},   {"2,5", 0, 2.0},   {"", 0, 2.0},
+                          {"1.2.3", 1, 1.2}, {"0", 0, 2.0},     {"0.01", 1, 0.01},
+                          {"10", 1, 10.0},   {"10.01", 0, 2.0}, {"99999999999999999999999999999", 0, 2.0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         CBOLL boll;
@@ -121,6 +123,14 @@ TEST_F(ParamPagesTest, BollMultipliersAreDecimalTexts) {
         EXPECT_DOUBLE_EQ(boll.upperMultiplier, c.stored);
         EXPECT_DOUBLE_EQ(boll.lowerMultiplier, 2.0);
     }
+}
+
+// A refusal names the ranges a page takes.
+TEST_F(ParamPagesTest, TheRefusalNamesThePagesRanges) {
+    CBOLL boll;
+    EXPECT_EQ(page<CBOLLDlg>(boll)->RefusalText(), QStringLiteral("error: days 1 - 1024, multipliers 0.01 - 10"));
+    CMACD macd;
+    EXPECT_EQ(page<CMACDDlg>(macd)->RefusalText(), QStringLiteral("error: days 1 - 1024"));
 }
 
 TEST_F(ParamPagesTest, KdjShowsAnyOtherModeAsTheFirst) {

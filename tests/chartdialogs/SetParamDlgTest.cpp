@@ -75,7 +75,7 @@ TEST_F(SetParamDlgTest, RefusedPageKeepsItsIndicatorSelected) {
         control<QAbstractButton>(maPage, IDC_ROW_CHECK_1 + k)->setChecked(false);
     dialog->Tree()->setCurrentItem(itemOf(*dialog, TECH_RSI));
     ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "error");
+    EXPECT_EQ(boxes_.shown[0].text, "error: days 1 - 1024");
     EXPECT_EQ(boxes_.shown[0].type, uint32_t(MB_ICONINFORMATION));
     EXPECT_EQ(dialog->Tree()->currentItem(), itemOf(*dialog, TECH_MA));
     EXPECT_EQ(dialog->CurrentPage(), maPage);
