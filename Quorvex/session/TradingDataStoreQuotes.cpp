@@ -2,6 +2,8 @@
 // and broadcast texts. These appliers run on the GUI thread.
 #include "Quorvex/session/TradingDataStore.h"
 
+#include "Quorvex/session/TickerSeries.h"
+
 #include "platform/core/ByteReader.h"
 #include "platform/core/Gbk.h"
 #include "platform/core/Time.h"
@@ -78,21 +80,15 @@ void CTradingDataStore::addTickerEntryLocked(const tagPRODUCTRECORD &p, store::O
         tickerSeries.push_back(std::move(created));
         tickerIndex_.emplace(std::u16string(code), series);
     }
-    if (series->count == series->capacity) {
-        // Doubling keeps a busy day's ticker linear: growing by a block would copy the whole
-        // series again every block.
-        const uint32_t capacity = series->capacity + std::max(kTickerBlock, series->capacity);
-        auto grown = std::make_unique<tagTICKERENTRY[]>(capacity);
-        std::copy(series->entries.get(), series->entries.get() + series->count, grown.get());
-        series->entries = std::move(grown);
-        series->capacity = capacity;
-    }
+    const uint64_t now = platform::fileTimeValue(platform::currentFileTime());
+    if (series->count == series->capacity)
+        MakeTickerRoom(*series, now);
     tagTICKERENTRY entry = {};
     entry.quantity = p.lastQty;
     entry.tickerValue = p.tickerValue;
     entry.price = p.last;
     copyField(entry.timeText, fieldView(p.tradeTimeText));
-    entry.received = platform::fileTimeValue(platform::currentFileTime());
+    entry.received = now;
     if (series->count == 0) {
         entry.direction = 1;
     } else {

@@ -1,7 +1,9 @@
 #include "Quorvex/windows/SelTimeDlg.h"
 
 #include <QRadioButton>
+#include <algorithm>
 
+#include "Quorvex/session/TickerSeries.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"
@@ -19,6 +21,10 @@ constexpr tagINTERVALBUTTON kButtons[] = {
     {CSelTimeDlg::IDC_TWO_MINUTES, 120},
     {CSelTimeDlg::IDC_FIVE_MINUTES, 300},
 };
+// The store keeps a product's ticker for the longest look-back offered here.
+static_assert(std::ranges::all_of(kButtons, [](const tagINTERVALBUTTON &b) {
+    return b.seconds <= int32_t(kTickerSecondsShown);
+}));
 
 } // namespace
 

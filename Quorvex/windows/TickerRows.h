@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "Quorvex/session/StoreRecords.h"
+#include "Quorvex/session/TickerSeries.h"
 
-inline constexpr uint32_t kTickerRowsShown = 100;
+inline constexpr uint32_t kTickerRowsShown = kTickerEntriesShown;
 inline constexpr int kTickerColumns = 6;
 inline constexpr uint32_t kTickerColumnTitles = 10800;
 

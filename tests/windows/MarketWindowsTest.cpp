@@ -460,6 +460,24 @@ TEST_F(MarketWindowsTest, TickerRowsNewestFirst) {
     EXPECT_EQ(grid->GetRowCount(), 1) << "a product without trades";
 }
 
+TEST_F(MarketWindowsTest, TickerShowsTheSameRowsOnceItsSeriesLetsOldTradesGo) {
+    auto *ticker = open<CTickerFrm>(WT_TICKER);
+    CGridCtrl *grid = ticker->View()->Grid();
+    ticker->SetProductCode(kCode);
+    for (int n = 1; n <= 5000; ++n)
+        trade(100.0 + n % 7, static_cast<uint32_t>(n), 3600);
+    manager_.RefreshTickerWindows(kCode);
+    {
+        std::lock_guard<std::recursive_mutex> lock(store_.StoreLock());
+        EXPECT_LT(store_.FindTickerSeries(kCode)->count, 1000u) << "an hour-old day is not kept whole";
+    }
+    ASSERT_EQ(grid->GetRowCount(), 101);
+    for (int row = 1; row <= 100; ++row) {
+        ASSERT_EQ(cell(grid, row, 2), QString::number(5001 - row)) << row;
+        ASSERT_EQ(cell(grid, row, 3), QString::asprintf("%0.2f", 100.0 + (5001 - row) % 7)) << row;
+    }
+}
+
 TEST_F(MarketWindowsTest, TickerSameCodeAgainNeitherRefillsNorRetitles) {
     auto *ticker = open<CTickerFrm>(WT_TICKER);
     ticker->SetProductCode(kCode);
