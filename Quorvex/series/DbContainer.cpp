@@ -315,7 +315,8 @@ void CDbContainer::FetchOnce() {
     Publish(s, received, std::move(converted));
 }
 
-// The source runs without any lock of the pump held. Result: the records it appended.
+// The source runs without any lock of the pump held. Result: how far the cursor moves on, the
+// records it appended and any it had let go before them.
 uint32_t CDbContainer::CallSource(const Snapshot &s, std::vector<tagTICKDATA> &ticks,
                                   std::vector<tagMINUTEDATA> &minutes) {
     tagDBFETCHREQUEST request;
@@ -327,7 +328,8 @@ uint32_t CDbContainer::CallSource(const Snapshot &s, std::vector<tagTICKDATA> &t
         request.minuteList = &minutes;
     if (!s.callback(s.cursor, &request))
         return 0;
-    return static_cast<uint32_t>(s.mode == DBMODE_TICKS ? ticks.size() : minutes.size());
+    const size_t appended = s.mode == DBMODE_TICKS ? ticks.size() : minutes.size();
+    return static_cast<uint32_t>(std::max<size_t>(appended, request.count));
 }
 
 // Ticks whose date and time do not convert are skipped; the others count, and are kept when

@@ -35,11 +35,16 @@ enum DbFetchKind : uint32_t {
     DBFETCH_MINUTES = 1,
 };
 
+// The most ticks a chart holds, the newest; a source keeps at least these.
+inline constexpr uint32_t kChartTicksShown = 241;
+
 // The pump's request. The pump sets kind, code and the one list that matches the kind (the
 // other stays null); the source sets kind again and the count word, and appends to the list.
+// A source that lets its oldest records go appends only those it still holds, and its count
+// word says how far the pump's next fetch moves on.
 struct tagDBFETCHREQUEST {
     uint32_t kind = DBFETCH_MINUTES;
-    uint32_t count = 0;                               // records the source holds beyond `have`; not read by the pump
+    uint32_t count = 0;                               // records the source had beyond `have`, held or let go
     char16_t code[kProductCodeField] = {};            // the product code, zero-terminated
     std::vector<tagMINUTEDATA> *minuteList = nullptr; // kind 1
     std::vector<tagTICKDATA> *tickList = nullptr;     // kind 0

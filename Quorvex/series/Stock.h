@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "Quorvex/series/DbFetch.h"
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/StockBaseInfo.h"
 #include "Quorvex/series/TickItemArray.h"
@@ -15,7 +16,7 @@ class CDbContainer;
 class CStock {
 public:
     static constexpr int kSeriesCount = 10;
-    static constexpr int kMaxTicks = 241;
+    static constexpr int kMaxTicks = kChartTicksShown;
 
     // Allocates nothing, so global objects may be built before main.
     CStock();

@@ -141,12 +141,14 @@ struct tagSTOREBAR {
 inline constexpr uint32_t kTickBlock = 30000;
 inline constexpr uint32_t kBarBlock = 200;
 
-// A product's ticks and finished one-minute bars.
+// A product's ticks and finished one-minute bars. The ticks held are the newest: a full block
+// first lets go of the ticks that are in finished bars and older than any chart shows.
 struct tagCHARTSERIES {
     char16_t code[kCodeWidth] = {};
     std::unique_ptr<tagSTORETICK[]> ticks;
     uint32_t tickCount = 0;
     uint32_t tickCapacity = 0;
+    uint32_t ticksLetGo = 0; // ticks that came before ticks[0]: a fetch counts them
     std::unique_ptr<tagSTOREBAR[]> bars;
     uint32_t barCount = 0;
     uint32_t barCapacity = 0;

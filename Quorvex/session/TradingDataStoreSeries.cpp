@@ -1,6 +1,7 @@
 // Minute data: inflates the pushed points, appends them to the product's tick series and builds
 // the finished one-minute bars; and the two fetch callbacks through which the chart pumps copy
-// bars and ticks out. Ticks grow in blocks of 30,000 and bars in blocks of 200.
+// bars and ticks out. Ticks grow in blocks of 30,000 and bars in blocks of 200; a full tick block
+// first lets go of the ticks no chart can take any more, so a day of quotes needs one block.
 #include "Quorvex/session/TradingDataStore.h"
 
 #include "platform/core/ByteReader.h"
@@ -16,8 +17,22 @@ namespace {
 
 std::atomic<const CTradingDataStore *> fetchStore{nullptr};
 
-// The most ticks one series may hold, so every size stays well inside 32 bits.
+// The most ticks one series may count, held or let go, so every size and fetch cursor stays
+// well inside 32 bits.
 constexpr uint64_t kSeriesTickMax = std::numeric_limits<uint32_t>::max() - 2ull * kTickBlock;
+
+// Moves the ticks still wanted to the front of the block: those of the bar being formed (bars
+// are rebuilt from it) and the newest a chart shows.
+void letGoOfOldTicks(tagCHARTSERIES &series) {
+    const uint32_t newestShown = series.tickCount > kChartTicksShown ? series.tickCount - kChartTicksShown : 0;
+    const uint32_t first = std::min(series.openBarStart, newestShown);
+    if (first == 0)
+        return;
+    std::copy(series.ticks.get() + first, series.ticks.get() + series.tickCount, series.ticks.get());
+    series.tickCount -= first;
+    series.openBarStart -= first;
+    series.ticksLetGo += first;
+}
 
 // Inflates n points of 24 bytes; false when the data is malformed in any way.
 bool inflatePoints(DoUncompressProc uncompress, const void *data, size_t size, uint32_t n,
@@ -145,8 +160,13 @@ const tagCHARTSERIES *CTradingDataStore::findChartSeriesLocked(std::u16string_vi
 }
 
 bool CTradingDataStore::growTicks(tagCHARTSERIES &series, uint64_t needed) {
-    if (needed > kSeriesTickMax)
+    if (series.ticksLetGo + needed > kSeriesTickMax)
         return false;
+    if (series.tickCapacity != 0 && needed >= series.tickCapacity) {
+        const uint64_t adding = needed - series.tickCount;
+        letGoOfOldTicks(series);
+        needed = series.tickCount + adding;
+    }
     uint64_t capacity = series.tickCapacity;
     if (capacity == 0) {
         capacity = kTickBlock;
@@ -220,15 +240,18 @@ int CTradingDataStore::FetchTicksFrom(uint32_t have, tagDBFETCHREQUEST *request)
         return 0;
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     const tagCHARTSERIES *series = findChartSeriesLocked(fieldView(request->code));
-    if (!series || series->tickCount <= have)
+    // `have` counts every tick that came; those let go are skipped, and the count word moves the
+    // pump past them.
+    const uint32_t came = series ? series->ticksLetGo + series->tickCount : 0;
+    if (came <= have)
         return 0;
     request->kind = DBFETCH_TICKS;
-    for (uint32_t i = have; i < series->tickCount; ++i) {
+    for (uint32_t i = std::max(have, series->ticksLetGo) - series->ticksLetGo; i < series->tickCount; ++i) {
         const tagSTORETICK &t = series->ticks[i];
         request->tickList->push_back(
             tagTICKDATA{t.date, t.time, static_cast<float>(t.price), static_cast<float>(t.volume)});
     }
-    request->count = series->tickCount - have;
+    request->count = came - have;
     return 1;
 }
 

@@ -3,6 +3,7 @@
 // shortened (or made very long where a test must see Stop wake the worker out of its wait).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -30,6 +31,12 @@ public:
     void addTick(const std::u16string &code, tagTICKDATA t) {
         std::lock_guard lock(m_mutex);
         m_ticks[code].push_back(t);
+    }
+    // The source lets its first `n` ticks of the code go: it no longer hands them out, yet still
+    // counts them, as the data store does with the old ticks of a long day.
+    void letTicksGo(const std::u16string &code, uint32_t n) {
+        std::lock_guard lock(m_mutex);
+        m_letGo[code] = n;
     }
     void addMinute(const std::u16string &code, tagMINUTEDATA m) {
         std::lock_guard lock(m_mutex);
@@ -69,7 +76,8 @@ public:
         m_cv.wait(lock, [this] { return !m_gateClosed; });
         m_inside = false;
         if (request->tickList)
-            return serve(m_ticks, code, have, *request->tickList, request, DBFETCH_TICKS);
+            return serve(m_ticks, code, std::max(have, m_letGo[code]), *request->tickList, request, DBFETCH_TICKS,
+                         have);
         if (request->minuteList)
             return serve(m_minutes, code, have, *request->minuteList, request, DBFETCH_MINUTES);
         return 0;
@@ -77,13 +85,19 @@ public:
 
 private:
     template <class R>
-    static int serve(std::map<std::u16string, std::vector<R>> &store, const std::u16string &code, uint32_t have,
+    // Hands out the records from `first` on and counts those after `have`.
+    static int serve(std::map<std::u16string, std::vector<R>> &store, const std::u16string &code, uint32_t first,
                      std::vector<R> &out, tagDBFETCHREQUEST *request, uint32_t kind) {
+        return serve(store, code, first, out, request, kind, first);
+    }
+    template <class R>
+    static int serve(std::map<std::u16string, std::vector<R>> &store, const std::u16string &code, uint32_t first,
+                     std::vector<R> &out, tagDBFETCHREQUEST *request, uint32_t kind, uint32_t have) {
         auto it = store.find(code);
         if (it == store.end() || it->second.size() <= have)
             return 0;
         request->kind = kind;
-        for (size_t i = have; i < it->second.size(); ++i)
+        for (size_t i = first; i < it->second.size(); ++i)
             out.push_back(it->second[i]);
         request->count = static_cast<uint32_t>(it->second.size() - have);
         return 1;
@@ -93,6 +107,7 @@ private:
     std::condition_variable m_cv;
     std::map<std::u16string, std::vector<tagTICKDATA>> m_ticks;
     std::map<std::u16string, std::vector<tagMINUTEDATA>> m_minutes;
+    std::map<std::u16string, uint32_t> m_letGo;
     std::vector<std::pair<std::u16string, uint32_t>> m_calls;
     bool m_gateClosed = false;
     bool m_inside = false;
@@ -305,6 +320,27 @@ TEST_F(DbContainerTest, TicksTheSourceHoldsButThePumpDropsAreNotFetchedAgain) {
         EXPECT_EQ(ticks[i].price, kept[kept.size() - CStock::kMaxTicks + static_cast<size_t>(i)]) << i;
     for (const auto &call : source.calls())
         EXPECT_TRUE(call.second == 0 || call.second == 600) << call.second;
+}
+
+TEST_F(DbContainerTest, TicksTheSourceLetGoMoveThePumpPastThemOnce) {
+    for (int i = 0; i < 600; ++i)
+        source.addTick(u"IF0901", tick(i));
+    source.letTicksGo(u"IF0901", 400);
+    start();
+    pump.SetRequest(&product, KTYPE_TICK);
+    const CTickItemArray &ticks = product.GetTicks();
+    ASSERT_TRUE(owner.serveUntil(pump, [&] { return ticks.GetSize() == 200; }));
+    EXPECT_EQ(pump.GetCursor(), 600u);
+
+    source.addTick(u"IF0901", tick(600));
+    ASSERT_TRUE(owner.serveUntil(pump, [&] { return ticks.GetSize() == 201; }));
+    ASSERT_TRUE(source.waitForCalls(source.calls().size() + 3));
+    pump.DeliverFetched();
+    ASSERT_EQ(ticks.GetSize(), 201) << "no tick fetched twice";
+    for (int i = 0; i < 201; ++i)
+        EXPECT_EQ(ticks[i].price, 100.0f + static_cast<float>(400 + i)) << i;
+    for (const auto &call : source.calls())
+        EXPECT_TRUE(call.second == 0 || call.second == 600 || call.second == 601) << call.second;
 }
 
 TEST_F(DbContainerTest, ATickThatIsNotKeptStillTellsTheOwner) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace storetest;
 using platform::fieldView;
 
@@ -291,15 +293,84 @@ TEST_F(MarketData, TicksCrossABlockBoundary) {
     push(day);
     EXPECT_EQ(series().tickCapacity, 30000u);
     push({{20261217, 235959, 5.0, 7}});
-    EXPECT_EQ(series().tickCount, 30001u);
-    EXPECT_EQ(series().tickCapacity, 60000u);
-    EXPECT_EQ(series().ticks[29999].price, 1000.0 + 29999);
-    EXPECT_EQ(series().ticks[30000].volume, 7u);
+    // The full block let go of the ticks of finished bars: the open bar's 500 stay, then the new one.
+    EXPECT_EQ(series().tickCapacity, 30000u);
+    EXPECT_EQ(series().ticksLetGo, 29500u);
+    EXPECT_EQ(series().tickCount, 501u);
+    EXPECT_EQ(series().openBarStart, 500u);
+    EXPECT_EQ(series().ticks[499].price, 1000.0 + 29999);
+    EXPECT_EQ(series().ticks[500].volume, 7u);
     EXPECT_EQ(series().barCount, 60u);
     uint32_t volume = 0;
     for (uint32_t i = 0; i < series().barCount; ++i)
         volume += series().bars[i].volume;
     EXPECT_EQ(volume, 30000u); // every tick of the finished bars, once
+}
+
+// The bars of a day of ticks, found the plain way: every minute's ticks, the last minute still open.
+std::vector<tagSTOREBAR> barsOf(const std::vector<Tick> &ticks) {
+    std::vector<tagSTOREBAR> bars;
+    for (size_t first = 0, end = 0; first < ticks.size(); first = end) {
+        tagSTOREBAR bar{ticks[first].date, ticks[first].time, 0.0, 1e300, ticks[first].price, 0.0, 0};
+        for (end = first; end < ticks.size() && ticks[end].time / 100 == ticks[first].time / 100; ++end) {
+            bar.high = std::max(bar.high, ticks[end].price);
+            bar.low = std::min(bar.low, ticks[end].price);
+            bar.close = ticks[end].price;
+            bar.volume += ticks[end].volume;
+        }
+        if (end < ticks.size())
+            bars.push_back(bar);
+    }
+    return bars;
+}
+
+TEST_F(MarketData, ALongDayKeepsOneBlockOfTicksTheSameBarsAndTheNewestTicks) {
+    // Ten trades a second from 09:00:00 for five and a half hours, pushed 2,000 at a time as the
+    // broker does, with a chart's pump taking ticks now and then.
+    std::vector<Tick> day;
+    for (uint32_t i = 0; i < 198000; ++i) {
+        const uint32_t second = i / 10;
+        const uint32_t time = 90000 + (second / 3600) * 10000 + (second / 60 % 60) * 100 + second % 60;
+        day.push_back({20261217, time, 1000.0 + (i * 7919u) % 613, 1 + i % 5});
+    }
+    std::vector<tagTICKDATA> taken;
+    uint32_t cursor = 0;
+    for (size_t first = 0; first < day.size(); first += 2000) {
+        push({day.begin() + std::ptrdiff_t(first), day.begin() + std::ptrdiff_t(std::min(first + 2000, day.size()))});
+        if (first % 50000 != 0)
+            continue;
+        tagDBFETCHREQUEST r = request(nullptr, &taken);
+        ASSERT_EQ(s.FetchTicksFrom(cursor, &r), 1);
+        cursor += r.count;
+    }
+    EXPECT_EQ(series().tickCapacity, kTickBlock) << "one block for the whole day";
+
+    const std::vector<tagSTOREBAR> expected = barsOf(day);
+    ASSERT_EQ(series().barCount, expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const tagSTOREBAR &bar = series().bars[i];
+        EXPECT_TRUE(bar.date == expected[i].date && bar.time == expected[i].time && bar.open == expected[i].open &&
+                    bar.high == expected[i].high && bar.low == expected[i].low && bar.close == expected[i].close &&
+                    bar.volume == expected[i].volume)
+            << "bar " << i;
+    }
+
+    // A pump that took ticks before goes on after the last it took; a new one gets the newest.
+    tagDBFETCHREQUEST r = request(nullptr, &taken);
+    ASSERT_EQ(s.FetchTicksFrom(cursor, &r), 1);
+    EXPECT_EQ(cursor + r.count, day.size());
+    std::vector<tagTICKDATA> fresh;
+    r = request(nullptr, &fresh);
+    ASSERT_EQ(s.FetchTicksFrom(0, &r), 1);
+    EXPECT_EQ(r.count, day.size());
+    ASSERT_GE(fresh.size(), size_t{kChartTicksShown});
+    for (const std::vector<tagTICKDATA> *ticks : {&taken, &fresh})
+        for (size_t back = 1; back <= kChartTicksShown; ++back) {
+            const tagTICKDATA &got = (*ticks)[ticks->size() - back];
+            const Tick &want = day[day.size() - back];
+            ASSERT_TRUE(got.time == want.time && got.price == float(want.price) && got.volume == float(want.volume))
+                << back;
+        }
 }
 
 TEST_F(MarketData, BroadcastTextGoesToTheGeneralMessages) {
