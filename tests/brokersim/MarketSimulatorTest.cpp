@@ -1,5 +1,9 @@
 #include "tools/brokersim/MarketSimulator.h"
 
+#include "Quorvex/series/DbFetch.h"
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -84,4 +88,47 @@ TEST(MarketSimulator, TickHistoryStaysWithinItsLimitKeepingTheNewest) {
     EXPECT_LE(ticks.size(), 8u);
     EXPECT_EQ(ticks.back().time, 90019u);
     EXPECT_DOUBLE_EQ(ticks.back().price, market.market(0).last);
+}
+
+namespace {
+// The bars of a run of ticks: per minute its first time, open, high, low, close and volume.
+std::vector<std::array<double, 6>> barsOf(const std::vector<MarketTick> &ticks) {
+    std::vector<std::array<double, 6>> bars;
+    for (const MarketTick &t : ticks) {
+        if (bars.empty() || uint32_t(bars.back()[0]) / 100 != t.time / 100) {
+            bars.push_back({double(t.time), t.price, t.price, t.price, t.price, 0.0});
+        }
+        auto &bar = bars.back();
+        bar[2] = std::max(bar[2], t.price);
+        bar[3] = std::min(bar[3], t.price);
+        bar[4] = t.price;
+        bar[5] += t.volume;
+    }
+    return bars;
+}
+} // namespace
+
+TEST(MarketSimulator, ALongDayKeepsFourTicksAMinuteWithTheSameBarsAndTheNewestTicksWhole) {
+    std::vector<brokersim::ProductSpec> products(1);
+    products[0].code = "X";
+    products[0].tick = 1;
+    products[0].startPrice = 5000;
+    brokersim::MarketSimulator market(products, 5, 20261217);
+    std::vector<MarketTick> trades; // every trade, as it came
+    for (uint32_t n = 0; n < 200000; ++n) {
+        const uint32_t second = n / 50; // fifty trades a second from 09:00:00
+        const uint32_t time = 90000 + (second / 3600) * 10000 + (second / 60 % 60) * 100 + second % 60;
+        market.stepProduct(0, time);
+        trades.push_back({20261217, time, market.market(0).last, market.market(0).lastQty});
+    }
+    const auto &ticks = market.ticks(0);
+    EXPECT_LT(ticks.size(), 4 * 67 + 3000 + 4096) << "four ticks a finished minute, the newest whole";
+    EXPECT_EQ(market.market(0).trades, 200000u);
+    EXPECT_EQ(barsOf(ticks), barsOf(trades));
+    ASSERT_GE(ticks.size(), size_t{kChartTicksShown});
+    for (size_t back = 1; back <= kChartTicksShown; ++back) {
+        const MarketTick &got = ticks[ticks.size() - back];
+        const MarketTick &want = trades[trades.size() - back];
+        ASSERT_TRUE(got.time == want.time && got.price == want.price && got.volume == want.volume) << back;
+    }
 }

@@ -62,7 +62,7 @@ std::vector<uint8_t> Broker::quoteData(size_t i) const {
     q.lastQty = m.lastQty;
     q.openInterest = m.openInterest;
     q.volume = m.volume;
-    q.tickerValue = uint32_t(market_.ticks(i).size());
+    q.tickerValue = market_.market(i).trades;
     q.flag = 1;
     wire::put8(q.tradeTimeText, wire::timeText(m.tradeTime));
     return wire::bytesOf(q);

@@ -3,10 +3,55 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Quorvex/series/DbFetch.h"
+
 namespace brokersim {
 
+namespace {
+
+// New ticks between two settlings of a product's finished minutes.
+constexpr size_t kSettleStride = 4096;
+
+bool sameMinute(const MarketTick &a, const MarketTick &b) {
+    return a.date == b.date && a.time / 100 == b.time / 100;
+}
+
+// The end of the minute that begins at `first`.
+size_t minuteEnd(const std::vector<MarketTick> &ticks, size_t first, size_t end) {
+    size_t last = first + 1;
+    while (last < end && sameMinute(ticks[last], ticks[first]))
+        ++last;
+    return last;
+}
+
+// Writes the trades that make the bar of ticks [first, end) to `out`: its first, highest,
+// lowest and last, in their order, each with the volume traded since the previous one kept.
+size_t settleMinute(std::vector<MarketTick> &ticks, size_t first, size_t end, size_t out) {
+    size_t high = first, low = first;
+    for (size_t t = first; t < end; ++t) {
+        if (ticks[t].price > ticks[high].price)
+            high = t;
+        if (ticks[t].price < ticks[low].price)
+            low = t;
+    }
+    uint32_t volume = 0;
+    for (size_t t = first; t < end; ++t) {
+        volume += ticks[t].volume;
+        if (t == first || t == high || t == low || t == end - 1) {
+            MarketTick kept = ticks[t];
+            kept.volume = volume;
+            ticks[out++] = kept;
+            volume = 0;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 MarketSimulator::MarketSimulator(const std::vector<ProductSpec> &products, uint64_t seed, uint32_t date)
-    : specs_(products), markets_(products.size()), ticks_(products.size()), random_(seed), date_(date) {
+    : specs_(products), markets_(products.size()), ticks_(products.size()), settled_(products.size(), 0),
+      nextSettle_(products.size(), kSettleStride), random_(seed), date_(date) {
     for (size_t i = 0; i < specs_.size(); ++i) {
         ProductMarket &m = markets_[i];
         m.previousClose = specs_[i].startPrice;
@@ -66,13 +111,39 @@ void MarketSimulator::recordTrade(size_t i, double price, uint32_t quantity, uin
     m.last = price;
     m.lastQty = quantity;
     m.volume += quantity;
+    ++m.trades;
     m.turnover += price * quantity * specs_[i].multiplier;
     m.tradeDate = date_;
     m.tradeTime = time;
     auto &ticks = ticks_[i];
-    if (ticks.size() >= tickLimit_)
-        ticks.erase(ticks.begin(), ticks.begin() + std::ptrdiff_t(tickLimit_ / 4));
+    if (ticks.size() >= tickLimit_) {
+        const size_t dropped = tickLimit_ / 4;
+        ticks.erase(ticks.begin(), ticks.begin() + std::ptrdiff_t(dropped));
+        settled_[i] = settled_[i] > dropped ? settled_[i] - dropped : 0;
+        nextSettle_[i] = nextSettle_[i] > dropped ? nextSettle_[i] - dropped : 0;
+    }
     ticks.push_back({date_, time, price, quantity});
+    if (ticks.size() >= nextSettle_[i])
+        settleFinishedMinutes(i);
+}
+
+// Settles the finished minutes that lie before the newest ticks a chart shows; the ticks after
+// them move down.
+void MarketSimulator::settleFinishedMinutes(size_t i) {
+    auto &ticks = ticks_[i];
+    nextSettle_[i] = ticks.size() + kSettleStride;
+    if (ticks.size() <= settled_[i] + kChartTicksShown)
+        return;
+    // Whole minutes only: the minute of the oldest tick shown stays as it came.
+    const size_t shown = ticks.size() - kChartTicksShown;
+    size_t out = settled_[i];
+    size_t first = settled_[i];
+    for (size_t end = minuteEnd(ticks, first, ticks.size()); end <= shown;
+         first = end, end = minuteEnd(ticks, first, ticks.size()))
+        out = settleMinute(ticks, first, end, out);
+    ticks.erase(ticks.begin() + std::ptrdiff_t(out), ticks.begin() + std::ptrdiff_t(first));
+    settled_[i] = out;
+    nextSettle_[i] = ticks.size() + kSettleStride;
 }
 
 void MarketSimulator::rebuildBook(size_t i) {

@@ -30,6 +30,7 @@ struct ProductMarket {
     double upperLimit = 0.0;
     double lowerLimit = 0.0;
     uint32_t volume = 0;
+    uint32_t trades = 0; // the day's trades
     uint32_t openInterest = 0;
     double turnover = 0.0;
     uint32_t tradeDate = 0; // YYYYMMDD
@@ -66,8 +67,11 @@ public:
     // that needs the market at a price asks for.
     void tradeAt(size_t i, double price, uint32_t time);
 
-    // The day's ticks kept per product: beyond it the oldest quarter is let go, so that a long
-    // run at a high rate keeps its memory bounded (minute data then starts later in the day).
+    // The day's ticks kept per product. A finished minute older than the newest ticks a chart
+    // shows keeps only the trades that make its bar (its first, highest, lowest and last), each
+    // carrying the volume of the trades let go before it: minute data sent later builds the same
+    // bars and the same newest ticks, and a day at a high rate needs a few ticks a minute.
+    // Beyond kTickHistoryMax (a minute busier than that) the oldest quarter is let go.
     static constexpr size_t kTickHistoryMax = 400000;
     void setTickHistoryLimit(size_t limit) { tickLimit_ = limit < 4 ? 4 : limit; }
 
@@ -79,11 +83,16 @@ public:
 private:
     void rebuildBook(size_t i);
     void recordTrade(size_t i, double price, uint32_t quantity, uint32_t time);
+    void settleFinishedMinutes(size_t i);
     double roundToTick(size_t i, double price) const;
 
     std::vector<ProductSpec> specs_;
     std::vector<ProductMarket> markets_;
     std::vector<std::vector<MarketTick>> ticks_;
+    // Per product: ticks before this index are settled (at most four a minute), and the size at
+    // which the next minutes are settled.
+    std::vector<size_t> settled_;
+    std::vector<size_t> nextSettle_;
     std::mt19937_64 random_;
     uint32_t date_;
     size_t tickLimit_ = kTickHistoryMax;
