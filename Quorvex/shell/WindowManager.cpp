@@ -221,7 +221,7 @@ void CWindowManager::OpenOrderWindowForOrder(const tagORDERRECORD &order) {
 
 // Calls `call(frame, refresh)` for every open window of the given types, oldest first. A call
 // may close windows; the walk goes on with what is left.
-template <class F> void CWindowManager::forEach(std::initializer_list<uint32_t> types, F &&call) {
+template <class F> void CWindowManager::forEach(const WindowTypes &types, F &&call) {
     std::vector<QPointer<QMdiSubWindow>> frames;
     for (const tagOPENWINDOW &entry : m_openWindows)
         if (std::find(types.begin(), types.end(), entry.type) != types.end())
@@ -234,6 +234,21 @@ template <class F> void CWindowManager::forEach(std::initializer_list<uint32_t> 
         IFrameRefresh *refresh = refreshOf(frame);
         call(*common, refresh ? *refresh : takesNothing);
     }
+}
+
+bool CWindowManager::anyOpen(const WindowTypes &types) const {
+    return std::any_of(m_openWindows.begin(), m_openWindows.end(), [&](const tagOPENWINDOW &entry) {
+        return std::find(types.begin(), types.end(), entry.type) != types.end();
+    });
+}
+
+// A refresh of the open windows of `types`, merged while a batch of pushes is applied. The store
+// asks for one with nearly every push: with no such window open it costs nothing.
+template <class F>
+void CWindowManager::requestRefresh(uint32_t kind, const std::u16string &code, const WindowTypes &types, F call) {
+    if (!anyOpen(types))
+        return;
+    m_refreshes.Request(kind, code, [this, types, call = std::move(call)] { forEach(types, call); });
 }
 
 // The refreshes the store asks for, merged while a batch of pushes is applied.
@@ -250,44 +265,42 @@ enum : uint32_t {
 };
 
 void CWindowManager::RefreshQuoteWindows(const std::u16string &code) {
-    m_refreshes.Request(kRefreshQuote, code, [this, code] {
-        forEach({WT_MARKETPRICE, WT_QUICKORDER, WT_ORDER},
-                [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshQuote(code); });
-    });
+    requestRefresh(kRefreshQuote, code, {WT_MARKETPRICE, WT_QUICKORDER, WT_ORDER},
+                   [code](ICommonFrame &, IFrameRefresh &f) { f.RefreshQuote(code); });
 }
 
 void CWindowManager::RefreshLongDepthWindows(const std::u16string &code) {
-    m_refreshes.Request(kRefreshLongDepth, code, [this, code] {
-        forEach({WT_LONGPRICEDEPTH}, [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshLongDepth(code, nullptr, 0); });
-    });
+    requestRefresh(kRefreshLongDepth, code, {WT_LONGPRICEDEPTH},
+                   [code](ICommonFrame &, IFrameRefresh &f) { f.RefreshLongDepth(code, nullptr, 0); });
 }
 
 void CWindowManager::RefreshLongDepthWindows(const std::u16string &code, const void *record, size_t size) {
+    const WindowTypes types{WT_LONGPRICEDEPTH};
+    if (!anyOpen(types))
+        return; // nothing to copy
     // Within a batch the refresh runs later, so it keeps its own copy of the record.
     const auto *bytes = static_cast<const uint8_t *>(record);
-    std::vector<uint8_t> copy(bytes, bytes ? bytes + size : bytes);
-    m_refreshes.Request(kRefreshLongDepthRecord, code, [this, code, copy = std::move(copy)] {
-        forEach({WT_LONGPRICEDEPTH},
-                [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshLongDepth(code, copy.data(), copy.size()); });
-    });
+    requestRefresh(kRefreshLongDepthRecord, code, types,
+                   [code, copy = std::vector<uint8_t>(bytes, bytes ? bytes + size : bytes)](
+                       ICommonFrame &, IFrameRefresh &f) { f.RefreshLongDepth(code, copy.data(), copy.size()); });
 }
 
 void CWindowManager::RefreshDepthWindows(const std::u16string &code, const tagDEPTHBOOK &book) {
-    m_refreshes.Request(kRefreshDepth, code, [this, code, book] {
-        forEach({WT_PRICEDEPTH, WT_QUICKORDER}, [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshDepth(code, book); });
-    });
+    const WindowTypes types{WT_PRICEDEPTH, WT_QUICKORDER};
+    if (!anyOpen(types))
+        return; // nothing to copy
+    requestRefresh(kRefreshDepth, code, types,
+                   [code, book](ICommonFrame &, IFrameRefresh &f) { f.RefreshDepth(code, book); });
 }
 
 void CWindowManager::RefreshTickerWindows(const std::u16string &code) {
-    m_refreshes.Request(kRefreshTicker, code, [this, code] {
-        forEach({WT_TICKER}, [&](ICommonFrame &, IFrameRefresh &f) { f.RefreshTicker(code); });
-    });
+    requestRefresh(kRefreshTicker, code, {WT_TICKER},
+                   [code](ICommonFrame &, IFrameRefresh &f) { f.RefreshTicker(code); });
 }
 
 void CWindowManager::RefreshOrderPages() {
-    m_refreshes.Request(kRefreshOrderPages, {}, [this] {
-        forEach({WT_ACCOUNTINFO}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshOrderPages(); });
-    });
+    requestRefresh(kRefreshOrderPages, {}, {WT_ACCOUNTINFO},
+                   [](ICommonFrame &, IFrameRefresh &f) { f.RefreshOrderPages(); });
 }
 
 void CWindowManager::RefillAccountInfoOrderPages() {
@@ -295,15 +308,12 @@ void CWindowManager::RefillAccountInfoOrderPages() {
 }
 
 void CWindowManager::RefreshPositionWindows() {
-    m_refreshes.Request(kRefreshPositions, {}, [this] {
-        forEach({WT_ACCOUNTINFO, WT_TRADESTATISTICS}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshPositions(); });
-    });
+    requestRefresh(kRefreshPositions, {}, {WT_ACCOUNTINFO, WT_TRADESTATISTICS},
+                   [](ICommonFrame &, IFrameRefresh &f) { f.RefreshPositions(); });
 }
 
 void CWindowManager::RefreshBalanceWindows() {
-    m_refreshes.Request(kRefreshBalance, {}, [this] {
-        forEach({WT_ACCOUNTINFO}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshBalance(); });
-    });
+    requestRefresh(kRefreshBalance, {}, {WT_ACCOUNTINFO}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshBalance(); });
 }
 
 // The margin-check tree is marked node by node between its refreshes: these keep their place.

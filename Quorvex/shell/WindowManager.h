@@ -11,10 +11,13 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -176,7 +179,23 @@ public:
 private:
     CRefreshCoalescer m_refreshes;
 
-    template <class F> void forEach(std::initializer_list<uint32_t> types, F &&call);
+    // A few window types, held by value: a merged refresh keeps them until its batch ends.
+    class WindowTypes {
+    public:
+        WindowTypes(std::initializer_list<uint32_t> types) : m_count(types.size()) {
+            assert(types.size() <= m_types.size());
+            std::copy(types.begin(), types.end(), m_types.begin());
+        }
+        const uint32_t *begin() const { return m_types.data(); }
+        const uint32_t *end() const { return m_types.data() + m_count; }
+
+    private:
+        std::array<uint32_t, 10> m_types{};
+        size_t m_count;
+    };
+    template <class F> void forEach(const WindowTypes &types, F &&call);
+    bool anyOpen(const WindowTypes &types) const;
+    template <class F> void requestRefresh(uint32_t kind, const std::u16string &code, const WindowTypes &types, F call);
     QMdiSubWindow *findFirst(uint32_t type) const;
     QMdiSubWindow *openWithProduct(uint32_t type, std::u16string_view code);
     QMdiSubWindow *showHtmlWindow();
