@@ -27,14 +27,15 @@ qx_cleanup() {
     return 0
 }
 
-# A private Xvfb (a free display number of its own) with a window manager, and private XDG folders.
+# A private Xvfb (a free display number of its own; QX_SCREEN sets its size) with a window manager,
+# and private XDG folders.
 qx_start_display() {
     QX_TMP="$(mktemp -d "${TMPDIR:-/tmp}/quorvex-shots-XXXXXX")"
     export XDG_DATA_HOME="$QX_TMP/data" XDG_CONFIG_HOME="$QX_TMP/config" XDG_RUNTIME_DIR="$QX_TMP/runtime"
     mkdir -p "$XDG_DATA_HOME/Quorvex" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
     exec {fd}>"$QX_TMP/display"
-    Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$QX_TMP/xvfb.log" 2>&1 &
+    Xvfb -displayfd "$fd" -screen 0 "${QX_SCREEN:-1280x800x24}" -nolisten tcp >"$QX_TMP/xvfb.log" 2>&1 &
     QX_XVFB_PID=$!
     exec {fd}>&-
     for _ in $(seq 100); do
