@@ -19,11 +19,14 @@ uint32_t firstEntryShown(const tagTICKERSERIES &series, uint64_t now) {
 
 // Room for half as many entries again as are kept (at least a block), so the entries kept are
 // moved at most twice per entry added. A block that has that room stays unless it is more than
-// twice what is needed.
+// twice what is needed; one that is short grows by a quarter at least, so a rate that wavers
+// does not move the series to a new block at every fill.
 uint32_t capacityFor(uint32_t kept, uint32_t capacity) {
     const uint64_t needed = uint64_t(kept) + std::max(kTickerBlock, kept / 2);
     const auto target = uint32_t((needed + kTickerBlock - 1) / kTickerBlock * kTickerBlock);
-    return target > capacity || target < capacity / 2 ? target : capacity;
+    if (target > capacity)
+        return std::max(target, capacity + capacity / 4 / kTickerBlock * kTickerBlock);
+    return target < capacity / 2 ? target : capacity;
 }
 
 } // namespace
@@ -37,7 +40,7 @@ void MakeTickerRoom(tagTICKERSERIES &series, uint64_t now) {
         if (first > 0)
             std::copy(from, from + kept, series.entries.get());
     } else {
-        auto block = std::make_unique<tagTICKERENTRY[]>(capacity);
+        auto block = std::make_unique_for_overwrite<tagTICKERENTRY[]>(capacity);
         std::copy(from, from + kept, block.get());
         series.entries = std::move(block);
         series.capacity = capacity;

@@ -43,6 +43,7 @@ TEST(TickerSeries, AFullBlockKeepsWhatAWindowCanReadInOrder) {
         {"stamped after now (clock set back) stays", 400, [](uint32_t i) { return i < 10 ? -60 : 3600; }, 0, 600},
         {"a quiet spell shrinks a large block", 4000, [](uint32_t) { return 3600; }, 3900, 200},
         {"the first block", kTickerBlock, [](uint32_t) { return 3600; }, 0, 2 * kTickerBlock},
+        {"a little short: a quarter more", 2000, [](uint32_t i) { return i < 650 ? 3600 : 60; }, 650, 2500},
     };
     for (const RoomCase &c : cases) {
         tagTICKERSERIES series = fullSeries(c.count, c.age);
