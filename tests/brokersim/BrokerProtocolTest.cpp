@@ -26,7 +26,7 @@ using namespace brokersim;
 
 class BrokerProtocol : public ::testing::Test {
 protected:
-    void start(Scenario scenario = testScenario(), bool control = false) {
+    void start(Scenario scenario = testScenario(), bool control = false, uint32_t broadcastSeconds = 0) {
         client.reset();
         transport.reset();
         broker.reset();
@@ -34,6 +34,7 @@ protected:
         options.address = u"127.0.0.9";
         options.warmupSteps = 40;
         options.broadcastEvery = 50;
+        options.broadcastSeconds = broadcastSeconds;
         options.controlEnabled = control;
         options.clock = clock.function();
         options.journal = journal;
@@ -424,6 +425,23 @@ TEST_F(BrokerProtocol, MarketSubscriptionOnMainGetsBroadcastTexts) {
     uint16_t length = texts[0].as<uint16_t>(8);
     ASSERT_GE(texts[0].body.size(), 10u + length);
     EXPECT_EQ(text8(texts[0], 10, length).substr(0, 3), "MKT");
+}
+
+TEST_F(BrokerProtocol, BroadcastTextsKeepTheirSpacingWhateverTheMarketsRate) {
+    start(testScenario(), false, 20);
+    loggedIn();
+    tagSUBSCRIBEBODY sub{};
+    setText(sub.code, "MKT");
+    sub.kind = SUBSCRIBE_MAIN;
+    ASSERT_TRUE(client->waitReply(client->request(MAIN, REQ_MAINSUBSCRIBE, sub, FRAME_PLAIN)));
+    transport->advance(500);
+    EXPECT_EQ(client->pushes(MAIN, PUSH_BOOKDATA).size(), 1u) << "ten rounds of steps, one text";
+    clock.now += 19 * 10'000'000ull;
+    transport->advance(50);
+    EXPECT_EQ(client->pushes(MAIN, PUSH_BOOKDATA).size(), 1u);
+    clock.now += 1 * 10'000'000ull;
+    transport->advance(50);
+    EXPECT_EQ(client->pushes(MAIN, PUSH_BOOKDATA).size(), 2u) << "twenty seconds on";
 }
 
 TEST_F(BrokerProtocol, StatementComesInPartsForTheAccount) {

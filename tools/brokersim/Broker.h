@@ -55,6 +55,7 @@ struct BrokerOptions {
     std::u16string address = u"127.0.0.1"; // announced in the server list
     uint32_t warmupSteps = 0;              // market steps before the first client (the day so far)
     uint32_t broadcastEvery = 400;         // market steps between broadcast texts
+    uint32_t broadcastSeconds = 0;         // and at least this long between them (0: steps alone)
     // Accept the control request (kControlRequest) that switches faults while running.
     bool controlEnabled = false;
     // UTC now in 100-ns units since 1601; tests fix it.
@@ -188,6 +189,7 @@ private:
     void feedProduct(size_t product, Outputs &out);
     void feedMinuteData(Connection &conn, uint32_t id, size_t product, size_t firstTick, Outputs &out);
     void broadcast(Outputs &out);
+    bool broadcastDue();
     // The control request's broadcast: the text to every main-connection subscription of the
     // market; false for a market no product belongs to or an empty or overlong text.
     bool broadcastTo(const std::string &market, const std::string &text, Outputs &out);
@@ -211,6 +213,7 @@ private:
     uint64_t lastFigures_ = 0;  // when the watched users' figures were last pushed
     uint32_t startSeconds_ = 0; // simulated seconds of the day at start
     uint64_t steps_ = 0;
+    uint64_t lastBroadcast_ = 0; // clock of the last broadcast texts (0: none yet)
     uint32_t nextSubscription_ = 1;
     uint64_t nextSession_ = 1;
     std::map<ConnectionId, std::unique_ptr<Connection>> connections_;

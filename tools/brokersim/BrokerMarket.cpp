@@ -249,6 +249,17 @@ bool Broker::broadcastTo(const std::string &market, const std::string &text, Out
     return true;
 }
 
+// Broadcast texts follow the market's steps, yet at a high rate no faster than broadcastSeconds
+// apart: every text stays in the client's general messages for the whole session.
+bool Broker::broadcastDue() {
+    const uint64_t now = nowFileTime();
+    const uint64_t spacing = uint64_t(options_.broadcastSeconds) * 10'000'000;
+    if (lastBroadcast_ != 0 && now >= lastBroadcast_ && now - lastBroadcast_ < spacing)
+        return false;
+    lastBroadcast_ = now;
+    return true;
+}
+
 void Broker::advance(uint32_t steps, Outputs &out) {
     std::lock_guard guard(lock_);
     uint32_t date, time;
@@ -259,7 +270,7 @@ void Broker::advance(uint32_t steps, Outputs &out) {
             return;
         feedProduct(i, out);
         settleMarket(i, out);
-        if (options_.broadcastEvery && ++steps_ % options_.broadcastEvery == 0)
+        if (options_.broadcastEvery && ++steps_ % options_.broadcastEvery == 0 && broadcastDue())
             broadcast(out);
     }
 }

@@ -161,6 +161,8 @@ int main(int argc, char **argv) {
     brokerOptions.address = platform::fromUtf8(options.address);
     brokerOptions.warmupSteps = uint32_t(scenario.products.size() * 40);
     brokerOptions.controlEnabled = options.control;
+    // The demo's rhythm (400 steps at its 20 a second) whatever rate the market runs at.
+    brokerOptions.broadcastSeconds = 20;
     if (!options.journal.empty()) {
         brokerOptions.journal = std::make_shared<brokersim::RequestJournal>();
         if (!brokerOptions.journal->open(options.journal, error)) {
