@@ -95,7 +95,8 @@ qx_stop_broker() {
 
 # The program, started as a user starts it; returns once its login dialog is up.
 qx_start_program() {
-    ASAN_OPTIONS=detect_leaks=0 "$QX_BIN/Quorvex" >"$QX_TMP/quorvex.log" 2>&1 &
+    # QX_WRAP runs it under a tool (a heap profiler, say).
+    ASAN_OPTIONS=detect_leaks=0 ${QX_WRAP:-} "$QX_BIN/Quorvex" >"$QX_TMP/quorvex.log" 2>&1 &
     QX_PROGRAM_PID=$!
     qx_wait_window "$QX_LOGIN_TITLE" >/dev/null
 }
