@@ -112,15 +112,16 @@ int CTradeSession::ChangePassWord(std::u16string_view oldPassword, std::u16strin
 
 // --- bank ---
 
+// The money requests are awaited: a refusal or no answer in time is reported to the user.
+
 int CTradeSession::QueryBankTransfer(uint32_t firstDate, uint32_t lastDate) {
-    return SendRequest(requests::bankTransferQuery(CurrentAccount(), firstDate, lastDate), RequestWait::None);
+    return SendAwaitedRequest(requests::bankTransferQuery(CurrentAccount(), firstDate, lastDate), {});
 }
 
 int CTradeSession::BankTransfer(std::u16string_view bankCode, std::u16string_view fundPassword,
                                 std::u16string_view bankPassword, double amount) {
-    return SendRequest(
-        requests::bankTransfer(CurrentAccount(), OwnUserId(), bankCode, fundPassword, bankPassword, amount),
-        RequestWait::None);
+    return SendAwaitedRequest(
+        requests::bankTransfer(CurrentAccount(), OwnUserId(), bankCode, fundPassword, bankPassword, amount), {});
 }
 
 // --- administrator and margin check ---
@@ -190,15 +191,16 @@ int CTradeSession::GetAdminUserOnlineInfo() {
 }
 
 int CTradeSession::SetAccountControl(std::u16string_view userId, uint32_t usageLevel) {
-    return SendRequest(requests::accountControl(userId, OwnUserId(), usageLevel), RequestWait::None);
+    return SendAwaitedRequest(requests::accountControl(userId, OwnUserId(), usageLevel), {});
 }
 
 int CTradeSession::SetAccountLimit(std::u16string_view description, std::u16string_view currency, uint32_t limitKind,
                                    double amount) {
-    return SendRequest(requests::accountLimit(CurrentAccount(), OwnUserId(), description, currency, limitKind, amount),
-                       RequestWait::None);
+    return SendAwaitedRequest(
+        requests::accountLimit(CurrentAccount(), OwnUserId(), description, currency, limitKind, amount), {});
 }
 
+// The broker sends no reply to a kick-out, so there is nothing to await.
 int CTradeSession::KickUser(std::u16string_view userId) {
     return SendRequest(requests::kickUser(userId, OwnUserId()), RequestWait::None);
 }

@@ -103,6 +103,9 @@ void CQuorvexApp::WireSession() {
         const std::u16string text =
             RequestOutcomeText(outcome, [this](uint32_t number) { return LoadMessageTableString(number); });
         platform::ui::messageBox(m_mainFrame.get(), QString::fromStdU16String(text), platform::ui::MB_ICONWARNING);
+        // After the box: a money dialog waiting for this answer gets its controls back.
+        m_requestEnds.Notify(outcome.type, outcome.end == session::RequestEnd::Refused ? RequestEndKind::Refused
+                                                                                       : RequestEndKind::Unanswered);
     });
     m_windowManager.SetPopupList(&m_popups);
     m_windowManager.SetMinuteDataSubscriber(

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "Quorvex/shell/MainFrameIds.h"
+#include "Quorvex/shell/RequestOutcomeText.h"
 #include "Quorvex/shell/TreeCtrlEx.h"
 #include "Quorvex/windows/AEInfoDlg.h"
 #include "Quorvex/windows/AccountAdminRules.h"
@@ -101,6 +102,32 @@ protected:
             return QString::fromStdString(line).endsWith(wanted, Qt::CaseInsensitive);
         });
     }
+    // ADMIN, once logged in, opens the account information and goes from the margin check to
+    // TRADER's account; `then` runs once it is viewed.
+    void addViewingTrader(std::vector<Step> &steps, std::function<void()> then) {
+        std::vector<Step> viewing = {
+            {"logged in", [&] { return loggedIn() && app_.m_store.accountDataDone.load() == 1; },
+             [&] {
+                 frame_->OnCommand(ID_ACCOUNT_INFO);
+                 frame_->OnCommand(ID_MARGIN_CHECK);
+             }},
+            {"the margin check's top group",
+             [&] { return window<CMarginCheckFrm>() && tree().isEnabled() && tree().topLevelItemCount() == 1; },
+             [&] { tree().setCurrentItem(tree().topLevelItem(0)); }},
+            {"its WEST group", [&] { return node(u"WEST") != nullptr; }, [&] { tree().setCurrentItem(node(u"WEST")); }},
+            {"TRADER among its clients", [&] { return !users().Loading() && userRow(QStringLiteral("TRADER")) > 0; },
+             [&] {
+                 users().Grid()->SetFocusCell(userRow(QStringLiteral("TRADER")), 1);
+                 users().Grid()->OnDoubleClick();
+             }},
+            {"TRADER's account is viewed",
+             [&] {
+                 return platform::equalsNoCase(currentAccount(), u"TRADER") && app_.m_store.accountDataDone.load() == 1;
+             },
+             std::move(then)},
+        };
+        steps.insert(steps.end(), viewing.begin(), viewing.end());
+    }
     static bool isTrader(const QString &text) {
         return text.compare(QStringLiteral("TRADER"), Qt::CaseInsensitive) == 0;
     }
@@ -117,28 +144,12 @@ TEST_F(AccountAdminEndToEnd, AnAdministratorChangesATradersLimitsLevelAndKicksIt
         {"the trader's client logged in and the login dialog opens",
          [&] { return trader.said(QStringLiteral("level 0")) && login().IsOpen(); },
          [&] { typeLogin(QStringLiteral("ADMIN"), QStringLiteral("admin1234")); }},
-        {"logged in", [&] { return loggedIn() && app_.m_store.accountDataDone.load() == 1; },
-         [&] {
-             frame_->OnCommand(ID_ACCOUNT_INFO);
-             frame_->OnCommand(ID_MARGIN_CHECK);
-         }},
-        {"the margin check's top group",
-         [&] { return window<CMarginCheckFrm>() && tree().isEnabled() && tree().topLevelItemCount() == 1; },
-         [&] { tree().setCurrentItem(tree().topLevelItem(0)); }},
-        {"its WEST group", [&] { return node(u"WEST") != nullptr; }, [&] { tree().setCurrentItem(node(u"WEST")); }},
-        {"TRADER among its clients", [&] { return !users().Loading() && userRow(QStringLiteral("TRADER")) > 0; },
-         [&] {
-             users().Grid()->SetFocusCell(userRow(QStringLiteral("TRADER")), 1);
-             users().Grid()->OnDoubleClick();
-         }},
-        {"TRADER's account is viewed",
-         [&] {
-             return platform::equalsNoCase(currentAccount(), u"TRADER") && app_.m_store.accountDataDone.load() == 1;
-         },
-         [&] {
-             EXPECT_EQ(balanceText(9), QStringLiteral("-")); // no credit limit yet
-             doubleClickBalanceRow(9);
-         }},
+    };
+    addViewingTrader(steps, [&] {
+        EXPECT_EQ(balanceText(9), QStringLiteral("-")); // no credit limit yet
+        doubleClickBalanceRow(9);
+    });
+    std::vector<Step> then = {
         {"row 9 opens the credit-limit dialog", [&] { return modal<CChangeCreditLimitDlg>() != nullptr; },
          [&] {
              QDialog *d = modal<CChangeCreditLimitDlg>();
@@ -221,6 +232,56 @@ TEST_F(AccountAdminEndToEnd, AnAdministratorChangesATradersLimitsLevelAndKicksIt
              EXPECT_TRUE(journalHas("AccountLimit", "account=TRADER kind=2 amount=500.00"));
          }},
     };
+    steps.insert(steps.end(), then.begin(), then.end());
+    EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
+}
+
+// A deposit the broker never answers ends with the no-answer message after the request time-out;
+// the dialog keeps what was typed and gives OK back, and the account is as it was.
+TEST_F(AccountAdminEndToEnd, AStalledDepositIsToldAndTheDialogKeepsItsValues) {
+    start();
+    double cashBefore = 0;
+    const QString noAnswer = CurrentMessageText(kNoAnswerToAccountRequestText);
+    auto boxWith = [&](const QString &text) {
+        return std::any_of(boxes_.shown.begin(), boxes_.shown.end(), [&](const auto &b) { return b.text == text; });
+    };
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); },
+         [&] { typeLogin(QStringLiteral("ADMIN"), QStringLiteral("admin1234")); }},
+    };
+    addViewingTrader(steps, [&] {
+        cashBefore = account().totalCash;
+        app_.m_session.SetRequestTimeout(1500); // the deposit's deadline, shortened
+        ASSERT_TRUE(broker_->setFault("stall-step", "0x8705"));
+        doubleClickBalanceRow(8);
+    });
+    std::vector<Step> then = {
+        {"row 8 opens the withdrawal dialog on TRADER's account",
+         [&] { return modal<CClientWithdrawalRequestDlg>() != nullptr; },
+         [&] {
+             QDialog *d = modal<CClientWithdrawalRequestDlg>();
+             control<QLineEdit>(d, 1189)->setText(QStringLiteral("300"));
+             control<QLineEdit>(d, 1188)->setText(QStringLiteral("stalled"));
+             control<QPushButton>(d, 1)->click();
+             EXPECT_FALSE(control<QPushButton>(d, 1)->isEnabled()) << "waits for the broker";
+         }},
+        {"no answer is told and the dialog is usable again with its values",
+         [&] {
+             QDialog *d = modal<CClientWithdrawalRequestDlg>();
+             return d && control<QPushButton>(d, 1)->isEnabled() && boxWith(noAnswer);
+         },
+         [&] {
+             QDialog *d = modal<CClientWithdrawalRequestDlg>();
+             EXPECT_EQ(control<QLineEdit>(d, 1189)->text(), QStringLiteral("300"));
+             EXPECT_EQ(control<QLineEdit>(d, 1188)->text(), QStringLiteral("stalled"));
+             EXPECT_EQ(account().totalCash, cashBefore);
+             EXPECT_TRUE(journal("AccountLimit").empty());
+             EXPECT_EQ(app_.m_session.AwaitedCount(), 0u);
+             d->done(QDialog::Rejected);
+         }},
+        {"closed", [&] { return !modal<QDialog>(); }, [] {}},
+    };
+    steps.insert(steps.end(), then.begin(), then.end());
     EXPECT_EQ(runScript(std::move(steps), abandonModals), "");
 }
 

@@ -13,12 +13,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 
 #include "Quorvex/session/SessionStrings.h"
 #include "Quorvex/shell/LoginDlg.h"
 #include "Quorvex/shell/MainFrameIds.h"
+#include "Quorvex/shell/RequestOutcomeText.h"
 #include "Quorvex/windows/ClockFrm.h"
 #include "Quorvex/windows/ClockView.h"
 #include "Quorvex/windows/ConnectionStatusFrm.h"
@@ -169,6 +171,36 @@ TEST_F(SmallWindowsEndToEnd, AWrongFundPasswordShowsTheRefusalAndBooksNothing) {
              EXPECT_EQ(cash(), before);
              // The reason as a sentence, the amount on a line of its own.
              EXPECT_EQ(boxBeginningWith(661), QStringLiteral("转帐失败：没有权限。\n金额: 500.00"));
+         }},
+    };
+    EXPECT_EQ(run(loginAndOpenTransfer(before, std::move(then))), "");
+}
+
+// A transfer the broker never answers ends with the no-answer message after the request
+// time-out, and nothing was booked.
+TEST_F(SmallWindowsEndToEnd, AStalledTransferIsToldAndBooksNothing) {
+    start(200, true);
+    double before = 0;
+    const QString noAnswer = CurrentMessageText(kNoAnswerToAccountRequestText);
+    auto noAnswerShown = [&] {
+        return std::any_of(boxes_.shown.begin(), boxes_.shown.end(), [&](const auto &b) { return b.text == noAnswer; });
+    };
+    std::vector<Step> then = {
+        {"command 40111 opens the transfer dialog", [&] { return modal(190) != nullptr; },
+         [&] {
+             app_.m_session.SetRequestTimeout(1500); // the transfer's deadline, shortened
+             ASSERT_TRUE(broker_->setFault("stall-step", "0x8415"));
+             QWidget *dialog = modal(190);
+             const std::pair<uint32_t, const char *> fields[] = {{1216, "demo1234"}, {1048, "bankpass"}, {1049, "500"}};
+             for (const auto &[id, text] : fields)
+                 control<QLineEdit>(dialog, id)->setText(QString::fromUtf8(text));
+             control<QPushButton>(dialog, 1)->click();
+         }},
+        {"no answer is told", [&] { return modal(190) == nullptr && noAnswerShown(); },
+         [&] {
+             EXPECT_TRUE(journal("BankTransfer").empty()) << "booked at the broker";
+             EXPECT_EQ(cash(), before);
+             EXPECT_EQ(app_.m_session.AwaitedCount(), 0u);
          }},
     };
     EXPECT_EQ(run(loginAndOpenTransfer(before, std::move(then))), "");
