@@ -11,7 +11,7 @@
 // Message-table texts of the outcomes.
 inline constexpr uint32_t kNoAnswerFromBrokerText = 12480;
 inline constexpr uint32_t kRequestRefusedText = 12481;
-inline constexpr uint32_t kNoAnswerToAccountRequestText = 12482; // money and control requests
+inline constexpr uint32_t kNoAnswerToAccountRequestText = 12484; // money and control requests
 
 // The message for an outcome: the program's text (by its number, in the current language), and
 // for a refusal the error table's text of its code with the code.
