@@ -108,7 +108,9 @@ TEST_F(ReplaceFileTest, ASaveRemovesTheTemporariesOfEndedWritersAtOnce) {
     // "<pid>-<start>" of no number: not a temporary of this target.
     touch(".data.xml.12x-4.abcdef", std::chrono::seconds(0));
     ASSERT_TRUE(platform::replaceFile(target, "x"));
-    EXPECT_EQ(entries(), (std::vector<std::string>{".data.xml.12x-4.abcdef", own, "data.xml"}));
+    std::vector<std::string> expected{".data.xml.12x-4.abcdef", own, "data.xml"};
+    std::sort(expected.begin(), expected.end()); // where the own name sorts depends on the process id
+    EXPECT_EQ(entries(), expected);
 }
 
 TEST_F(ReplaceFileTest, ARunningWritersTemporaryStays) {
