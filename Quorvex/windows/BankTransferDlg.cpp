@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <mutex>
 
+#include "Quorvex/res/ComboLists.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/windows/BankTransferRules.h"
@@ -25,8 +26,8 @@ constexpr uint32_t IDC_BANK_PASSWORD = 1048;
 constexpr uint32_t IDC_BANK = 1045;
 constexpr uint32_t IDC_AMOUNT = 1049;
 constexpr uint32_t IDC_KEYBOARD = 1217;
-constexpr uint32_t IDS_BANK_TO_FUTURES = 616;
-constexpr uint32_t IDS_FUTURES_TO_BANK = 617;
+// Bank to futures, then futures to bank.
+constexpr FixedComboList kDirections = *FindFixedComboList(kTemplate, IDC_DIRECTION);
 
 } // namespace
 
@@ -55,7 +56,7 @@ CBankTransferDlg::CBankTransferDlg(Services services, QWidget *parent)
         platform::ui::buildControls(this, *layout);
     setFixedSize(size());
     if (auto *direction = platform::ui::control<QComboBox>(this, IDC_DIRECTION)) {
-        for (uint32_t id : {IDS_BANK_TO_FUTURES, IDS_FUTURES_TO_BANK})
+        for (uint32_t id = kDirections.firstText; id < kDirections.firstText + kDirections.count; ++id)
             direction->addItem(platform::ui::toQString(platform::ui::resources().string(id)));
         direction->setCurrentIndex(0);
     }

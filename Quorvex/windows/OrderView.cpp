@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Quorvex/res/ComboLists.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/ColorBtn.h"
 #include "Quorvex/shell/GeneralSettings.h"
@@ -36,7 +37,6 @@ namespace {
 constexpr uint32_t kTemplate = 132;
 constexpr uint32_t kMenu = 178;
 constexpr uint32_t kDepthToggleCommand = 32837;
-constexpr uint32_t kConditionTextBase = 10200;
 // The price and quantity spins are drawn this many pixels wider and taller than their template
 // places them, so their arrows are easier to hit.
 constexpr int kMainSpinGrowth = 5;
@@ -97,6 +97,9 @@ enum OrderControl : uint32_t {
     IDC_SEND_DATE = 1135,
     IDC_SEND_TIME = 1136,
 };
+
+// The condition list's texts; a condition's index is its text's place in the run.
+constexpr FixedComboList kConditionList = *FindFixedComboList(kTemplate, IDC_CONDITION);
 
 // The buy and sell buttons of each condition's panel.
 struct SidePair {
@@ -316,11 +319,12 @@ void COrderView::OnInitialUpdate() {
 void COrderView::InitOrderCombos() {
     static const char16_t *const kConditionRights[COND_COUNT] = {nullptr, u"Enhanced Stop", u"Order OCO", u"Bull Bear",
                                                                  u"Time to Send"};
+    static_assert(kConditionList.count == COND_COUNT);
     if (auto *list = control<QComboBox>(this, IDC_CONDITION)) {
         list->clear();
         for (int32_t k = 0; k < COND_COUNT; ++k)
             if (k == COND_NORMAL || m_services.store->HasRight(kConditionRights[k]))
-                list->addItem(qs(messageText(kConditionTextBase + static_cast<uint32_t>(k))), k);
+                list->addItem(qs(messageText(kConditionList.firstText + static_cast<uint32_t>(k))), k);
         list->setCurrentIndex(0);
     }
     if (auto *account = control<QComboBox>(this, IDC_ACCOUNT)) {
@@ -329,16 +333,14 @@ void COrderView::InitOrderCombos() {
         account->addItem(qs(platform::fieldView(m_services.store->currentAccount)));
         account->setCurrentIndex(0);
     }
-    auto fill = [this](uint32_t id, std::initializer_list<uint32_t> texts) {
-        if (auto *list = control<QComboBox>(this, id)) {
+    for (uint32_t id : {IDC_VALIDITY_KIND, IDC_TRIGGER_TYPE})
+        if (auto *list = control<QComboBox>(this, id); list && FindFixedComboList(kTemplate, id)) {
+            const FixedComboList &texts = *FindFixedComboList(kTemplate, id);
             list->clear();
-            for (uint32_t text : texts)
+            for (uint32_t text = texts.firstText; text < texts.firstText + texts.count; ++text)
                 list->addItem(qs(messageText(text)));
             list->setCurrentIndex(0);
         }
-    };
-    fill(IDC_VALIDITY_KIND, {10210, 10211});
-    fill(IDC_TRIGGER_TYPE, {10220, 10221, 10222});
     const QDateTime now = QDateTime::currentDateTime();
     for (uint32_t id : {IDC_VALIDITY_DATE, IDC_SEND_DATE, IDC_SEND_TIME})
         if (auto *picker = control<QDateTimeEdit>(this, id))
@@ -470,7 +472,7 @@ void COrderView::OnConditionChosen() {
 }
 
 int32_t COrderView::SelectConditionByTextId(uint32_t textId) {
-    const int32_t index = static_cast<int32_t>(textId - kConditionTextBase);
+    const int32_t index = static_cast<int32_t>(textId - kConditionList.firstText);
     if (auto *list = control<QComboBox>(this, IDC_CONDITION)) {
         const int row = list->findData(index);
         if (row >= 0)

@@ -77,6 +77,15 @@ QWidget *makePicture(QWidget *host, const QxResControl &c) {
     return label;
 }
 
+// A group box's title keeps to the right when the template says so, leaving its top line's left
+// part to a check box that stands there.
+QWidget *makeGroupBox(QWidget *host, const QxResControl &c) {
+    auto *group = new QGroupBox(toQString(c.text), host);
+    if (c.style & QX_STYLE_RIGHT)
+        group->setAlignment(Qt::AlignRight);
+    return group;
+}
+
 QWidget *makeCombo(QWidget *host, const QxResControl &c) {
     auto *combo = new QComboBox(host);
     combo->setEditable(c.kind == QX_COMBOEDIT);
@@ -109,7 +118,7 @@ QWidget *makeControl(QWidget *host, const QxResControl &c) {
     case QX_RADIO:
         return new QRadioButton(toQString(c.text), host);
     case QX_GROUPBOX:
-        return new QGroupBox(toQString(c.text), host);
+        return makeGroupBox(host, c);
     case QX_EDIT:
         return makeEdit(host, c);
     case QX_COMBO:

@@ -1,7 +1,9 @@
 // Every dialog template of every language module, built as the program builds it: no visible
-// control overlaps another (unless one is a group box or tab control that holds the other), and
-// no static, button, check box, radio button or group box text is wider than its control in its
-// language. The test walks whatever the modules hold, so a new template is checked as it lands.
+// control overlaps another (unless one is a group box or tab control that holds the other), no
+// visible control covers a group box's title, no static, button, check box, radio button or group
+// box text is wider than its control in its language (hidden ones too: the windows show them by
+// code), and a combo box with a fixed list is as wide as its longest item needs. The test walks
+// whatever the modules hold, so a new template is checked as it lands.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -14,10 +16,13 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <memory>
 #include <vector>
 
+#include "Quorvex/res/ComboLists.h"
+#include "Quorvex/res/MessageTable.h"
 #include "platform/ui/DialogBuilder.h"
 #include "tests/ui/LanguageModules.h"
 
@@ -91,7 +96,7 @@ bool staticFits(QLabel *label) {
 }
 
 void expectTextFits(unsigned language, const QxResDialog &tpl, const Placed &p) {
-    if (p.control->text == nullptr || !p.widget->isVisibleTo(p.widget->parentWidget()))
+    if (p.control->text == nullptr)
         return;
     if (auto *label = qobject_cast<QLabel *>(p.widget)) {
         if (label->pixmap().isNull()) {
@@ -115,7 +120,65 @@ void expectNoOverlap(unsigned language, const QxResDialog &tpl, const Placed &a,
                   << where(language, tpl, *b.control).toStdString();
 }
 
-void checkTemplate(unsigned language, const QxResDialog &tpl) {
+// Where a group box draws its title, in the dialog's coordinates.
+QRect titleRect(QGroupBox *group) {
+    if (drawnText(group->title()).trimmed().isEmpty())
+        return {};
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.textAlignment = group->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.lineWidth = 1;
+    return group->style()
+        ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group)
+        .translated(group->pos());
+}
+
+void expectTitleUncovered(unsigned language, const QxResDialog &tpl, const Placed &group,
+                          const std::vector<Placed> &placed) {
+    auto *box = qobject_cast<QGroupBox *>(group.widget);
+    if (box == nullptr)
+        return;
+    const QRect title = titleRect(box);
+    if (title.isEmpty())
+        return;
+    for (const Placed &other : placed)
+        if (other.widget != group.widget && other.widget->isVisibleTo(group.widget->parentWidget()) &&
+            other.widget->geometry().intersects(title))
+            ADD_FAILURE() << where(language, tpl, *other.control).toStdString() << " covers the title of "
+                          << where(language, tpl, *group.control).toStdString();
+}
+
+// The items of a fixed list in a language, as the windows fill it.
+QStringList fixedItems(unsigned language, const QxResourceTable *module, const FixedComboList &list) {
+    QStringList items;
+    for (uint32_t text = list.firstText; text < list.firstText + list.count; ++text)
+        items << toQString(list.source == ComboTextSource::MessageTable
+                               ? FindMessageText(language, kMessageIdBase + text)
+                               : findString(module, text));
+    return items;
+}
+
+void expectLongestItemFits(unsigned language, const QxResourceTable *module, const QxResDialog &tpl, const Placed &p) {
+    auto *combo = qobject_cast<QComboBox *>(p.widget);
+    const FixedComboList *list = FindFixedComboList(tpl.id, p.control->id);
+    if (combo == nullptr || list == nullptr)
+        return;
+    const QStringList items = fixedItems(language, module, *list);
+    for (const QString &item : items)
+        EXPECT_FALSE(item.isEmpty()) << where(language, tpl, *p.control).toStdString() << " has an item without text";
+    // The style's own measure of a closed combo box that shows its longest item whole, from a box
+    // of the same kind that has its items before it is first measured.
+    QComboBox measured(combo->parentWidget());
+    measured.setEditable(combo->isEditable());
+    measured.addItems(items);
+    const int needed = measured.sizeHint().width();
+    EXPECT_LE(needed, combo->width()) << where(language, tpl, *p.control).toStdString() << ": the longest item needs "
+                                      << needed << " pixels, the box has " << combo->width();
+}
+
+void checkTemplate(unsigned language, const QxResourceTable *module, const QxResDialog &tpl) {
     auto dialog = createDialog(tpl);
     ASSERT_NE(dialog, nullptr);
     const std::vector<Placed> placed = placedControls(*dialog, tpl);
@@ -123,11 +186,15 @@ void checkTemplate(unsigned language, const QxResDialog &tpl) {
     const QRect client = dialog->rect();
     for (size_t i = 0; i < placed.size(); ++i) {
         const Placed &p = placed[i];
+        // A hidden control is one the window shows by code (a panel of the order form): its text
+        // and its list must fit as well.
+        expectTextFits(language, tpl, p);
+        expectLongestItemFits(language, module, tpl, p);
         if (!p.widget->isVisibleTo(dialog.get()))
             continue;
         EXPECT_TRUE(client.contains(p.widget->geometry()))
             << where(language, tpl, *p.control).toStdString() << " lies outside the dialog";
-        expectTextFits(language, tpl, p);
+        expectTitleUncovered(language, tpl, p, placed);
         for (size_t j = i + 1; j < placed.size(); ++j)
             if (placed[j].widget->isVisibleTo(dialog.get()))
                 expectNoOverlap(language, tpl, p, placed[j]);
@@ -136,14 +203,14 @@ void checkTemplate(unsigned language, const QxResDialog &tpl) {
 
 } // namespace
 
-TEST(TemplateLayout, NoControlOverlapsAnotherAndEveryTextFitsInEveryLanguage) {
+TEST(TemplateLayout, NoControlOverlapsAnotherOrATitleAndEveryTextFitsInEveryLanguage) {
     for (unsigned language : uitest::kLanguages) {
         auto module = uitest::loadLanguage(language);
         ASSERT_NE(module, nullptr) << language;
         const QxResourceTable *table = module->table();
         ASSERT_GT(table->dialogCount, 0u);
         for (uint32_t d = 0; d < table->dialogCount; ++d)
-            checkTemplate(language, table->dialogs[d]);
+            checkTemplate(language, table, table->dialogs[d]);
     }
 }
 
