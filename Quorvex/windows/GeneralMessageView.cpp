@@ -3,6 +3,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include "platform/ui/DialogBuilder.h"
+
 namespace {
 constexpr uint32_t kTemplate = 139;
 constexpr uint32_t kListId = 1029;
@@ -11,6 +13,7 @@ constexpr uint32_t kListId = 1029;
 CGeneralMessageView::CGeneralMessageView(QWidget *parent) : QWidget(parent), m_list(new QListWidget(this)) {
     setObjectName(QString::number(kTemplate));
     m_list->setObjectName(QString::number(kListId));
+    platform::ui::fitListRows(m_list);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);

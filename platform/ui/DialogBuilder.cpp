@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -92,6 +93,24 @@ QWidget *makeCombo(QWidget *host, const QxResControl &c) {
     return combo;
 }
 
+// A row as high as the tallest glyphs of the view's font, with a pixel of room above and below.
+class TextRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        const int ink = option.fontMetrics.boundingRect(QStringLiteral("\u56FD\u00C9g|")).height();
+        hint.setHeight(std::max(hint.height(), ink + 2));
+        return hint;
+    }
+};
+
+QWidget *makeListBox(QWidget *host) {
+    auto *list = new QListWidget(host);
+    fitListRows(list);
+    return list;
+}
+
 bool isCombo(const QxResControl &c) {
     return c.kind == QX_COMBO || c.kind == QX_COMBOEDIT;
 }
@@ -125,7 +144,7 @@ QWidget *makeControl(QWidget *host, const QxResControl &c) {
     case QX_COMBOEDIT:
         return makeCombo(host, c);
     case QX_LISTBOX:
-        return new QListWidget(host);
+        return makeListBox(host);
     case QX_TAB:
         return new QTabWidget(host);
     case QX_TREE: {
@@ -284,6 +303,10 @@ QWidget *fillPlaceholder(QWidget *host, uint32_t id, QWidget *widget) {
     delete placeholder;
     widget->setObjectName(idName(id));
     return widget;
+}
+
+void fitListRows(QAbstractItemView *view) {
+    view->setItemDelegate(new TextRowDelegate(view));
 }
 
 QWidget *findControl(const QWidget *host, uint32_t id) {

@@ -14,6 +14,8 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceFormat.h"
 
+class QAbstractItemView;
+
 namespace platform::ui {
 
 class DialogUnits {
@@ -58,6 +60,10 @@ void centreOn(QWidget &window, const QWidget *owner);
 
 // The control with this id (objectName), or null.
 QWidget *findControl(const QWidget *host, uint32_t id);
+
+// Gives a list's rows the height that its font's glyphs reach: the Song face draws Chinese a
+// pixel taller than its line height, and rows of only the line height run into each other.
+void fitListRows(QAbstractItemView *view);
 template <class T> T *control(const QWidget *host, uint32_t id) {
     return qobject_cast<T *>(findControl(host, id));
 }

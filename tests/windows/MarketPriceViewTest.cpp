@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <mutex>
 
+#include "Quorvex/res/MessageTable.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/GeneralSettings.h"
 #include "Quorvex/shell/WindowType.h"
@@ -428,3 +429,22 @@ TEST_F(MarketPriceTreeTest, UnderlyingNodesDoNotDragAndDropsOnTheTreeAddNothing)
 }
 
 } // namespace
+
+TEST_F(MarketPriceViewTest, TheEditorsRowsAreAsHighAsTheirChineseTitlesAreDrawn) {
+    tagCOLUMNINFO columns[kColumnCount];
+    std::copy(std::begin(view_->Columns()), std::end(view_->Columns()), std::begin(columns));
+    for (size_t c = 0; c < kColumnCount; ++c)
+        platform::copyField(columns[c].title, FindMessageText(2052, kMessageIdBase + kColumnTitleBase + c));
+    CEditColumnsDlg dialog(columns);
+    dialog.RefillLists();
+    dialog.show();
+    QListWidget *shown = dialog.ShownList();
+    ASSERT_EQ(shown->count(), 29);
+    for (int row = 0; row + 1 < shown->count(); ++row) {
+        const QRect rect = shown->visualItemRect(shown->item(row));
+        const QRect ink = shown->fontMetrics().boundingRect(shown->item(row)->text());
+        EXPECT_GE(rect.height(), ink.height())
+            << "row " << row << " (" << shown->item(row)->text().toStdString() << ") runs into the next one";
+        EXPECT_LE(rect.bottom(), shown->visualItemRect(shown->item(row + 1)).top());
+    }
+}
