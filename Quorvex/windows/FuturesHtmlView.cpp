@@ -5,6 +5,12 @@
 #include <QFileInfo>
 
 #include "Quorvex/shell/HelpAddress.h"
+#include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/shell/TextFormat.h"
+
+namespace {
+constexpr uint32_t IDS_HELP_PAGE_MISSING = 3610;
+} // namespace
 
 CFuturesHtmlView::CFuturesHtmlView(std::function<void(const QUrl &)> openWeb, QWidget *parent)
     : QTextBrowser(parent), m_openWeb(std::move(openWeb)) {
@@ -28,7 +34,8 @@ void CFuturesHtmlView::ShowLocalPage(const QUrl &page) {
     m_page = page;
     if (!file.exists() || folder.isEmpty()) {
         clear();
-        setPlainText(file.fileName());
+        const std::u16string address = QDir::toNativeSeparators(file.absoluteFilePath()).toStdU16String();
+        setPlainText(QString::fromStdU16String(shelltext::FormatText(LoadResString(IDS_HELP_PAGE_MISSING), {address})));
         return;
     }
     m_folder = folder + u'/';

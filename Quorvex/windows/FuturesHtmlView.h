@@ -12,7 +12,7 @@ public:
     explicit CFuturesHtmlView(std::function<void(const QUrl &)> openWeb, QWidget *parent = nullptr);
 
     // Shows a local page; its folder becomes the one the view reads from. A missing page shows
-    // one line naming it.
+    // one line that names the address looked for.
     void ShowLocalPage(const QUrl &page);
     QUrl CurrentPage() const { return m_page; }
 

@@ -3,6 +3,7 @@
 // loopback address of its own, driven by TRADER through the main frame's commands.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,7 +36,9 @@
 #include "Quorvex/windows/SoftkeyBoardDlg.h"
 #include "Quorvex/windows/TradingWindows.h"
 #include "Quorvex/windows/WindowTitle.h"
+#include "platform/core/Paths.h"
 #include "platform/ui/DialogBuilder.h"
+#include "platform/ui/Menus.h"
 #include "tests/pushes/ProgramEndToEnd.h"
 #include "tests/pushes/ScriptSteps.h"
 
@@ -267,6 +272,41 @@ TEST_F(SmallWindowsEndToEnd, TheGeneralMessageWindowAndItsHelpPage) {
              return !html.isEmpty() && html.back()->View()->toPlainText().contains(QStringLiteral("Broadcast texts"));
          },
          [] {}},
+    };
+    EXPECT_EQ(run(std::move(steps)), "");
+}
+
+// The demo broker sends no web help address: 说明 > 用户使用指南 shows the user guide of the help
+// folder that ships beside the program.
+TEST_F(SmallWindowsEndToEnd, TheUserGuideOpensFromTheHelpMenu) {
+    start();
+    std::vector<Step> steps = {
+        {"login dialog opens", [&] { return login().IsOpen(); }, [&] { typeLogin(); }},
+        {"logged in", [&] { return loggedIn(); },
+         [&] {
+             QAction *guide = nullptr;
+             for (QAction *top : frame_->menuBar()->actions())
+                 if (top->menu() && top->text() == QString::fromUtf8("说明(&H)"))
+                     for (QAction *item : top->menu()->actions())
+                         if (platform::ui::commandOf(item) == ID_USER_GUIDE)
+                             guide = item;
+             ASSERT_NE(guide, nullptr);
+             EXPECT_EQ(guide->text(), QString::fromUtf8("用户使用指南(&U)"));
+             frame_->UpdateCommandStates();
+             ASSERT_TRUE(guide->isEnabled());
+             guide->trigger();
+         }},
+        {"the guide is shown",
+         [&] {
+             const auto html = frames<CFuturesHtmlFrm>();
+             return !html.isEmpty() && html.back()->View()->toPlainText().contains(QString::fromUtf8("用户使用指南"));
+         },
+         [&] {
+             CFuturesHtmlView *view = frames<CFuturesHtmlFrm>().back()->View();
+             EXPECT_EQ(view->CurrentPage().toLocalFile().toStdString(),
+                       (platform::programFolder() / "Help" / "FuturesContents.htm").string());
+             EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("Enter Order")));
+         }},
     };
     EXPECT_EQ(run(std::move(steps)), "");
 }

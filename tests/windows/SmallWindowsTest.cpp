@@ -7,9 +7,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "Quorvex/windows/ClockView.h"
 #include "Quorvex/windows/ConnectionStatusView.h"
@@ -17,9 +21,12 @@
 #include "Quorvex/windows/GeneralMessageView.h"
 #include "Quorvex/windows/GridCtrl.h"
 #include "Quorvex/windows/WindowTitle.h"
+#include "platform/core/Paths.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/GuiBridge.h"
+#include "platform/ui/ResourceModule.h"
 #include "tests/mainframe/MainFrameFixture.h"
+#include "tests/ui/LanguageModules.h"
 
 namespace {
 
@@ -216,6 +223,9 @@ TEST(GeneralMessageView, TextsAreListedNewestFirst) {
 class HelpViewTest : public testing::Test {
 protected:
     void SetUp() override {
+        module_ = uitest::loadLanguage(2052);
+        ASSERT_NE(module_, nullptr);
+        platform::ui::resources().setLanguage(module_->table());
         ASSERT_TRUE(root.isValid());
         QDir(root.path()).mkdir(QStringLiteral("Help"));
         write("Help/Ticker Window.htm", "<p>Ticker help <a href=\"Order%20Entry%20Window.htm\">order</a> "
@@ -229,6 +239,9 @@ protected:
     }
     QUrl page(const char *name) { return QUrl::fromLocalFile(QDir(root.path()).filePath(QString::fromUtf8(name))); }
 
+    void TearDown() override { platform::ui::resources().setLanguage(nullptr); }
+
+    std::unique_ptr<platform::ui::ResourceModule> module_;
     QTemporaryDir root;
     std::vector<QUrl> browsed;
     CFuturesHtmlView view{[this](const QUrl &url) { browsed.push_back(url); }};
@@ -247,9 +260,51 @@ TEST_F(HelpViewTest, LinksStayInTheHelpFolderAndWebLinksGoToTheBrowser) {
     EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("Order help")));
 }
 
-TEST_F(HelpViewTest, AMissingPageShowsOneLineNamingIt) {
+TEST_F(HelpViewTest, AMissingPageSaysSoWithTheAddressItLookedFor) {
     view.ShowLocalPage(page("Help/Clock Window.htm"));
-    EXPECT_EQ(view.toPlainText(), QStringLiteral("Clock Window.htm"));
+    EXPECT_EQ(view.toPlainText(), QString::fromUtf8("找不到说明页：") + page("Help/Clock Window.htm").toLocalFile());
+}
+
+// Every help page name the program's code opens ("... .htm" in its sources), and every page that
+// a shipped page links to, is a page of the help folder beside the program.
+std::string fileText(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::set<std::string> helpPageNamesInTheCode() {
+    std::set<std::string> names;
+    const std::regex literal(R"re(u?"([^"/\\:]+\.htm)")re");
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(QUORVEX_SOURCE_DIR "/Quorvex")) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".cpp" && extension != ".h")
+            continue;
+        const std::string text = fileText(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
+            names.insert((*it)[1].str());
+    }
+    return names;
+}
+
+TEST(HelpFolder, EveryHelpPageTheCodeOpensOrAPageLinksToIsThere) {
+    const std::filesystem::path folder = platform::programFolder() / "Help";
+    const std::set<std::string> named = helpPageNamesInTheCode();
+    EXPECT_GE(named.size(), 16u) << "the scan of the sources found too few page names";
+    EXPECT_TRUE(named.count("FuturesContents.htm"));
+    for (const std::string &name : named)
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / name)) << name << " is not in " << folder;
+    const std::regex link(R"re(href="([^"#:]+\.htm)")re");
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        const std::string text = fileText(entry.path());
+        EXPECT_NE(text.find("charset=\"utf-8\""), std::string::npos) << entry.path();
+        for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
+            const QString target = QUrl::fromPercentEncoding(QByteArray::fromStdString((*it)[1].str()));
+            EXPECT_TRUE(std::filesystem::is_regular_file(folder / target.toStdString()))
+                << entry.path().filename() << " links to " << target.toStdString();
+        }
+    }
 }
 
 } // namespace
