@@ -219,7 +219,19 @@ void CMDIChildFrame::mousePressEvent(QMouseEvent *event) {
             return;
         }
     }
+    if (event->button() == Qt::LeftButton)
+        syncToolkitHover(*event);
     QMdiSubWindow::mousePressEvent(event);
+}
+
+// The toolkit's frame takes a press's target (close, minimise, maximise, a move or a resize) from
+// what the last mouse move was over, so a window that appeared under a still pointer took its
+// first click for nothing. The press's own position, replayed as a move without a button, makes
+// that state current first.
+void CMDIChildFrame::syncToolkitHover(const QMouseEvent &press) {
+    QMouseEvent move(QEvent::MouseMove, press.position(), press.scenePosition(), press.globalPosition(), Qt::NoButton,
+                     Qt::NoButton, press.modifiers(), press.pointingDevice());
+    QMdiSubWindow::mouseMoveEvent(&move);
 }
 
 void CMDIChildFrame::mouseDoubleClickEvent(QMouseEvent *event) {

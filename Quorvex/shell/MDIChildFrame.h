@@ -89,6 +89,7 @@ protected:
 private:
     bool hasCaptionButtons() const;
     bool inTitleBar(const QPoint &point) const;
+    void syncToolkitHover(const QMouseEvent &press);
 
     CWindowManager &m_manager;
     uint32_t m_type;

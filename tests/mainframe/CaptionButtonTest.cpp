@@ -1,9 +1,11 @@
 // Caption buttons: hooked once per window, clicks toggling (k, 1) then (k, 0), the border
-// colours of each look, right clicks on the caption swallowed, and the dialogs' strip.
+// colours of each look, right clicks on the caption swallowed, the frame's own close button at
+// the first click, and the dialogs' strip.
 #include <QDialog>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -129,6 +131,18 @@ TEST_F(CaptionButtonTest, RightClickOnTheCaptionOpensNoSystemMenu) {
     QTest::qWait(150);
     EXPECT_FALSE(popupShown);
     EXPECT_TRUE(f->hits.empty());
+}
+
+// The close button takes the first click of a pointer that has not moved since the window
+// appeared under it: the press itself is all the frame sees.
+TEST_F(CaptionButtonTest, TheCloseButtonTakesTheFirstClickOfAStillPointer) {
+    QPointer<ButtonFrame> f = openButtonFrame();
+    const QStyleOptionTitleBar options = f->TitleBarOptions();
+    const QRect close = f->style()->subControlRect(QStyle::CC_TitleBar, &options, QStyle::SC_TitleBarCloseButton, f);
+    ASSERT_TRUE(close.isValid());
+    click(f, close.center());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.isNull()) << "the first click on the close button closes the window";
 }
 
 class StripDialog : public QDialog, public platform::ui::IMessageTarget {
