@@ -206,6 +206,12 @@ void CCaptionButton::OnClick() {
                                     static_cast<uintptr_t>(m_clickIndex), m_pressed);
 }
 
+void CCaptionButton::Click() {
+    m_hot = 0;
+    m_clickIndex = m_index;
+    OnClick();
+}
+
 bool CCaptionButton::HitTest(const QPoint &point, HitMode mode) {
     ICaptionHost *h = host();
     if (!h)
@@ -216,9 +222,7 @@ bool CCaptionButton::HitTest(const QPoint &point, HitMode mode) {
         return false;
     }
     if (mode == HitMode::Click) {
-        m_hot = 0;
-        m_clickIndex = m_index;
-        OnClick();
+        Click();
         return true;
     }
     if (m_hot)
@@ -250,6 +254,18 @@ std::pair<COLORREF, COLORREF> CCaptionButton::BorderColours() const {
 void CCaptionButton::Paint(QPainter &painter, const QRect &rect) {
     m_clickIndex = m_index;
     m_rect = rect;
+    draw(painter, rect);
+}
+
+QPixmap CCaptionButton::Picture(int size) const {
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    draw(painter, picture.rect());
+    return picture;
+}
+
+void CCaptionButton::draw(QPainter &painter, const QRect &rect) const {
     const QImage image = platform::ui::resources().image(m_pressed ? m_bitmapPressed : m_bitmapNormal);
     if (!image.isNull())
         painter.drawImage(rect, image);

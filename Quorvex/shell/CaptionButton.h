@@ -5,6 +5,7 @@
 // state. Everything here is GUI-thread only.
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -43,6 +44,9 @@ public:
 
     // Toggles the pressed flag, repaints and tells the owner (synchronously).
     void OnClick();
+    // A click on the button wherever it is shown (its caption, or the menu bar while its window
+    // is maximised): the click carries the button's own position index.
+    void Click();
 
     enum class HitMode { Click, Move };
     // `point` in the host's coordinates. Click: true when the button took the click. Move: true
@@ -55,6 +59,8 @@ public:
     std::pair<COLORREF, COLORREF> BorderColours() const;
     // Paints the image and the border into `rect` (the host's coordinates).
     void Paint(QPainter &painter, const QRect &rect);
+    // The button as it looks now, `size` pixels square.
+    QPixmap Picture(int size) const;
 
     int32_t m_index = 0;         // position index k: 1 nearest the window's own buttons
     uint32_t m_bitmapNormal = 0; // image ids of the program's resources
@@ -67,6 +73,7 @@ public:
 
 private:
     ICaptionHost *host() const;
+    void draw(QPainter &painter, const QRect &rect) const;
     QPointer<QWidget> m_owner;
 };
 

@@ -122,7 +122,11 @@ void CMDIChildFrame::ApplyPlacement(const FramePlacement &saved) {
         showMinimized();
         break;
     case SW_SHOWMAXIMIZED:
-        showMaximized();
+        // A fixed frame has no maximised state to come back to.
+        if (m_shape && m_shape->fixedFrame)
+            show();
+        else
+            showMaximized();
         break;
     default:
         show();

@@ -21,6 +21,7 @@
 #include "Quorvex/shell/MainFrameDialogHost.h"
 #include "Quorvex/shell/MainFrameIds.h"
 #include "Quorvex/shell/MainFramePushHost.h"
+#include "Quorvex/shell/MaximisedCaption.h"
 #include "Quorvex/shell/NetworkWatch.h"
 #include "Quorvex/shell/QtLogFont.h"
 #include "Quorvex/shell/QuorvexApp.h"
@@ -157,6 +158,9 @@ CMainFrame::CMainFrame(CQuorvexApp &app) : m_app(app), m_windows(app.m_windowMan
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     m_mdiArea = new QMdiArea(central);
+    // A new window opens in its own size, also while another one is maximised; a fixed window
+    // (order entry, quick order) is never maximised by the area.
+    m_mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_hBar = new QScrollBar(Qt::Horizontal, central);
@@ -183,6 +187,7 @@ CMainFrame::CMainFrame(CQuorvexApp &app) : m_app(app), m_windows(app.m_windowMan
     m_windows.SetMdiArea(m_mdiArea);
     m_windows.SetMainMenuHost(this);
     m_windows.SetBandRestart([this] { m_background->RestartAtRightEdge(); });
+    m_maximisedCaption = new CMaximisedCaption(menuBar(), m_mdiArea);
     SetMainMenu(IDR_MAINFRAME);
 
     m_networkTimer.setInterval(1000);
@@ -225,6 +230,7 @@ void CMainFrame::SetMainMenu(uint32_t menuId) {
         return;
     m_menuId = menuId;
     platform::ui::fillMenuBar(menuBar(), *menu);
+    m_maximisedCaption->Attach();
     for (QAction *top : menuBar()->actions())
         if (QMenu *popup = top->menu()) {
             connectMenuActions(popup);

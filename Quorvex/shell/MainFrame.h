@@ -20,6 +20,7 @@
 #include "platform/ui/GuiBridge.h"
 
 class CQuorvexApp;
+class CMaximisedCaption;
 class QMdiArea;
 class QMenu;
 class QScrollBar;
@@ -99,6 +100,7 @@ public:
     bool DesktopLocked() const { return m_locked; }
 
     QMdiArea *MdiArea() const { return m_mdiArea; }
+    CMaximisedCaption &MaximisedCaption() const { return *m_maximisedCaption; }
     CBGColorWnd &Background() { return *m_background; }
     // The desktop menu that lists the MDI windows (null while logged out).
     QMenu *GetWindowMenuPopup() const;
@@ -143,6 +145,7 @@ private:
     QMdiArea *m_mdiArea = nullptr;
     QScrollBar *m_hBar = nullptr;
     QScrollBar *m_vBar = nullptr;
+    CMaximisedCaption *m_maximisedCaption = nullptr; // a child of the menu bar
     std::unique_ptr<CBGColorWnd> m_background;
     QTimer m_networkTimer;
     std::function<int()> m_networkAlive;

@@ -1,9 +1,11 @@
 // Caption buttons: hooked once per window, clicks toggling (k, 1) then (k, 0), the border
 // colours of each look, right clicks on the caption swallowed, the frame's own close button at
-// the first click, and the dialogs' strip.
+// the first click, the buttons of a maximised window in the menu bar, and the dialogs' strip.
+#include <QAction>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyleOptionTitleBar>
@@ -11,6 +13,7 @@
 #include <QtTest/QTest>
 
 #include "Quorvex/shell/CaptionButton.h"
+#include "Quorvex/shell/MaximisedCaption.h"
 #include "tests/mainframe/MainFrameFixture.h"
 
 namespace mainframe_test {
@@ -143,6 +146,73 @@ TEST_F(CaptionButtonTest, TheCloseButtonTakesTheFirstClickOfAStillPointer) {
     click(f, close.center());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(f.isNull()) << "the first click on the close button closes the window";
+}
+
+// Two windows, one maximised: the maximised one's minimise, restore and close buttons are the
+// toolkit's in the menu bar's right corner, its own caption buttons are the menu bar's last
+// items beside them, and a window opened meanwhile comes in its own size on top.
+TEST_F(CaptionButtonTest, AMaximisedWindowKeepsEveryButtonInTheMenuBar) {
+    QPointer<ButtonFrame> maximised = openButtonFrame();
+    maximised->showMaximized();
+    QCoreApplication::processEvents();
+    QMenuBar *bar = frame_->menuBar();
+    ASSERT_NE(maximised->maximizedButtonsWidget(), nullptr);
+    EXPECT_EQ(bar->cornerWidget(Qt::TopRightCorner), maximised->maximizedButtonsWidget());
+    EXPECT_TRUE(maximised->maximizedButtonsWidget()->isVisible());
+
+    auto *second = new StubFrame(windows(), WT_TICKER);
+    frame_->MdiArea()->addSubWindow(second);
+    second->show();
+    frame_->MdiArea()->setActiveSubWindow(second);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(second->isMaximized());
+    EXPECT_EQ(second->size(), QSize(200, 120));
+    EXPECT_TRUE(maximised->isMaximized());
+
+    EXPECT_EQ(frame_->MaximisedCaption().Frame(), maximised.data());
+    auto *help = bar->findChild<QAction *>(QStringLiteral("captionButton1"));
+    auto *product = bar->findChild<QAction *>(QStringLiteral("captionButton2"));
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(product, nullptr);
+    EXPECT_TRUE(bar->actions().contains(product));
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(product->isVisible());
+    EXPECT_FALSE(bar->findChild<QAction *>(QStringLiteral("captionButton3"))->isVisible());
+    // The items stand at the right end of the bar, left of the toolkit's buttons.
+    const QRect productItem = bar->actionGeometry(product);
+    EXPECT_GT(productItem.left(), bar->width() / 2);
+    EXPECT_LE(productItem.right(), bar->cornerWidget(Qt::TopRightCorner)->geometry().left());
+    product->trigger();
+    help->trigger();
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{2, 1}, {1, 1}};
+    EXPECT_EQ(maximised->hits, expected);
+
+    // Restored, it shows its buttons in its own caption again and the menu bar drops them.
+    maximised->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame_->MaximisedCaption().Frame(), nullptr);
+    EXPECT_FALSE(product->isVisible());
+    maximised->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(product->isVisible());
+    maximised->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(product->isVisible());
+}
+
+// A fixed frame (order entry, quick order) saved as maximised comes back at its own size with its
+// caption.
+TEST_F(CaptionButtonTest, AFixedFrameIsNeverMaximisedByARestore) {
+    static const tagFRAMESHAPE kFixed = {WT_ORDER, 300, 180, 1, 0, {}, nullptr};
+    auto *fixed = new StubFrame(windows(), WT_ORDER);
+    fixed->SetFrameShape(&kFixed);
+    frame_->MdiArea()->addSubWindow(fixed);
+    fixed->Create();
+    fixed->show();
+    fixed->ApplyPlacement(FramePlacement{10, 20, 300, 180, SW_SHOWMAXIMIZED});
+    EXPECT_FALSE(fixed->isMaximized());
+    EXPECT_EQ(fixed->geometry(), QRect(10, 20, 300, 180));
 }
 
 class StripDialog : public QDialog, public platform::ui::IMessageTarget {

@@ -7,10 +7,12 @@
 namespace mainframe_test {
 namespace {
 
+// What the menu bar shows (the caption buttons of a maximised window are hidden items until then).
 QStringList topTexts(QMainWindow &frame) {
     QStringList texts;
     for (QAction *action : frame.menuBar()->actions())
-        texts << action->text();
+        if (action->isVisible())
+            texts << action->text();
     return texts;
 }
 
