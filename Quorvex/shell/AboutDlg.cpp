@@ -11,4 +11,6 @@ constexpr uint32_t kTemplate = 100;
 CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent) {
     if (const QxResDialog *layout = platform::ui::resources().dialog(kTemplate))
         platform::ui::buildControls(this, *layout);
+    // The template's size, as every template dialog: the desktop offers no resizing of it.
+    setFixedSize(size());
 }

@@ -116,8 +116,11 @@ TEST_F(Popups, ErrorPopupHasNoSound) {
     notices::CloseAllPopups(list);
 }
 
-TEST_F(Popups, AboutBoxClosesWithOk) {
+TEST_F(Popups, AboutBoxHasItsTemplatesFixedSizeAndClosesWithOk) {
     CAboutDlg about;
+    EXPECT_FALSE(about.size().isEmpty());
+    EXPECT_EQ(about.minimumSize(), about.size()) << "the about box cannot be resized";
+    EXPECT_EQ(about.maximumSize(), about.size());
     QTimer::singleShot(0, &about, [&] { platform::ui::control<QPushButton>(&about, 1)->click(); });
     EXPECT_EQ(about.exec(), QDialog::Accepted);
 }
