@@ -50,9 +50,10 @@ CMaximisedCaption::CMaximisedCaption(QMenuBar *menuBar, QMdiArea *area)
 }
 
 void CMaximisedCaption::Attach() {
+    // In the caption's order: button 1 nearest the window's own buttons, the others leftwards.
     m_menuBar->addAction(m_separator);
-    for (QAction *action : m_buttons)
-        m_menuBar->addAction(action);
+    for (auto it = m_buttons.rbegin(); it != m_buttons.rend(); ++it)
+        m_menuBar->addAction(*it);
     Update();
 }
 

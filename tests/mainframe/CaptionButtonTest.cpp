@@ -178,10 +178,13 @@ TEST_F(CaptionButtonTest, AMaximisedWindowKeepsEveryButtonInTheMenuBar) {
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(product->isVisible());
     EXPECT_FALSE(bar->findChild<QAction *>(QStringLiteral("captionButton3"))->isVisible());
-    // The items stand at the right end of the bar, left of the toolkit's buttons.
+    // The items stand at the right end of the bar in the caption's order: help nearest the
+    // toolkit's buttons, the product button left of it.
     const QRect productItem = bar->actionGeometry(product);
+    const QRect helpItem = bar->actionGeometry(help);
     EXPECT_GT(productItem.left(), bar->width() / 2);
-    EXPECT_LE(productItem.right(), bar->cornerWidget(Qt::TopRightCorner)->geometry().left());
+    EXPECT_LT(productItem.right(), helpItem.left());
+    EXPECT_LE(helpItem.right(), bar->cornerWidget(Qt::TopRightCorner)->geometry().left());
     product->trigger();
     help->trigger();
     const std::vector<std::pair<uint32_t, uint32_t>> expected = {{2, 1}, {1, 1}};
