@@ -236,14 +236,19 @@ TEST_F(OrderEntryEndToEnd, ConditionalOrdersWaitUntilThePriceOrTheTimeReachesThe
         {"a time order waits", [&] { return waiting(base + 600); }, nullptr},
         {"it starts at its time",
          [&] {
-             // Conditions are looked at when the market trades: a trade at the same price now and then.
-             if (lastTradeTime(u"CU2505") <= sendAt && (!sinceTrade.isValid() || sinceTrade.elapsed() > 200)) {
+             // Conditions are looked at when the market trades: a trade at the same price now and then,
+             // until the order starts. Its start comes over the trade connection and the quote of the
+             // trade that started it over the price connection, in either order: wait for both. An
+             // order started before its time leaves the last trade before it, and the step times out.
+             const bool started = triggered(base + 600);
+             if (!started && lastTradeTime(u"CU2505") <= sendAt &&
+                 (!sinceTrade.isValid() || sinceTrade.elapsed() > 200)) {
                  broker_->setFault("last-price", "CU2505:" + std::to_string(base + 500));
                  sinceTrade.start();
              }
-             return triggered(base + 600);
+             return started && lastTradeTime(u"CU2505") >= sendAt;
          },
-         [&] { EXPECT_GE(lastTradeTime(u"CU2505"), sendAt) << "not before its time"; }},
+         nullptr},
     };
     EXPECT_EQ(run(std::move(steps)), "");
 }
