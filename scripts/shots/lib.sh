@@ -16,6 +16,8 @@ QX_BASE_X=6
 QX_BASE_Y=12
 # The login dialog's caption in 2052, 1033 and 1028.
 QX_LOGIN_TITLE='^(登陆|Login|登陸)$'
+# The account-information dialog that greets the user after the login, in the three languages.
+QX_GREETING_TITLE='^(登入资讯|Login Information|登入資訊)$'
 
 qx_cleanup() {
     [ -n "$QX_GDB_PID" ] && kill "$QX_GDB_PID" 2>/dev/null && wait "$QX_GDB_PID" 2>/dev/null
@@ -176,9 +178,9 @@ qx_login() {
 qx_desktop() {
     qx_login "$@"
     qx_wait_window " - \\[$1\\] " >/dev/null
-    qx_focus '^登入资讯$' >/dev/null
+    qx_focus "$QX_GREETING_TITLE" >/dev/null
     qx_keys Return
-    qx_wait_gone '^登入资讯$'
+    qx_wait_gone "$QX_GREETING_TITLE"
 }
 
 # qx_order_entry CODE: on the empty desktop, opens 交易指示 > 输入交易指示 and types CODE into
@@ -235,7 +237,7 @@ qx_menu() {
 # lets a process trace a sibling of the same user (Yama's ptrace_scope 0, or none).
 qx_command() {
     qx_focus ' - \[[A-Z]+\] ' >/dev/null # the main frame is the active window
-    gdb -p "$QX_PROGRAM_PID" -batch -nx -ex 'set confirm off' -ex 'set unwindonsignal on' \
+    gdb -p "$QX_PROGRAM_PID" -batch -nx -ex 'set confirm off' -ex 'set language c++' -ex 'set unwindonsignal on' \
         -ex "call ((bool (*)(void *, unsigned))'CMainFrame::OnCommand(unsigned int)')(((void *(*)())'QApplication::activeWindow()')(), $1)" \
         >"$QX_TMP/gdb.log" 2>&1 &
     QX_GDB_PID=$!
