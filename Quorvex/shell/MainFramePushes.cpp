@@ -1,12 +1,10 @@
-// The push handlers of the main frame as a table by cast kind and book-data kind.
+// The push handlers of the main frame: what each decoded record does to the store, the windows
+// and the user.
 #include "Quorvex/shell/MainFramePushes.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <variant>
 
-#include "platform/core/ByteReader.h"
-#include "platform/core/Gbk.h"
 #include "platform/core/Utf16.h"
 
 namespace pushes {
@@ -36,81 +34,69 @@ enum : uint32_t {
     TRADE_NOTICE_ERROR_MODE = 2,
 };
 
-// An 8-bit text field of `width` bytes at `offset`, widened; empty when it does not fit.
-std::u16string text8At(Bytes body, size_t offset, size_t width) {
-    if (offset > body.size())
-        return {};
-    width = std::min(width, body.size() - offset);
-    return platform::gbkFieldText(reinterpret_cast<const char *>(body.data() + offset), width);
-}
+using session::PushRecord;
+namespace push = session::push;
 
-// A UTF-16 text of at most `width` characters at `offset` (to the end of the body at most).
-std::u16string text16At(Bytes body, size_t offset, size_t width) {
-    if (offset > body.size())
-        return {};
-    const size_t units = std::min(width, (body.size() - offset) / 2);
-    std::u16string out;
-    platform::ByteReader reader(body.data() + offset, units * 2);
-    for (size_t i = 0; i < units; ++i) {
-        uint16_t unit = 0;
-        if (!reader.u16(unit) || unit == 0)
-            break;
-        out.push_back(static_cast<char16_t>(unit));
-    }
-    return out;
-}
+// --- What each record does. ---
 
-template <class T> T valueAt(Bytes body, size_t offset) {
-    T value{};
-    platform::readAt(body.data(), body.size(), offset, value);
-    return value;
-}
-
-// Texts of the casts, in characters or bytes up to the next field read.
-constexpr size_t kMessageTextWidth = 1024;
-constexpr size_t kScrollTextWidth = 2048;
-
-// --- Cast handlers. ---
-
-void castCloseSession(PushContext &ctx, uint32_t, Bytes) {
+void apply(PushContext &ctx, const push::CloseSession &) {
     ctx.frame.CloseSessionNow();
 }
 
-void castOrderPush(PushContext &ctx, uint32_t kind, Bytes body) {
+void apply(PushContext &ctx, const push::OrderPush &r) {
     if (!ctx.store.OrdersLoaded()) {
-        ctx.store.BufferOrderPush(kind, body);
+        ctx.store.BufferOrderPush(r.kind, r.body);
         return;
     }
-    if (kind == CAST_ORDERRECEIVE)
-        ctx.store.ApplyOrderReceived(body);
-    else if (kind == CAST_TRADE)
-        ctx.store.ApplyTrade(body);
+    if (r.kind == CAST_ORDERRECEIVE)
+        ctx.store.ApplyOrderReceived(r.body);
+    else if (r.kind == CAST_TRADE)
+        ctx.store.ApplyTrade(r.body);
     else
-        ctx.store.ApplyOrderStatus(body);
+        ctx.store.ApplyOrderStatus(r.body);
 }
 
-void castForcedLogout(PushContext &ctx, uint32_t, Bytes) {
+void apply(PushContext &ctx, const push::OrderState &r) {
+    switch (r.kind) {
+    case CAST_ORDERSTATE13:
+        ctx.store.SetOrderState(2, r.body);
+        ctx.store.RefreshOrderRows(r.body);
+        break;
+    case CAST_ORDERSTATE14:
+        ctx.store.SetOrderState(1, r.body);
+        ctx.store.UpdateOrderFromPush(r.body);
+        break;
+    case CAST_ORDERSTATE15:
+        ctx.store.SetOrderState(0, r.body);
+        ctx.store.UpdateOrderFromPush(r.body);
+        break;
+    default:
+        ctx.store.SetOrderState(0, r.body);
+        break;
+    }
+}
+
+void apply(PushContext &ctx, const push::ForcedLogout &) {
     ctx.frame.MessageBox(ctx.frame.LoadText(STR_FORCED_LOGOUT));
     ctx.frame.OnLogout();
 }
 
-void castMessageBox(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.frame.MessageBox(text16At(body, 58, kMessageTextWidth));
+void apply(PushContext &ctx, const push::MessageText &r) {
+    ctx.frame.MessageBox(r.text);
 }
 
-void castCashFigure(PushContext &ctx, uint32_t, Bytes body) {
-    if (text8At(body, 8, 72) != ctx.store.CurrentAccount())
+void apply(PushContext &ctx, const push::CashFigure &r) {
+    if (r.account != ctx.store.CurrentAccount())
         return;
-    const double value = valueAt<double>(body, 96);
-    switch (valueAt<uint32_t>(body, 80)) {
+    switch (r.selector) {
     case 0:
-        ctx.store.SetCreditLimit(value);
+        ctx.store.SetCreditLimit(r.value);
         break;
     case 1:
-        ctx.store.SetMaxMargin(value);
+        ctx.store.SetMaxMargin(r.value);
         break;
     case 2:
-        ctx.store.SetTotalCash(value);
+        ctx.store.SetTotalCash(r.value);
         break;
     default:
         break; // a selector we do not know changes no figure, yet still refreshes
@@ -119,172 +105,133 @@ void castCashFigure(PushContext &ctx, uint32_t, Bytes body) {
     ctx.windows.RefreshBalanceWindows();
 }
 
-void castOrderState13(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.store.SetOrderState(2, body);
-    ctx.store.RefreshOrderRows(body);
+void apply(PushContext &ctx, const push::AdminUser &r) {
+    ctx.store.UpdateUserFromPush(r.body);
 }
 
-void castOrderState14(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.store.SetOrderState(1, body);
-    ctx.store.UpdateOrderFromPush(body);
+void apply(PushContext &ctx, const push::AccountControl &r) {
+    ctx.store.ApplyAccountControl(r.body);
 }
 
-void castOrderState15(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.store.SetOrderState(0, body);
-    ctx.store.UpdateOrderFromPush(body);
+void apply(PushContext &ctx, const push::ScrollMessage &r) {
+    ctx.store.SetScrollMessage(r.text);
 }
 
-void castOrderState16(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.store.SetOrderState(0, body);
-}
-
-void castAdminUser(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.store.UpdateUserFromPush(body);
-}
-
-void castAccountControl(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.store.ApplyAccountControl(body);
-}
-
-void castScrollMessage(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.store.SetScrollMessage(text16At(body, 4, kScrollTextWidth));
-}
-
-void castFundTransfer(PushContext &ctx, uint32_t, Bytes body) {
-    const std::u16string account = text8At(body, 8, 36);
-    if (!platform::equalsNoCase(account, ctx.store.CurrentAccount()))
+void apply(PushContext &ctx, const push::FundTransfer &r) {
+    if (!platform::equalsNoCase(r.account, ctx.store.CurrentAccount()))
         return;
-    const uint32_t code = valueAt<uint32_t>(body, 92);
-    if (code == TRANSFER_DONE) {
-        ctx.store.SetTotalCash(valueAt<double>(body, 104));
+    if (r.code == TRANSFER_DONE) {
+        ctx.store.SetTotalCash(r.totalCash);
         ctx.store.RecalculateAccount();
         ctx.windows.RefreshBalanceWindows();
     }
-    const bool ownUser = platform::equalsNoCase(account, ctx.store.OwnUserId());
-    const MoneyMessage message =
-        FundTransferMessage(ctx.frame, code, valueAt<double>(body, 96), text8At(body, 44, 48), ownUser);
+    const bool ownUser = platform::equalsNoCase(r.account, ctx.store.OwnUserId());
+    const MoneyMessage message = FundTransferMessage(ctx.frame, r.code, r.amount, r.notice, ownUser);
     if (message.show)
         ctx.frame.MessageBox(message.text);
 }
 
-void castAdminUserValue(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.store.SetAdminUserValue(text8At(body, 8, 12), valueAt<uint32_t>(body, 20));
+void apply(PushContext &ctx, const push::AdminUserValue &r) {
+    ctx.store.SetAdminUserValue(r.userId, r.value);
 }
 
-void castAdminGroupValue(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.store.SetAdminGroupValue(text8At(body, 8, 24), valueAt<uint32_t>(body, 32));
+void apply(PushContext &ctx, const push::AdminGroupValue &r) {
+    ctx.store.SetAdminGroupValue(r.groupId, r.value);
 }
 
-void castProductState(PushContext &ctx, uint32_t, Bytes body) {
-    const uint32_t state = valueAt<uint32_t>(body, 56);
-    if (state == PRODUCT_STATE_CLOSED) {
+void apply(PushContext &ctx, const push::ProductState &r) {
+    if (r.state == PRODUCT_STATE_CLOSED) {
         // Logged out first, so nothing trades while the box waits for the user.
         ctx.frame.OnLogout();
         ctx.frame.MessageBox(ctx.frame.LoadText(STR_MARKET_CLOSED));
         return;
     }
-    ctx.store.SetProductState(text8At(body, 4, 52), state);
+    ctx.store.SetProductState(r.code, r.state);
 }
 
-void castForcedLogoutFlag(PushContext &ctx, uint32_t, Bytes body) {
-    if (valueAt<uint32_t>(body, 4) != 1)
+void apply(PushContext &ctx, const push::LogoutFlag &r) {
+    if (r.flag != 1)
         return;
     ctx.frame.OnLogout();
     ctx.frame.MessageBox(ctx.frame.LoadText(STR_LOGGED_IN_ELSEWHERE));
 }
 
-void castMarginDirectory(PushContext &ctx, uint32_t, Bytes) {
+void apply(PushContext &ctx, const push::MarginDirectoryChanged &) {
     ctx.windows.RefreshMarginCheckDirectory();
 }
 
-void castRights(PushContext &ctx, uint32_t, Bytes) {
+void apply(PushContext &ctx, const push::RightsChanged &) {
     ctx.windows.ApplyOrderColour();
     ctx.windows.ApplyQuickOrderColour();
 }
 
-void castViewAccount(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.store.SwitchToAccount(body);
+void apply(PushContext &ctx, const push::ViewAccount &r) {
+    ctx.store.SwitchToAccount(r.body);
 }
 
-void castLeaveAccount(PushContext &ctx, uint32_t, Bytes) {
+void apply(PushContext &ctx, const push::LeaveAccount &) {
     ctx.store.SwitchToOwnAccount();
 }
 
-void castAccountSwitchFailed(PushContext &ctx, uint32_t, Bytes) {
+void apply(PushContext &ctx, const push::AccountSwitchFailed &) {
     ctx.store.AccountSwitchFailed();
 }
 
-void castBankTransfer(PushContext &ctx, uint32_t, Bytes body) {
-    const MoneyMessage message = BankTransferMessage(ctx.frame, valueAt<uint32_t>(body, 4), valueAt<double>(body, 8));
+void apply(PushContext &ctx, const push::BankTransfer &r) {
+    const MoneyMessage message = BankTransferMessage(ctx.frame, r.code, r.amount);
     if (message.show)
         ctx.frame.MessageBox(message.text);
 }
 
-void castBankTransferQuery(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.store.ApplyBankTransferQuery(body);
+void apply(PushContext &ctx, const push::BankTransferRows &r) {
+    ctx.store.ApplyBankTransferQuery(r.body);
 }
 
-void castMarginCheckDir(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.store.SetAdminGroupValue(text8At(body, 4, 24), valueAt<uint32_t>(body, 28));
-}
-
-void castAccountLimit(PushContext &ctx, uint32_t, Bytes body) {
-    const uint32_t code = valueAt<uint32_t>(body, 8);
-    const bool known = valueAt<uint32_t>(body, 0) == 0 && code >= TRANSFER_DONE && code <= LIMIT_LAST;
+void apply(PushContext &ctx, const push::AccountLimit &r) {
+    const bool known = r.result == 0 && r.code >= TRANSFER_DONE && r.code <= LIMIT_LAST;
     if (known)
-        ctx.frame.MessageBox(ctx.frame.LoadText(STR_LIMIT_FIRST + (code - TRANSFER_DONE)));
+        ctx.frame.MessageBox(ctx.frame.LoadText(STR_LIMIT_FIRST + (r.code - TRANSFER_DONE)));
     // After the box: a dialog waiting on it closes, or gets its controls back, once it was read.
-    ctx.frame.RequestAnswered(REQ_ACCOUNTLIMIT, known && code == TRANSFER_DONE);
+    ctx.frame.RequestAnswered(REQ_ACCOUNTLIMIT, known && r.code == TRANSFER_DONE);
 }
 
-void castUserOnline(PushContext &ctx, uint32_t, Bytes body) {
-    ctx.store.ApplyUserOnlineInfo(body);
+void apply(PushContext &ctx, const push::UsersOnline &r) {
+    ctx.store.ApplyUserOnlineInfo(r.body);
 }
 
-using CastHandler = void (*)(PushContext &, uint32_t, Bytes);
+void apply(PushContext &ctx, const push::Quote &r) {
+    tagPRODUCTRECORD record = r.record;
+    ctx.store.CopyValidProductInfo(platform::fieldView(record.code), record);
+    ctx.store.ApplyQuote(record);
+}
 
-struct CastEntry {
-    uint32_t kind;
-    size_t minSize; // bytes the handler reads; a shorter body is dropped
-    CastHandler handler;
-};
+void apply(PushContext &ctx, const push::DepthBook &r) {
+    ctx.store.ApplyDepthBook(r.code, r.data);
+}
 
-// Order pushes and the store's own record readers check their bodies themselves.
-constexpr CastEntry kCastTable[] = {
-    {CAST_CLOSESESSION, 0, castCloseSession},
-    {CAST_ORDERRECEIVE, 0, castOrderPush},
-    {CAST_TRADE, 0, castOrderPush},
-    {CAST_ORDERSTATUS, 0, castOrderPush},
-    {CAST_FORCELOGOUT, 0, castForcedLogout},
-    {CAST_MESSAGEBOX, 58, castMessageBox},
-    {CAST_CASHFIGURE, 104, castCashFigure},
-    {CAST_ORDERSTATE13, 0, castOrderState13},
-    {CAST_ORDERSTATE14, 0, castOrderState14},
-    {CAST_ORDERSTATE15, 0, castOrderState15},
-    {CAST_ORDERSTATE16, 0, castOrderState16},
-    {CAST_ADMINUSER, 0, castAdminUser},
-    {CAST_ACCOUNTCONTROL, 0, castAccountControl},
-    {CAST_SCROLLMESSAGE, 4, castScrollMessage},
-    {CAST_FUNDTRANSFER, 112, castFundTransfer},
-    {CAST_ADMINUSERVALUE, 24, castAdminUserValue},
-    {CAST_ADMINGROUPVALUE, 36, castAdminGroupValue},
-    {CAST_PRODUCTSTATE, 60, castProductState},
-    {CAST_FORCELOGOUTFLAG, 8, castForcedLogoutFlag},
-    {CAST_ADMINDIRECTORY, 0, castMarginDirectory},
-    {CAST_ADMINGROUPUSERS, 0, castMarginDirectory},
-    {CAST_GETRIGHTS, 0, castRights},
-    {CAST_VIEWUSERACCOUNT, 0, castViewAccount},
-    {CAST_LEAVEUSERACCOUNT, 0, castLeaveAccount},
-    {CAST_ACCOUNTSWITCHFAILED, 0, castAccountSwitchFailed},
-    {CAST_BANKTRANSFER, 16, castBankTransfer},
-    {CAST_BANKTRANSFERQUERY, 0, castBankTransferQuery},
-    {CAST_MARGINCHECKDIR, 32, castMarginCheckDir},
-    {CAST_ACCOUNTLIMIT, 12, castAccountLimit},
-    {CAST_ADMINUSERONLINE, 0, castUserOnline},
-};
+void apply(PushContext &ctx, const push::LongDepth &r) {
+    ctx.windows.RefreshLongDepthWindows(r.code, r.data);
+}
 
-// The quote data that follows the book-data key: where each field sits.
-constexpr size_t kQuoteDataSize = 156; // 144 + the 12-byte trade-time text
+void apply(PushContext &ctx, const push::MinuteData &r) {
+    ctx.store.ApplyMinuteData(r.code, r.data, r.count);
+}
+
+void apply(PushContext &ctx, const push::Broadcast &r) {
+    ctx.store.AddBroadcastMessage(r.data);
+}
+
+void apply(PushContext &ctx, const push::TradeErrorNotice &r) {
+    ctx.frame.ShowTradeNotice(r.body, TRADE_NOTICE_ERROR_MODE);
+}
+
+void apply(PushContext &ctx, const push::ErrorPopup &r) {
+    ctx.frame.ShowErrorPopup(r.body);
+}
+
+void apply(PushContext &ctx, const push::BankQueryFailed &) {
+    ctx.store.ClearBankTransferRows(); // the query failed: the check window's rows go
+}
 
 } // namespace
 
@@ -311,98 +258,44 @@ MoneyMessage BankTransferMessage(IPushFrame &frame, uint32_t code, double amount
                       status, shelltext::FormatText(frame.LoadText(STR_BANK_AMOUNT), {std::fabs(amount)}))};
 }
 
+void Apply(PushContext &ctx, const session::PushRecord &record) {
+    std::visit([&ctx](const auto &r) { apply(ctx, r); }, record);
+}
+
 int OnCast(PushContext &ctx, uint32_t castKind, Bytes record) {
-    for (const CastEntry &entry : kCastTable)
-        if (entry.kind == castKind) {
-            if (record.size() >= entry.minSize)
-                entry.handler(ctx, castKind, record);
-            break;
-        }
+    if (const std::optional<PushRecord> decoded = session::DecodeCast(castKind, record))
+        Apply(ctx, *decoded);
     return 0;
 }
 
 bool BuildQuoteRecord(IPushStore &store, std::u16string_view code, Bytes data, tagPRODUCTRECORD &record) {
-    if (data.size() < kQuoteDataSize)
+    std::optional<tagPRODUCTRECORD> decoded = session::DecodeQuote(code, data);
+    if (!decoded)
         return false;
-    tagPRODUCTRECORD r;
-    std::memset(&r, 0, sizeof r);
-    platform::copyField(r.code, code);
-    double reference = 0;
-    platform::ByteReader reader(data.data(), data.size());
-    double *const prices[] = {&r.high,       &r.low,        &r.open,       &r.previousClose, &r.close,
-                              &r.settlement, &r.upperLimit, &r.lowerLimit, &r.bid,           &r.ask};
-    uint32_t *const counts[] = {&r.bidQty, &r.askQty, &r.lastQty, &r.openInterest, &r.volume, &r.tickerValue};
-    bool ok = reader.f64(r.last) && reader.f64(r.equilibrium) && reader.f64(reference) && reader.skip(8);
-    for (double *price : prices)
-        ok = ok && reader.f64(*price);
-    ok = ok && reader.skip(4);
-    for (uint32_t *count : counts)
-        ok = ok && reader.u32(*count);
-    uint32_t flag = 0;
-    std::string time;
-    ok = ok && reader.u32(flag) && reader.text8(time, kQuoteDataSize - 144);
-    if (!ok)
-        return false;
-    r.quoteFlag = flag == 1 ? 1 : 0;
-    platform::copyField(r.tradeTimeText, platform::fromGbk(time));
-    r.change = r.last - reference;
-    r.changePercent = reference != 0.0 ? (r.last - reference) / reference : 0.0;
-    store.CopyValidProductInfo(code, r);
-    record = r;
+    store.CopyValidProductInfo(code, *decoded);
+    record = *decoded;
     return true;
 }
 
 int OnRecvBookData(PushContext &ctx, const tagBOOKDATAKEY *key, const Bytes *data) {
     if (key == nullptr || data == nullptr)
         return 0;
-    if (key->kind == BOOKDATA_BROADCAST) {
-        ctx.store.AddBroadcastMessage(*data);
-        return 0;
+    std::optional<std::u16string> code;
+    if (key->kind != BOOKDATA_BROADCAST) {
+        if (key->kind < BOOKDATA_QUOTE || key->kind > BOOKDATA_MINUTE)
+            return 0;
+        code = ctx.frame.FindQuoteSubscription(key->id);
+        if (!code)
+            return 0;
     }
-    if (key->kind < BOOKDATA_QUOTE || key->kind > BOOKDATA_MINUTE)
-        return 0;
-    const std::optional<std::u16string> code = ctx.frame.FindQuoteSubscription(key->id);
-    if (!code)
-        return 0;
-    switch (key->kind) {
-    case BOOKDATA_QUOTE: {
-        tagPRODUCTRECORD record;
-        if (BuildQuoteRecord(ctx.store, *code, *data, record))
-            ctx.store.ApplyQuote(record);
-        break;
-    }
-    case BOOKDATA_DEPTH:
-        ctx.store.ApplyDepthBook(*code, *data);
-        break;
-    case BOOKDATA_LONGDEPTH:
-        ctx.windows.RefreshLongDepthWindows(*code, *data);
-        break;
-    case BOOKDATA_MINUTE:
-        ctx.store.ApplyMinuteData(*code, *data, key->count);
-        break;
-    default:
-        break;
-    }
+    if (const std::optional<PushRecord> decoded = session::DecodeBookData(*key, code.value_or(u""), *data))
+        Apply(ctx, *decoded);
     return 0;
 }
 
 int OnErrorCast(PushContext &ctx, uint32_t pushKind, Bytes body) {
-    switch (pushKind) {
-    case CLIENTORDER_ORDERRECEIVE:
-    case CLIENTORDER_TRADE:
-    case PUSH_ORDERTEXT:
-    case CLIENTORDER_MARGINCHECK:
-        ctx.frame.ShowTradeNotice(body, TRADE_NOTICE_ERROR_MODE);
-        break;
-    case PUSH_ERRORNOTICE:
-        ctx.frame.ShowErrorPopup(body);
-        break;
-    case CAST_BANKTRANSFERQUERY: // the query failed: the check window's rows go
-        ctx.store.ClearBankTransferRows();
-        break;
-    default:
-        break;
-    }
+    if (const std::optional<PushRecord> decoded = session::DecodeErrorCast(pushKind, body))
+        Apply(ctx, *decoded);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "Quorvex/session/ProtocolTypes.h"
+#include "Quorvex/session/PushRecords.h"
 #include "Quorvex/session/StoreRecords.h"
 #include "Quorvex/shell/TextFormat.h"
 
@@ -94,6 +95,9 @@ struct PushContext {
     IPushWindows &windows;
     IPushFrame &frame;
 };
+
+// What a decoded push, passed-on reply or server error does.
+void Apply(PushContext &ctx, const session::PushRecord &record);
 
 // "WM_REG_CAST": the cast kind with its record (empty for a posted cast). Returns 0.
 int OnCast(PushContext &ctx, uint32_t castKind, Bytes record);
