@@ -21,6 +21,9 @@
 // BM_QuotePathThroughput: bursts written as fast as the socket takes them, quotes applied a second.
 // BM_QuotePathAtRate: the feeder paces the quotes at the rate asked for (one second each run);
 // median, p99 and the largest latency over every run.
+//
+//   build/release/bin/bench_session [--load[=N]] [benchmark options]
+// `--load` keeps half the cores busy beside it (bench/support/BusyLoad.h).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -53,6 +56,7 @@
 #include "Quorvex/shell/PushStoreAdapter.h"
 #include "Quorvex/shell/SessionGuiBridge.h"
 #include "Sorvane/NetIoInterface.h"
+#include "bench/support/BusyLoad.h"
 #include "bench/support/PushServices.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/GuiBridge.h"
@@ -479,6 +483,7 @@ BENCHMARK(BM_QuotePathAtRate)
 } // namespace
 
 int main(int argc, char **argv) {
+    const bench_support::BusyLoad load(argc, argv); // before any thread of this process
     QCoreApplication app(argc, argv);
     // Wakes the GUI thread's wait now and then, so a lost frame shows as a stall, not a hang.
     QTimer tick;

@@ -10,10 +10,12 @@
 //   sorvane       the engine's server and client roles; the server sends back the buffer it
 //                 received, the client sends its received buffer again
 //   asio-frames   the engine's own strategy: large reads cut into whole messages, each copied
-//                 into a buffer of its own, and the queued messages written in one gathered write
+//                 into a buffer of its own, and the messages of a read written in one gathered
+//                 write once the read is cut (as the engine's loop does)
 //   asio-batched  large reads, each message echoed straight out of the read buffer into one
-//                 output buffer, written whole: no buffer per message at all
-// The ping-pong case (one connection, one message in flight) gives the round-trip latency.
+//                 output buffer, written once a read: no buffer per message at all
+// The ping-pong case (one connection, one message in flight) gives the round-trip latency; its
+// rate is one over the mean round trip, so it lies below one over the median.
 //
 // Run: build/release/bin/bench_sorvane [rounds]   (default 7 rounds per side and case)
 #define ASIO_STANDALONE
@@ -82,6 +84,7 @@ struct Round {
         received = 0;
         target = n;
         timed = keepTimes;
+        sentAt.clear();
         rtts.clear();
     }
     // True when the caller should send one more.
@@ -92,18 +95,23 @@ struct Round {
             sentAt.push_back(nowNs());
         return true;
     }
-    void onReceived() {
+    // A round trip came back; true when the caller should send one more. The next send is
+    // claimed before the count can end the round: claimed after it, the main thread could
+    // already have started the next round, which would then keep one message more in flight
+    // than its window (ping-pong measured two at a time, twice the rate at the same latency).
+    bool replied() {
         if (timed)
             rtts.push_back(nowNs() - sentAt[rtts.size()]);
+        const bool more = claimSend();
         if (received.fetch_add(1) + 1 == target) {
             std::lock_guard guard(mutex);
             done.notify_all();
         }
+        return more;
     }
     void wait() {
         std::unique_lock guard(mutex);
         done.wait(guard, [&] { return received.load() >= target; });
-        sentAt.clear();
     }
 };
 
@@ -133,24 +141,26 @@ public:
     tcp::socket &socket() { return socket_; }
 
     // A message out by the connection's strategy: its own buffer queued, or its bytes appended.
+    // Nothing is written before flush(), which a read calls once it has cut all its messages.
     void send(const uint8_t *message, size_t size, std::vector<uint8_t> &&frame) {
         if (strategy_ == Strategy::Frames)
-            sendFrame(frame.empty() ? std::vector<uint8_t>(message, message + size) : std::move(frame));
+            queued_.push_back(frame.empty() ? std::vector<uint8_t>(message, message + size) : std::move(frame));
         else
-            sendBytes(message, size);
+            pending_.insert(pending_.end(), message, message + size);
+    }
+    // Writes what the messages of a read (or a kick) queued in one write, as the engine's loop
+    // sends what a socket's handlers asked for before it reads on: a write per message would
+    // cost this side a system call the engine does not make.
+    void flush() {
+        if (writing_)
+            return;
+        if (strategy_ == Strategy::Frames && !queued_.empty())
+            writeFrames();
+        else if (strategy_ == Strategy::Batched && !pending_.empty())
+            writeBytes();
     }
 
 private:
-    void sendFrame(std::vector<uint8_t> &&frame) {
-        queued_.push_back(std::move(frame));
-        if (!writing_)
-            writeFrames();
-    }
-    void sendBytes(const uint8_t *data, size_t size) {
-        pending_.insert(pending_.end(), data, data + size);
-        if (!writing_)
-            writeBytes();
-    }
     void read() {
         if (in_.size() - used_ < kReadSize / 2)
             in_.resize(std::max(in_.size() * 2, used_ + kReadSize));
@@ -181,6 +191,7 @@ private:
         }
         std::memmove(in_.data(), in_.data() + at, used_ - at);
         used_ -= at;
+        flush();
     }
     void writeFrames() {
         std::vector<asio::const_buffer> gather;
@@ -193,8 +204,7 @@ private:
             if (ec)
                 return;
             self->queued_.erase(self->queued_.begin(), self->queued_.begin() + static_cast<ptrdiff_t>(count));
-            if (!self->queued_.empty())
-                self->writeFrames();
+            self->flush();
         });
     }
     void writeBytes() {
@@ -206,8 +216,7 @@ private:
             self->writing_ = false;
             if (ec)
                 return;
-            if (!self->pending_.empty())
-                self->writeBytes();
+            self->flush();
         });
     }
 
@@ -275,8 +284,7 @@ void engineNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBu
                 t->FreeBuffer(t, buffer->data);
             break;
         }
-        g_round->onReceived();
-        if (!g_round->claimSend() || !t->Send(t, handle, buffer->data, buffer->size, nullptr))
+        if (!g_round->replied() || !t->Send(t, handle, buffer->data, buffer->size, nullptr))
             t->FreeBuffer(t, buffer->data);
         break;
     case NM_SEND:
@@ -390,8 +398,7 @@ public:
             auto c = std::make_shared<AsioConnection>(
                 std::move(socket), strategy,
                 [this](AsioConnection &conn, const uint8_t *message, size_t size, std::vector<uint8_t> &&frame) {
-                    round_.onReceived();
-                    if (round_.claimSend())
+                    if (round_.replied())
                         echo(conn, message, size, std::move(frame));
                 });
             connections_.push_back(c);
@@ -415,6 +422,8 @@ public:
                     const std::vector<uint8_t> frame = makeFrame(size);
                     c->send(frame.data(), frame.size(), {});
                 }
+            for (auto &c : connections_)
+                c->flush();
         });
     }
 

@@ -8,8 +8,10 @@
 // the wide layout, variant 1 the tall one (the layout caption button). The feeder, the probe of
 // the GUI thread's event latency and the busy share are GuiThreadLoad's.
 //
-//   QT_QPA_PLATFORM=offscreen build/release/bin/bench_depth_windows
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bin/bench_depth_windows
+//   QT_QPA_PLATFORM=offscreen build/release/bin/bench_depth_windows [--load[=N]]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bin/bench_depth_windows [--load[=N]]
+// Goal: the wide layout keeps up with the 2,000 pushes a second with the GUI thread under half
+// busy; the label says whether it was met.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -29,6 +31,7 @@ namespace {
 constexpr int kWindows = 10;
 constexpr int kLevels = 10;
 constexpr int kPushesPerSecond = 2000;
+constexpr double kGoalBusyShare = 0.5;
 constexpr double kBestBid = 10000.0;
 constexpr double kBestAsk = 10001.0;
 
@@ -98,17 +101,19 @@ void BM_DepthWindows(benchmark::State &state) {
             }
             QCoreApplication::processEvents();
             long refills = 0;
-            const bench_windows::GuiLoad load = bench_windows::RunGuiLoad(
-                *app.Bridge(), kPushesPerSecond, kWindows, [&](int product, int tick, bool measuring) {
-                    const std::u16string code = codeOf(product);
-                    const std::vector<uint8_t> push =
-                        depthPush(kBestBid, uint32_t(1 + tick % 97), kBestAsk, uint32_t(1 + tick % 89));
-                    app.m_store.ApplyDepthBook(code, push.data(), push.size());
-                    // Outside a push batch the fan-out refills at once every window of the product.
-                    if (measuring)
-                        for (const CPriceDepthView *view : views)
-                            refills += view->ProductCode() == code ? 1 : 0;
-                });
+            const bench_windows::GuiLoad load =
+                bench_windows::RunGuiLoad(*app.Bridge(), kPushesPerSecond, kWindows,
+                                          [&](int product, int tick, bool measuring, bench_windows::Clock::time_point) {
+                                              const std::u16string code = codeOf(product);
+                                              const std::vector<uint8_t> push = depthPush(
+                                                  kBestBid, uint32_t(1 + tick % 97), kBestAsk, uint32_t(1 + tick % 89));
+                                              app.m_store.ApplyDepthBook(code, push.data(), push.size());
+                                              // Outside a push batch the fan-out refills at once every window of the
+                                              // product.
+                                              if (measuring)
+                                                  for (const CPriceDepthView *view : views)
+                                                      refills += view->ProductCode() == code ? 1 : 0;
+                                          });
             if (!booksFull(app.m_store)) {
                 state.SkipWithError("a book lost its ten levels");
                 return;
@@ -116,6 +121,11 @@ void BM_DepthWindows(benchmark::State &state) {
             state.counters["pushes_per_s"] = double(load.sent) / load.seconds;
             state.counters["refills_per_s"] = double(refills) / load.seconds;
             bench_windows::ReportGuiLoad(state, load);
+            const bool kept = double(load.sent) / load.seconds >= 0.99 * kPushesPerSecond;
+            const bool met = kept && load.busySeconds / load.seconds < kGoalBusyShare;
+            if (Layout(state.range(0)) == LAYOUT_WIDE)
+                state.SetLabel(met ? "goal: kept up, GUI thread under half busy: met"
+                                   : "goal: kept up, GUI thread under half busy: MISSED");
         });
 }
 

@@ -1,10 +1,12 @@
 // The load both window benchmarks put on the GUI thread and what they measure there. A feeder
 // thread stands in for the dispatcher: at a steady rate it sends one call through the GUI bridge
 // (a synchronous send, as the dispatcher sends its pushes) that runs `apply(pick, tick, measuring)`
-// on the GUI thread, `pick` drawn evenly from [0, picks), `measuring` while the run counts. A probe thread posts a
+// on the GUI thread, `pick` drawn evenly from [0, picks), `measuring` while the run counts, `sent`
+// when the feeder made the call (where the dispatcher hands a push over). A probe thread posts a
 // timestamped event every 5 ms; the GUI thread's event latency is the time until it runs. The busy share is the GUI
 // thread's CPU time over the measured wall time. After a second of warm-up, 10 s are measured.
-// Both run in the real application object and main frame (WithMainFrame, RunBenchmarks).
+// Both run in the real application object and main frame (WithMainFrame, RunBenchmarks), and take
+// `--load[=N]` to keep half the cores (N processes) busy beside them (bench/support/BusyLoad.h).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -26,6 +28,7 @@
 #include "Quorvex/shell/MainFrame.h"
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/windows/TradingWindows.h"
+#include "bench/support/BusyLoad.h"
 #include "platform/ui/GuiBridge.h"
 
 namespace bench_windows {
@@ -54,8 +57,9 @@ inline double percentile(std::vector<double> values, double share) {
 }
 
 // Runs the load on the calling (GUI) thread's event loop; the bridge is closed afterwards.
-inline GuiLoad RunGuiLoad(platform::ui::GuiBridge &bridge, int perSecond, int picks,
-                          const std::function<void(int pick, int tick, bool measuring)> &apply) {
+inline GuiLoad
+RunGuiLoad(platform::ui::GuiBridge &bridge, int perSecond, int picks,
+           const std::function<void(int pick, int tick, bool measuring, Clock::time_point sent)> &apply) {
     constexpr auto kProbeInterval = std::chrono::milliseconds(5);
     constexpr auto kWarmUp = std::chrono::seconds(1);
     constexpr auto kMeasured = std::chrono::seconds(10);
@@ -76,7 +80,8 @@ inline GuiLoad RunGuiLoad(platform::ui::GuiBridge &bridge, int perSecond, int pi
             std::this_thread::sleep_until(next);
             const int picked = pick(random);
             const int t = ++tick;
-            bridge.send([&, picked, t] { apply(picked, t, measuring); });
+            const Clock::time_point sentAt = Clock::now();
+            bridge.send([&, picked, t, sentAt] { apply(picked, t, measuring, sentAt); });
             if (measuring)
                 ++sent;
         }
@@ -131,14 +136,14 @@ inline void ReportGuiLoad(benchmark::State &state, const GuiLoad &load) {
 }
 
 // Runs `body(app, frame)` with the program's application object and its main frame shown at
-// 1900 x 1050, the trading windows registered; the windows are closed and the application exits
-// afterwards.
-template <class Body> void WithMainFrame(Body body) {
+// `width` x `height`, the trading windows registered; the windows are closed and the application
+// exits afterwards.
+template <class Body> void WithMainFrame(Body body, int width = 1900, int height = 1050) {
     CQuorvexApp app;
     app.InitInstance(*static_cast<QApplication *>(QCoreApplication::instance()));
     {
         CMainFrame frame(app);
-        frame.resize(1900, 1050);
+        frame.resize(width, height);
         frame.show();
         RegisterTradingWindows(app.m_windowManager);
         body(app, frame);
@@ -149,6 +154,7 @@ template <class Body> void WithMainFrame(Body body) {
 
 // The benchmarks' main: a widget application, then the registered benchmarks.
 inline int RunBenchmarks(int argc, char **argv) {
+    const bench_support::BusyLoad load(argc, argv); // before any thread of this process
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
