@@ -122,15 +122,39 @@ void CPriceDepthView::SetIntervalSeconds(int seconds) {
 
 void CPriceDepthView::FillGrid() {
     fitFonts();
-    layoutGrids();
+    // A push into a window whose layout follows from what it did last time lays nothing out:
+    // sizing every cell and then expanding them again resized each column twice, so every push
+    // repainted the whole grid and laid its caption row out anew (most of the GUI thread's time
+    // at a few hundred pushes a second per window), to end at the sizes it already had.
+    const bool laidOut = !m_laidOut.empty() && layoutState() == m_laidOut;
+    if (!laidOut)
+        layoutGrids();
     writeCaptions();
     writeLevels();
-    for (CGridCtrl *grid : {m_gridA, m_gridB}) {
-        grid->ExpandColumnsToFit();
-        grid->ExpandRowsToFit();
-        grid->ExpandColumnsToFit();
+    if (!laidOut) {
+        for (CGridCtrl *grid : {m_gridA, m_gridB}) {
+            grid->ExpandColumnsToFit();
+            grid->ExpandRowsToFit();
+            grid->ExpandColumnsToFit();
+        }
+        m_laidOut = layoutState();
     }
     writeShares();
+}
+
+std::vector<int> CPriceDepthView::layoutState() const {
+    std::vector<int> state{width(), height(), m_levels, m_pointsA, m_pointsB};
+    for (const CGridCtrl *grid : {m_gridA, m_gridB}) {
+        const QRect shown = grid->geometry();
+        state.insert(state.end(), {shown.x(), shown.y(), shown.width(), shown.height(), grid->viewport()->width(),
+                                   grid->viewport()->height(), grid->CaptionRow()->height(),
+                                   grid->CaptionRow()->isVisibleTo(grid) ? 1 : 0});
+        for (int col = 0; col < grid->GetColumnCount(); ++col)
+            state.push_back(grid->GetColumnWidth(col));
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+            state.push_back(grid->GetRowHeight(row));
+    }
+    return state;
 }
 
 void CPriceDepthView::fitFonts() {

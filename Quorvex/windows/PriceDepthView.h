@@ -63,6 +63,9 @@ protected:
 
 private:
     void fitFonts();
+    // What the grids' layout follows from and what it gave: the view's size, the levels, the
+    // fitted fonts, each grid's viewport and its column widths and row heights.
+    std::vector<int> layoutState() const;
     void layoutGrids();
     void writeCaptions();
     void writeLevels();
@@ -87,5 +90,6 @@ private:
     int m_pointsB = 6;
     LOGFONTW m_fontA{};
     LOGFONTW m_fontB{};
+    std::vector<int> m_laidOut; // layoutState() after the last layout
     std::function<void()> m_titleChanged;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -229,6 +230,48 @@ TEST_F(MarketWindowsTest, ShiftHomeSwitchesBetweenFiveAndTenLevels) {
     EXPECT_EQ(cell(a, 0, 1), "B10");
     QTest::keyClick(a, Qt::Key_Home, Qt::ShiftModifier);
     EXPECT_EQ(a->GetColumnCount(), 13);
+}
+
+TEST_F(MarketWindowsTest, APushIntoADepthWindowKeepsItsLayoutAndAResizeLaysItOutAgain) {
+    auto *depth = open<CPriceDepthFrm>(WT_PRICEDEPTH);
+    depth->SetProductCode(kCode);
+    CPriceDepthView *view = depth->View();
+    CGridCtrl *a = view->WideGrid();
+    // The grids' viewports take their sizes from the event loop, a push or two after the window
+    // shows; each push until then lays the grids out again.
+    for (int settle = 0; settle < 3; ++settle) {
+        view->SetBook(book());
+        QCoreApplication::processEvents();
+    }
+    const auto widths = [&] {
+        std::vector<int> w;
+        for (int col = 0; col < a->GetColumnCount(); ++col)
+            w.push_back(a->GetColumnWidth(col));
+        return w;
+    };
+    const std::vector<int> laidOut = widths();
+    int resized = 0;
+    QObject::connect(static_cast<QHeaderView *>(a->CaptionRow()), &QHeaderView::sectionResized,
+                     [&](int, int, int) { ++resized; });
+
+    tagDEPTHBOOK next = book();
+    for (uint32_t quantity : {11u, 12u, 13u}) {
+        next.bidQty[0] = quantity;
+        view->SetBook(next);
+    }
+    EXPECT_EQ(resized, 0) << "a push resizes no column (each resize repaints the whole grid)";
+    EXPECT_EQ(widths(), laidOut);
+    EXPECT_EQ(cell(a, 2, 5), "13");
+
+    // A column the user dragged takes the window's layout back at the next push, as it always did.
+    a->SetColumnWidth(3, laidOut[3] + 40);
+    view->SetBook(book());
+    EXPECT_EQ(widths(), laidOut);
+
+    depth->resize(depth->width() + 130, depth->height());
+    QCoreApplication::processEvents();
+    view->SetBook(book());
+    EXPECT_NE(widths(), laidOut) << "a wider window lays its columns out again";
 }
 
 TEST_F(MarketWindowsTest, ANewProductDropsTheOldBookAndMovesTheSubscription) {
