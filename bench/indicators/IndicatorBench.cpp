@@ -279,7 +279,7 @@ int main(int argc, char **argv) {
         }
         const Row r = measure(series, bars, id);
         ++measured;
-        std::printf("| %d | %s | %.1f | %.1f | %.1f | %.1f | %.0f | %.2f | %s |", id, name(id).c_str(), r.pass * 1e9,
+        std::printf("| %d | %s | %.2f | %.2f | %.2f | %.1f | %.0f | %.2f | %s |", id, name(id).c_str(), r.pass * 1e9,
                     r.plainLoop * 1e9, r.pass / r.plainLoop, r.readBack * 1e9, r.newBar * 1e9, r.signal * 1e6,
                     r.deviation < 1e-6 ? "yes" : "no");
         for (size_t g = 0; g < std::size(kGoals); ++g) {
