@@ -17,7 +17,8 @@ namespace {
 
 QtMessageBoxes g_qtBoxes;
 IMessageBoxes *g_boxes = &g_qtBoxes;
-QString g_caption = QStringLiteral("Quorvex");
+// Every box of the program carries the program's name.
+constexpr char16_t kCaption[] = u"Quorvex";
 
 QMessageBox::StandardButtons buttonsOf(uint32_t type) {
     switch (type & 0xF) {
@@ -98,9 +99,6 @@ IMessageBoxes &messageBoxes() {
 void setMessageBoxes(IMessageBoxes *boxes) {
     g_boxes = boxes ? boxes : &g_qtBoxes;
 }
-void setMessageBoxCaption(const QString &caption) {
-    g_caption = caption;
-}
 
 int messageBoxById(QWidget *parent, uint32_t stringId, uint32_t type) {
     return messageBox(parent, toQString(resources().string(stringId)), type);
@@ -113,7 +111,7 @@ QWidget *messageBoxOwner(QWidget *parent) {
 }
 
 int messageBox(QWidget *parent, const QString &text, uint32_t type) {
-    return g_boxes->show(messageBoxOwner(parent), text, g_caption, type);
+    return g_boxes->show(messageBoxOwner(parent), text, QString::fromUtf16(kCaption), type);
 }
 
 void saveFailedBox(QWidget *parent, const QString &file, int error) {

@@ -55,9 +55,6 @@ public:
 IMessageBoxes &messageBoxes();
 void setMessageBoxes(IMessageBoxes *boxes);
 
-// The caption of the program's boxes.
-void setMessageBoxCaption(const QString &caption);
-
 // Whom a box belongs to: the dialog in front while one runs, else the given window. The box is
 // centred on it, so boxes of one moment stack on what the user looks at, never at a spot of their
 // own.
