@@ -209,7 +209,7 @@ void fillEntries(NetIoInterface *table) {
 }
 
 // Builds the table and both contexts; 0 on success, else the errno (all made so far released).
-int buildTable(NetNotifyProc callback, NetIoInterface *&out) {
+int buildTable(NetNotifyProc callback, void *context, NetIoInterface *&out) {
     auto *table = new (std::nothrow) NetIoInterface{};
     if (!table)
         return ENOMEM;
@@ -231,6 +231,8 @@ int buildTable(NetNotifyProc callback, NetIoInterface *&out) {
     table->clientContext->table = table;
     table->serverContext->callback = callback;
     table->clientContext->callback = callback;
+    table->serverContext->callbackContext = context;
+    table->clientContext->callbackContext = context;
     out = table;
     return 0;
 }
@@ -248,7 +250,7 @@ __attribute__((visibility("default"))) NetIoInterface *QueryInterface(const char
         return nullptr;
     }
     NetIoInterface *table = nullptr;
-    if (int code = buildTable(params->callback, table)) {
+    if (int code = buildTable(params->callback, params->context, table)) {
         sorvane::fillError(params->error, SORVANE_LINE, static_cast<uint32_t>(code));
         return nullptr;
     }

@@ -589,7 +589,7 @@ namespace sorvane {
 
 void notify(RoleContext *context, NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
     if (context->callback)
-        context->callback(handle, code, result, buffer);
+        context->callback(handle, code, result, buffer, context->callbackContext);
 }
 
 void onCloseRequest(EventLoop *loop, SocketObj *obj) {

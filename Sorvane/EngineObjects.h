@@ -163,6 +163,7 @@ struct RoleContext {
     std::atomic<uint32_t> keepAliveIntervalMs{NETOPT_DEFAULT_KEEPALIVEINTERVAL_MS};
 
     NetNotifyProc callback = nullptr;
+    void *callbackContext = nullptr; // the user's, handed back with every notification
     std::vector<std::unique_ptr<EventLoop>> loops;
     std::atomic<uint32_t> nextLoop{0};
     std::mutex controlLock; // serialises starting and stopping the role

@@ -1,7 +1,7 @@
 // The socket engine's public interface: the two exports of libSorvane.so, the function table
 // NetIoInterface and the records that cross the library boundary. The user loads the library by
 // full path, calls QueryInterface with NETIO_INTERFACE_ID and talks to the engine only through
-// the table; every event comes back through one NetNotifyProc.
+// the table; every event comes back through one NetNotifyProc with the user's context.
 #pragma once
 
 #include <cstddef>
@@ -100,13 +100,21 @@ enum NetNotifyCode : int32_t {
 
 // The user's callback. Called on the engine's threads (client thread, server workers, accept
 // thread) and on the thread that runs StopClient or CloseServer; it must be safe on any of them.
-typedef void (*NetNotifyProc)(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
+// `context` is the one given to QueryInterface, so several users in one process each find their
+// own state without a global.
+typedef void (*NetNotifyProc)(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer,
+                              void *context);
 
-// The argument of QueryInterface; both fields are required.
+// The argument of QueryInterface; callback and error are required.
 struct NetInterfaceParams {
     NetNotifyProc callback;
     NetErrorInfo *error; // receives a failure of QueryInterface; used only during the call
+    void *context;       // handed back unchanged with every notification of this table; may be null
 };
+static_assert(offsetof(NetInterfaceParams, callback) == 0);
+static_assert(offsetof(NetInterfaceParams, error) == sizeof(void *));
+static_assert(offsetof(NetInterfaceParams, context) == 2 * sizeof(void *));
+static_assert(sizeof(NetInterfaceParams) == 3 * sizeof(void *));
 
 // The codes of SetOption. Values apply to sockets created after the call.
 enum NetOption : uint32_t {

@@ -13,9 +13,6 @@
 
 namespace {
 
-// The engine's callback carries no context: it reaches the one session bound last.
-std::atomic<CTradeSession *> g_boundSession{nullptr};
-
 // Stands in while no GUI is attached: there is no main frame, so every message is skipped.
 class NoGui final : public session::ISessionGui {
 public:
@@ -52,8 +49,6 @@ CTradeSession::CTradeSession() {
 CTradeSession::~CTradeSession() {
     StopDispatcher();
     CloseSessionNow();
-    CTradeSession *self = this;
-    g_boundSession.compare_exchange_strong(self, nullptr);
 }
 
 void CTradeSession::SetGui(session::ISessionGui *gui) {
@@ -96,9 +91,8 @@ int CTradeSession::StartNetEngine() {
     auto query = reinterpret_cast<QueryInterfaceProc>(dlsym(engineModule_, "QueryInterface"));
     NetIoInterface *table = nullptr;
     if (query) {
-        g_boundSession = this;
         NetErrorRecord error;
-        NetInterfaceParams params{&CTradeSession::OnNetNotify, &error.info};
+        NetInterfaceParams params{&CTradeSession::OnNetNotify, &error.info, this};
         table = query(NETIO_INTERFACE_ID, &params);
     }
     NetErrorRecord error;
@@ -126,15 +120,15 @@ int CTradeSession::AttachNetEngine(NetIoInterface *table) {
         std::unique_lock engine(engineLock_);
         if (netIo_.load())
             return 0;
-        g_boundSession = this;
         netIo_ = table;
     }
     StartDispatcher();
     return 1;
 }
 
-void CTradeSession::OnNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
-    if (CTradeSession *session = g_boundSession.load())
+void CTradeSession::OnNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer,
+                                void *context) {
+    if (auto *session = static_cast<CTradeSession *>(context))
         session->HandleNetNotify(handle, code, result, buffer);
 }
 

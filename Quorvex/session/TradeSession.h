@@ -121,10 +121,11 @@ public:
     // --- engine binding ---
     int StartNetEngine();
     // Binds an engine table made elsewhere (tests, tools) and starts the dispatcher; the close
-    // stops its client role but does not release it. 1 or 0.
+    // stops its client role but does not release it. Its maker routes the table's notifications
+    // here (OnNetNotify with this session as the context, or HandleNetNotify). 1 or 0.
     int AttachNetEngine(NetIoInterface *table);
-    // The NetNotifyProc given to the engine: hands everything to the one bound session.
-    static void OnNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
+    // The NetNotifyProc given to the engine; its context is the session that bound the table.
+    static void OnNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer, void *context);
     void HandleNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
     void OnConnectionLost(NetHandle handle);
     NetIoInterface *NetIo() const { return netIo_.load(); }

@@ -288,8 +288,7 @@ struct QuoteHops {
 };
 
 struct QuotePath;
-std::atomic<QuotePath *> g_path{nullptr};
-void onNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
+void onNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer, void *context);
 
 struct QuotePath {
     CTradingDataStore store;
@@ -317,8 +316,7 @@ struct QuotePath {
         store.Attach({&windows, nullptr, nullptr, nullptr});
         bridge.setMainFrame(&handler, &frameObject);
         session.SetGui(&gui);
-        g_path = this;
-        NetInterfaceParams params{onNetNotify, &error.info};
+        NetInterfaceParams params{onNetNotify, &error.info, this};
         engine = QueryInterface(NETIO_INTERFACE_ID, &params);
         session.AttachNetEngine(engine);
         engine->StartClient(engine, nullptr);
@@ -331,7 +329,6 @@ struct QuotePath {
         session.CloseSessionNow();
         engine->StopClient(engine);
         ReleaseInterface(NETIO_INTERFACE_ID, engine);
-        g_path = nullptr;
         bridge.clearMainFrame();
     }
     bool ready() const { return engine != nullptr && connection != nullptr; }
@@ -369,10 +366,8 @@ struct QuotePath {
     }
 };
 
-void onNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
-    QuotePath *path = g_path.load();
-    if (!path)
-        return;
+void onNetNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer, void *context) {
+    auto *path = static_cast<QuotePath *>(context);
     if (code == NM_RECV && result && result->ok) {
         const size_t k = path->received.fetch_add(1, std::memory_order_relaxed);
         if (k < kMaxQuotesPerRun)

@@ -269,7 +269,7 @@ constexpr uint32_t kServerSide = 1;
 NetIoInterface *g_engine = nullptr;
 Round *g_round = nullptr;
 
-void engineNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
+void engineNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer, void *) {
     NetIoInterface *t = g_engine;
     switch (code) {
     case NM_ACCEPT:

@@ -30,7 +30,7 @@ struct Outcome {
 };
 Outcome *gOutcome = nullptr;
 
-void notify(NetHandle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
+void notify(NetHandle, NetNotifyCode code, NetResult *result, NetBuffer *buffer, void *) {
     Outcome &o = *gOutcome;
     std::lock_guard<std::mutex> guard(o.mutex);
     if (code == NM_RECV && result->ok) {

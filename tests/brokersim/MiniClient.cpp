@@ -318,7 +318,7 @@ void EngineTransport::waitWhileHeld() {
 
 // Runs under the transports' lock, so a client cannot go away while something is handed to it.
 // A held transport waits before taking that lock, so that it stops only its own engine thread.
-void EngineTransport::notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
+void EngineTransport::notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer, void *) {
     if (code == NM_RECV) {
         EngineTransport *held = nullptr;
         {

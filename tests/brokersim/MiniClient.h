@@ -115,7 +115,7 @@ public:
     void holdReading(bool hold);
 
 private:
-    static void notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
+    static void notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer, void *context);
     void waitWhileHeld();
     std::mutex holdLock_;
     std::condition_variable released_;

@@ -17,6 +17,7 @@ namespace {
 struct RecordingEngine {
     static std::mutex lock;
     static std::vector<std::string> calls;
+    static CTradeSession *session; // the context a real engine would hand back
 
     static void record(const std::string &call) {
         std::lock_guard guard(lock);
@@ -28,7 +29,7 @@ struct RecordingEngine {
         std::memcpy(frame, &length, sizeof length);
         NetResult ok{1, nullptr};
         NetBuffer buffer{sizeof frame, frame};
-        CTradeSession::OnNetNotify(handle, NM_RECV, &ok, &buffer);
+        CTradeSession::OnNetNotify(handle, NM_RECV, &ok, &buffer, session);
     }
     static int CloseConnection(NetIoInterface *, NetHandle handle) {
         record("close");
@@ -43,6 +44,7 @@ struct RecordingEngine {
 };
 std::mutex RecordingEngine::lock;
 std::vector<std::string> RecordingEngine::calls;
+CTradeSession *RecordingEngine::session = nullptr;
 
 NetHandle fakeHandle(uintptr_t n) {
     return reinterpret_cast<NetHandle>(n);
@@ -55,6 +57,7 @@ TEST(SessionCloseOrder, StopsTheClientRoleBeforeEmptyingTheQueueAndTheCounter) {
     table.FreeBuffer = &RecordingEngine::FreeBuffer;
 
     CTradeSession session;
+    RecordingEngine::session = &session;
     session.SetPollInterval(5);
     ASSERT_EQ(session.AttachNetEngine(&table), 1);
     session.SetConnection(session::Connection::Main, fakeHandle(0x10));

@@ -17,12 +17,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(peer.listening());
         session = std::make_unique<CTradeSession>();
-        gui.attach(session.get());
-        session->SetGui(&gui);
-        session->SetDataStore(&store);
-        session->SetRequestTimeout(10000);
-        session->SetPollInterval(5);
-        session->SetLoginIdentity(u"127.0.0.1", u"alice", u"secret");
+        wireSession(*session, gui, store, 10000, u"127.0.0.1", u"alice");
         ASSERT_EQ(session->StartNetEngine(), 1);
         connect(session::Connection::Main, mainPeer);
         connect(session::Connection::Trade, tradePeer);
@@ -32,18 +27,20 @@ protected:
         session.reset();
         gui.close();
     }
-    void connect(session::Connection which, NetHandle &serverSide) {
-        NetHandle handle = session->ConnectServer(u"127.0.0.1", peer.port());
+    void connect(session::Connection which, NetHandle &serverSide) { connect(*session, which, serverSide); }
+    void connect(CTradeSession &client, session::Connection which, NetHandle &serverSide) {
+        NetHandle handle = client.ConnectServer(u"127.0.0.1", peer.port());
         ASSERT_NE(handle, nullptr);
-        session->SetConnection(which, handle);
+        client.SetConnection(which, handle);
         serverSide = peer.nextAccepted();
         ASSERT_NE(serverSide, nullptr);
     }
     // The valid-product request: plain, main connection, waits for its reply.
-    std::future<int> requestProducts() {
-        return onWorker([this] {
-            return session->SendRequest(session::RequestRecord(REQ_GETALLVALIDPRODUCT, 16),
-                                        session::RequestWait::GetAllValidProduct);
+    std::future<int> requestProducts() { return requestProducts(*session); }
+    static std::future<int> requestProducts(CTradeSession &client) {
+        return onWorker([&client] {
+            return client.SendRequest(session::RequestRecord(REQ_GETALLVALIDPRODUCT, 16),
+                                      session::RequestWait::GetAllValidProduct);
         });
     }
     static std::vector<uint8_t> productsBody(uint32_t count) {
@@ -105,6 +102,36 @@ TEST_F(EngineBinding, ALostMainConnectionPostsOneRelogin) {
     EXPECT_EQ(requestProducts().get(), 0);
     EXPECT_EQ(gui.count("relogin"), 1u);
     EXPECT_EQ(gui.count("box"), 0u);
+}
+
+// Each engine hands its notifications to the session that bound it: with two sessions bound at
+// once, each one's reply reaches that session alone.
+TEST_F(EngineBinding, TwoBoundSessionsEachTakeTheirOwnReplies) {
+    RecordingGui otherGui;
+    RecordingStore otherStore;
+    auto other = std::make_unique<CTradeSession>();
+    wireSession(*other, otherGui, otherStore, 10000, u"127.0.0.1", u"bob");
+    ASSERT_EQ(other->StartNetEngine(), 1);
+    NetHandle otherPeer = nullptr;
+    connect(*other, session::Connection::Main, otherPeer);
+
+    auto ours = requestProducts();
+    auto theirs = requestProducts(*other);
+    for (int i = 0; i < 2; ++i) {
+        ScriptedPeer::Request request;
+        ASSERT_TRUE(peer.nextRequest(request));
+        ASSERT_TRUE(request.connection == mainPeer || request.connection == otherPeer);
+        const uint32_t count = request.connection == mainPeer ? 2 : 5;
+        ASSERT_TRUE(peer.send(request.connection, reply(request.sequence(), productsBody(count))));
+    }
+    EXPECT_EQ(ours.get(), 1);
+    EXPECT_EQ(theirs.get(), 1);
+    for (const auto &[client, count] : {std::pair{&store, 2u}, std::pair{&otherStore, 5u}}) {
+        ASSERT_EQ(client->count("ApplyValidProducts"), 1u);
+        EXPECT_EQ(client->calls()[0].count, count);
+    }
+    other.reset();
+    otherGui.close();
 }
 
 TEST_F(EngineBinding, ASecondBindingReusesTheDispatcher) {

@@ -35,8 +35,6 @@ uint16_t freeLoopbackPort() {
 
 } // namespace
 
-ScriptedPeer *ScriptedPeer::current_ = nullptr;
-
 uint64_t ScriptedPeer::Request::sequence() const {
     uint64_t value = 0;
     platform::readAt(record.data(), record.size(), 8, value);
@@ -50,13 +48,12 @@ uint16_t ScriptedPeer::Request::type() const {
 }
 
 ScriptedPeer::ScriptedPeer() {
-    current_ = this;
     module_ = dlopen(platform::programFile(SORVANE_LIBRARY_NAME).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module_)
         return;
     auto query = reinterpret_cast<QueryInterfaceProc>(dlsym(module_, "QueryInterface"));
     NetErrorRecord error;
-    NetInterfaceParams params{&ScriptedPeer::Notify, &error.info};
+    NetInterfaceParams params{&ScriptedPeer::Notify, &error.info, this};
     NetIoInterface *table = query ? query(NETIO_INTERFACE_ID, &params) : nullptr;
     if (!table)
         return;
@@ -77,12 +74,10 @@ ScriptedPeer::~ScriptedPeer() {
     }
     if (module_)
         dlclose(module_);
-    current_ = nullptr;
 }
 
-void ScriptedPeer::Notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
-    if (ScriptedPeer *self = current_)
-        self->onNotify(handle, code, result, buffer);
+void ScriptedPeer::Notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer, void *context) {
+    static_cast<ScriptedPeer *>(context)->onNotify(handle, code, result, buffer);
 }
 
 void ScriptedPeer::onNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {

@@ -35,9 +35,8 @@ public:
     void close(NetHandle connection);
 
 private:
-    static void Notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
+    static void Notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer, void *context);
     void onNotify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
-    static ScriptedPeer *current_;
 
     void *module_ = nullptr;
     NetIoInterface *table_ = nullptr;

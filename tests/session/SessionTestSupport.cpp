@@ -278,14 +278,19 @@ size_t RecordingStore::count(const std::string &what) const {
 
 // ---------------------------------------------------------------------------------------------
 
+void wireSession(CTradeSession &session, RecordingGui &gui, RecordingStore &store, uint32_t requestTimeoutMs,
+                 std::u16string_view host, std::u16string_view user) {
+    gui.attach(&session);
+    session.SetGui(&gui);
+    session.SetDataStore(&store);
+    session.SetRequestTimeout(requestTimeoutMs);
+    session.SetPollInterval(5);
+    session.SetLoginIdentity(host, user, u"secret");
+}
+
 void SessionFixture::SetUp() {
     session = std::make_unique<CTradeSession>();
-    gui.attach(session.get());
-    session->SetGui(&gui);
-    session->SetDataStore(&store);
-    session->SetRequestTimeout(5000);
-    session->SetPollInterval(5);
-    session->SetLoginIdentity(u"broker.example", u"alice", u"secret");
+    wireSession(*session, gui, store, 5000, u"broker.example", u"alice");
     engine.bind(session.get());
     ASSERT_EQ(session->AttachNetEngine(engine.table()), 1);
     session->SetConnection(session::Connection::Main, mainConn());

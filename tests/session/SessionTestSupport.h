@@ -222,6 +222,11 @@ private:
 
 // A session wired to the scripted engine, a recording GUI and a recording store, logged in as
 // "alice" with main (1), trade (2) and price (3) connections; short time-outs.
+// Wires a session to a recording GUI and store as every test does: a 5 ms dispatcher poll, the
+// given request time-out and `user` logging in to `host`.
+void wireSession(CTradeSession &session, RecordingGui &gui, RecordingStore &store, uint32_t requestTimeoutMs,
+                 std::u16string_view host, std::u16string_view user);
+
 class SessionFixture : public ::testing::Test {
 protected:
     void SetUp() override;

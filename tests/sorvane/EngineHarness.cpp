@@ -8,17 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <thread>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sorvanetest {
 
 namespace {
-
-std::atomic<Recorder *> gRecorder{nullptr};
 
 int pollFor(int fd, short events) {
     pollfd p{fd, events, 0};
@@ -27,21 +25,13 @@ int pollFor(int fd, short events) {
 
 } // namespace
 
-Recorder::Recorder() {
-    gRecorder.store(this);
-}
-
-Recorder::~Recorder() {
-    gRecorder.store(nullptr);
-}
-
 void Recorder::setHook(Hook hook) {
     std::lock_guard<std::mutex> guard(hookLock_);
     hook_ = std::move(hook);
 }
 
-void Recorder::callback(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
-    Recorder *self = gRecorder.load();
+void Recorder::callback(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer, void *context) {
+    auto *self = static_cast<Recorder *>(context);
     if (!self)
         return;
     Event event;
@@ -183,7 +173,7 @@ size_t Recorder::strayReturns() const {
 
 Engine::Engine(Recorder &recorder) {
     NetErrorRecord error;
-    NetInterfaceParams params{Recorder::callback, &error.info};
+    NetInterfaceParams params{Recorder::callback, &error.info, &recorder};
     table_ = QueryInterface(NETIO_INTERFACE_ID, &params);
     recorder.table = table_;
 }

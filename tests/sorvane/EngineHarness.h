@@ -31,16 +31,16 @@ struct Event {
     std::thread::id thread;
 };
 
-// Receives every notification of the tables built while it lives. Received buffers are copied
-// and freed; frames coming back are checked against the ledger and freed.
+// Receives every notification of the tables built with it as their context (it must outlive
+// them). Received buffers are copied and freed; frames coming back are checked against the ledger
+// and freed.
 class Recorder {
 public:
-    Recorder();
-    ~Recorder();
+    Recorder() = default;
     Recorder(const Recorder &) = delete;
     Recorder &operator=(const Recorder &) = delete;
 
-    static void callback(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
+    static void callback(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer, void *context);
 
     // Runs inside the callback before recording; returns true when it took the NM_RECV buffer.
     using Hook = std::function<bool(const Event &, NetBuffer *)>;

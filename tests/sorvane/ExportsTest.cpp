@@ -66,7 +66,7 @@ std::set<std::string> definedDynamicSymbols(const std::vector<uint8_t> &file) {
     return names;
 }
 
-void ignore(NetHandle, NetNotifyCode, NetResult *, NetBuffer *) {}
+void ignore(NetHandle, NetNotifyCode, NetResult *, NetBuffer *, void *) {}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
+#include <tuple>
 
 using namespace sorvanetest;
 
@@ -68,13 +69,43 @@ TEST(InterfaceId, NullErrorRecordFailsSilently) {
 TEST(InterfaceId, ReleaseWithAnotherIdFreesNothing) {
     Recorder recorder;
     NetErrorRecord error;
-    NetInterfaceParams params{Recorder::callback, &error.info};
+    NetInterfaceParams params{Recorder::callback, &error.info, &recorder};
     NetIoInterface *table = QueryInterface(NETIO_INTERFACE_ID, &params);
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(recordCleared(error.info));
     EXPECT_NE(ReleaseInterface(u"Other", table), 0);
     EXPECT_NE(table->clientContext, nullptr); // still usable
     EXPECT_NE(ReleaseInterface(NETIO_INTERFACE_ID, table), 0);
+}
+
+// Two tables in one process, each with its own context: every notification reaches the context
+// of the table whose connection it is about, never the other one.
+TEST(InterfaceId, EachTableHandsItsOwnContextToTheCallback) {
+    Recorder firstRecorder, secondRecorder;
+    Engine first(firstRecorder), second(secondRecorder);
+    RawListener firstListener, secondListener;
+    ASSERT_EQ(first->StartClient(first.get(), nullptr), 1);
+    ASSERT_EQ(second->StartClient(second.get(), nullptr), 1);
+    NetEndpoint firstTarget = endpoint(u"127.0.0.1", firstListener.port());
+    NetEndpoint secondTarget = endpoint(u"127.0.0.1", secondListener.port());
+    NetHandle firstHandle = first->Connect(first.get(), &firstTarget, nullptr);
+    NetHandle secondHandle = second->Connect(second.get(), &secondTarget, nullptr);
+    ASSERT_NE(firstHandle, nullptr);
+    ASSERT_NE(secondHandle, nullptr);
+    RawSocket firstPeer = firstListener.accept(), secondPeer = secondListener.accept();
+    const std::vector<uint8_t> toFirst = wireMessage(8, 1), toSecond = wireMessage(12, 2);
+    ASSERT_TRUE(firstPeer.writeAll(toFirst));
+    ASSERT_TRUE(secondPeer.writeAll(toSecond));
+    ASSERT_TRUE(firstRecorder.waitFor([&] { return firstRecorder.count(NM_RECV) == 1; }));
+    ASSERT_TRUE(secondRecorder.waitFor([&] { return secondRecorder.count(NM_RECV) == 1; }));
+
+    for (const auto &[recorder, handle, bytes] :
+         {std::tuple{&firstRecorder, firstHandle, &toFirst}, std::tuple{&secondRecorder, secondHandle, &toSecond}}) {
+        std::vector<Event> events = recorder->events();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].handle, handle);
+        EXPECT_EQ(events[0].bytes, *bytes);
+    }
 }
 
 TEST(InterfaceTable, ReservedEntriesAreZero) {
@@ -282,7 +313,7 @@ TEST(InterfaceId, ReleaseStopsRolesLeftRunning) {
     size_t threadsBefore = threadCountBaseline();
     Recorder recorder;
     NetErrorRecord error;
-    NetInterfaceParams params{Recorder::callback, &error.info};
+    NetInterfaceParams params{Recorder::callback, &error.info, &recorder};
     NetIoInterface *table = QueryInterface(NETIO_INTERFACE_ID, &params);
     ASSERT_NE(table, nullptr);
     NetEndpoint none[] = {NetEndpoint{}};

@@ -8,20 +8,12 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace brokersim {
-
-namespace {
-
-std::mutex slotLock;
-std::array<BrokerServer *, BrokerServer::kSlots> slotOwners{};
-
-} // namespace
 
 BrokerServer::BrokerServer(Broker &broker, ServerLimits limits) : broker_(broker), limits_(limits) {
     log = [](const std::string &line) { std::fprintf(stderr, "brokersim: %s\n", line.c_str()); };
@@ -31,31 +23,12 @@ BrokerServer::~BrokerServer() {
     stop();
 }
 
-void BrokerServer::notifySlot(size_t slot, NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer) {
-    BrokerServer *owner = nullptr;
-    {
-        std::lock_guard guard(slotLock);
-        owner = slotOwners[slot];
-    }
-    if (owner)
-        owner->onNotify(handle, code, result, buffer);
+void BrokerServer::notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer, void *context) {
+    static_cast<BrokerServer *>(context)->onNotify(handle, code, result, buffer);
 }
 
 bool BrokerServer::start(const std::filesystem::path &library, const std::u16string &host,
                          const std::vector<uint16_t> &ports, std::string &error) {
-    static const NetNotifyProc procs[kSlots] = {&trampoline<0>, &trampoline<1>, &trampoline<2>, &trampoline<3>};
-    {
-        std::lock_guard guard(slotLock);
-        for (size_t i = 0; i < kSlots && slot_ == kSlots; ++i)
-            if (!slotOwners[i]) {
-                slotOwners[i] = this;
-                slot_ = i;
-            }
-    }
-    if (slot_ == kSlots) {
-        error = "no free engine slot in this process";
-        return false;
-    }
     module_ = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module_) {
         error = "cannot load " + library.string();
@@ -65,7 +38,7 @@ bool BrokerServer::start(const std::filesystem::path &library, const std::u16str
     auto query = reinterpret_cast<QueryInterfaceProc>(::dlsym(module_, "QueryInterface"));
     release_ = reinterpret_cast<ReleaseInterfaceProc>(::dlsym(module_, "ReleaseInterface"));
     NetErrorRecord record;
-    NetInterfaceParams params{procs[slot_], &record.info};
+    NetInterfaceParams params{&BrokerServer::notify, &record.info, this};
     table_ = query && release_ ? query(NETIO_INTERFACE_ID, &params) : nullptr;
     if (!table_) {
         error = "the socket engine gave no interface";
@@ -119,10 +92,6 @@ void BrokerServer::stop() {
         ::dlclose(module_);
         module_ = nullptr;
     }
-    std::lock_guard guard(slotLock);
-    if (slot_ < kSlots && slotOwners[slot_] == this)
-        slotOwners[slot_] = nullptr;
-    slot_ = kSlots;
 }
 
 size_t BrokerServer::connectionCount() const {

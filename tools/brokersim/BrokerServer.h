@@ -1,8 +1,8 @@
 // The simulated broker on the socket engine's server role: it loads libSorvane.so by full path,
 // listens on the directory, main, trade and price ports of one address, hands every received frame
 // to the Broker and sends what it gives back, and runs the market at a set pace on a thread of its
-// own. The engine's notification carries no context, so each running server takes one of a few
-// fixed callback slots; one process can run as many brokers as there are slots.
+// own. Each server's engine table hands the server itself back as the notification's context, so
+// one process can run any number of brokers.
 #pragma once
 
 #include "tools/brokersim/Broker.h"
@@ -33,8 +33,6 @@ struct ServerLimits {
 
 class BrokerServer {
 public:
-    static constexpr size_t kSlots = 4;
-
     explicit BrokerServer(Broker &broker, ServerLimits limits = {});
     ~BrokerServer();
     BrokerServer(const BrokerServer &) = delete;
@@ -73,16 +71,12 @@ private:
     void forget(NetHandle handle, ConnectionId &id);
     void watchLoop();
     void closeLateLogins();
-    static void notifySlot(size_t slot, NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer);
-    template <size_t N> static void trampoline(NetHandle h, NetNotifyCode c, NetResult *r, NetBuffer *b) {
-        notifySlot(N, h, c, r, b);
-    }
+    static void notify(NetHandle handle, NetNotifyCode code, NetResult *result, NetBuffer *buffer, void *context);
 
     Broker &broker_;
     void *module_ = nullptr;
     NetIoInterface *table_ = nullptr;
     ReleaseInterfaceProc release_ = nullptr;
-    size_t slot_ = kSlots;
     bool serving_ = false;
 
     // Held from a call into the broker until its outputs are queued in the engine, so that frames
