@@ -1,5 +1,6 @@
-// What the trading data store asks of the rest of the program: window refreshes, notices,
-// message-table texts, quote subscriptions, the account-loading requests and the GUI thread.
+// What the trading data store asks of the rest of the program: notices, message-table texts,
+// quote subscriptions, the account-loading requests and the GUI thread. Views learn of changes
+// through the store's own subscriptions (StoreChanges.h).
 // Plain C++ interfaces: the shell and the session implement them, tests record the calls.
 // The store gathers these calls under its lock and makes them after unlocking.
 #pragma once
@@ -8,44 +9,17 @@
 #include <functional>
 #include <string>
 
-struct tagDEPTHBOOK;
 struct tagORDERPUSH;
 
 namespace store {
+
+class ChangeHub;
 
 // Trade notice modes of ShowTradeNotice.
 enum TradeNoticeMode : int {
     TRADE_NOTICE_ACCEPTED = 1,
     TRADE_NOTICE_ERROR = 2,
     TRADE_NOTICE_TRADE = 3,
-};
-
-// Window refreshes by kind (the window manager's Refresh* calls). Windows read the store under
-// its lock when they refresh; the depth refresh hands over a copy of the book.
-class IStoreWindows {
-public:
-    virtual ~IStoreWindows() = default;
-    virtual void RefreshQuoteWindows(const std::u16string &code) = 0;
-    virtual void RefreshLongDepthWindows(const std::u16string &code) = 0;
-    virtual void RefreshDepthWindows(const std::u16string &code, const tagDEPTHBOOK &book) = 0;
-    virtual void RefreshTickerWindows(const std::u16string &code) = 0;
-    virtual void RefreshOrderPages() = 0;
-    virtual void RefreshBalanceWindows() = 0;
-    virtual void RefreshPositionWindows() = 0;
-    virtual void RefreshAccountWindows() = 0;
-    // Refills the working-order, order-trade and cleared-trade pages of every open account
-    // information window.
-    virtual void RefillAccountInfoOrderPages() = 0;
-    virtual void RefreshBankTransferCheck() = 0;
-    virtual void RefreshMarginCheckUsers() = 0;
-    // Colours the margin-check directory's node of that group (as a 24-byte 8-bit field named
-    // it) by the group's value.
-    virtual void MarkMarginCheckNode(const std::u16string &group, uint32_t value) = 0;
-    virtual void ApplyOrderColour() = 0;
-    virtual void ApplyQuickOrderColour() = 0;
-    virtual void AddGeneralMessage(const std::u16string &text) = 0;
-    // The desktop band restarts its scroll at the right edge (a new scrolling message).
-    virtual void RestartScrollMessage() = 0;
 };
 
 // The main frame: notices, message boxes, the forced log-out cast and the GUI thread.
@@ -92,11 +66,12 @@ public:
 };
 
 // Everything the store talks to; any pointer may be null (that kind of call is then skipped).
+// `changes` is the store's own subscription hub, which the store fills in.
 struct StoreServices {
-    IStoreWindows *windows = nullptr;
     IStoreMainFrame *mainFrame = nullptr;
     IStoreTexts *texts = nullptr;
     IStoreSession *session = nullptr;
+    ChangeHub *changes = nullptr;
 };
 
 } // namespace store

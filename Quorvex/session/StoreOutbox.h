@@ -1,13 +1,16 @@
 // Calls the data store owes the rest of the program, gathered while it holds its lock and made
-// after it has let go, so no window, notice or request ever runs under the store lock.
-// Refreshes without an argument are merged: asking twice refreshes once.
+// after it has let go, so no view, notice or request ever runs under the store lock.
+// Changes without a product are merged: publishing one twice tells its subscribers once.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/session/StoreInterfaces.h"
 
 namespace store {
@@ -19,17 +22,30 @@ public:
         BALANCE = 1u << 1,
         POSITIONS = 1u << 2,
         ACCOUNT_WINDOWS = 1u << 3,
-        ACCOUNT_INFO_PAGES = 1u << 4,
-        BANK_TRANSFER = 1u << 5,
-        MARGIN_CHECK_USERS = 1u << 6,
-        ORDER_COLOUR = 1u << 7,
-        QUICK_ORDER_COLOUR = 1u << 8,
-        FORCED_LOGOUT = 1u << 9,
+        BANK_TRANSFER = 1u << 4,
+        ADMIN_USERS = 1u << 5,
+        RIGHTS = 1u << 6,
+        FORCED_LOGOUT = 1u << 7,
     };
     using Call = std::function<void(const StoreServices &)>;
 
     void refresh(uint32_t kinds) { refreshes_ |= kinds; }
     void call(Call c) { calls_.push_back(std::move(c)); }
+    // A change of one product (or of none), told to its subscribers in call order.
+    void publish(Topic topic, std::u16string_view code) {
+        call([topic, key = std::u16string(code)](const StoreServices &s) {
+            onGuiThread(s, [topic, key](ChangeHub &changes) { changes.Publish(Change(topic, key)); });
+        });
+    }
+    // Runs `tell(hub)` on the GUI thread, the hub's thread: at once when the caller is on it.
+    template <class Tell> static void onGuiThread(const StoreServices &s, Tell tell) {
+        if (!s.changes)
+            return;
+        if (s.mainFrame)
+            s.mainFrame->RunOnGuiThread([changes = s.changes, tell] { tell(*changes); });
+        else
+            tell(*s.changes);
+    }
     bool empty() const { return refreshes_ == 0 && calls_.empty(); }
 
     // Makes the calls in the order they were asked for, then the merged refreshes.
@@ -44,10 +60,10 @@ private:
     void runRefreshes(const StoreServices &s) {
         const uint32_t r = refreshes_;
         refreshes_ = 0;
-        // Store changes come on the dispatcher's and the login worker's threads too; windows are
-        // touched only on the GUI thread.
-        if (s.windows && (r & ~FORCED_LOGOUT)) {
-            auto refresh = [windows = s.windows, r] { refreshWindows(*windows, r); };
+        // Store changes come on the dispatcher's and the login worker's threads too; views are
+        // told only on the GUI thread.
+        if (s.changes && (r & ~FORCED_LOGOUT)) {
+            auto refresh = [changes = s.changes, r] { publishRefreshes(*changes, r); };
             if (s.mainFrame)
                 s.mainFrame->RunOnGuiThread(refresh);
             else
@@ -57,25 +73,15 @@ private:
             s.mainFrame->PostForcedLogout();
     }
 
-    static void refreshWindows(IStoreWindows &w, uint32_t r) {
-        if (r & ORDER_COLOUR)
-            w.ApplyOrderColour();
-        if (r & QUICK_ORDER_COLOUR)
-            w.ApplyQuickOrderColour();
-        if (r & ACCOUNT_WINDOWS)
-            w.RefreshAccountWindows();
-        if (r & BALANCE)
-            w.RefreshBalanceWindows();
-        if (r & POSITIONS)
-            w.RefreshPositionWindows();
-        if (r & ORDER_PAGES)
-            w.RefreshOrderPages();
-        if (r & ACCOUNT_INFO_PAGES)
-            w.RefillAccountInfoOrderPages();
-        if (r & BANK_TRANSFER)
-            w.RefreshBankTransferCheck();
-        if (r & MARGIN_CHECK_USERS)
-            w.RefreshMarginCheckUsers();
+    static void publishRefreshes(ChangeHub &hub, uint32_t r) {
+        static constexpr std::pair<Refresh, Topic> kOrder[] = {
+            {RIGHTS, Topic::Rights},          {ACCOUNT_WINDOWS, Topic::Account}, {BALANCE, Topic::Balance},
+            {POSITIONS, Topic::Positions},    {ORDER_PAGES, Topic::Orders},      {BANK_TRANSFER, Topic::BankTransfer},
+            {ADMIN_USERS, Topic::AdminUsers},
+        };
+        for (const auto &[flag, topic] : kOrder)
+            if (r & flag)
+                hub.Publish(Change(topic));
     }
 
     uint32_t refreshes_ = 0;

@@ -3,8 +3,9 @@
 // account. One object for the whole process; every list is guarded by the one store lock.
 //
 // Threads: the dispatcher applies replies, the loading worker applies the order list, the GUI
-// thread applies pushes and reads; chart pumps fetch series. Windows read the members directly
-// while holding StoreLock(). Appliers gather their calls to windows, notices and the session
+// thread applies pushes and reads; chart pumps fetch series. Views subscribe to the changes
+// they show (Changes(), GUI thread) and read through the accessors; where they still read the
+// members they hold StoreLock(). Appliers gather their calls to views, notices and the session
 // and make them after unlocking, so never call an applier while holding the lock yourself.
 #pragma once
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "Quorvex/series/DbFetch.h"
+#include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/session/StoreInterfaces.h"
 #include "Quorvex/session/StoreOutbox.h"
 #include "Quorvex/session/StoreRecords.h"
@@ -62,7 +64,16 @@ public:
     CTradingDataStore &operator=(const CTradingDataStore &) = delete;
 
     // Wiring, done once at start-up before any thread uses the store.
-    void Attach(const store::StoreServices &services) { services_ = services; }
+    void Attach(const store::StoreServices &services) {
+        services_ = services;
+        services_.changes = &changes_;
+    }
+    // Who is told of the store's changes (GUI thread only).
+    store::ChangeHub &Changes() { return changes_; }
+    [[nodiscard]] store::Subscription Subscribe(store::Topic topic, std::u16string_view code,
+                                                store::ChangeHub::Handler handler) {
+        return changes_.Subscribe(topic, code, std::move(handler));
+    }
     // The decompressor of minute data (zlib's uncompress contract); null drops minute data.
     void SetUncompress(DoUncompressProc proc) { uncompress_.store(proc); }
 
@@ -105,8 +116,17 @@ public:
     void ApplyDepthBook(std::u16string_view code, const void *data, size_t size);
     void ApplyMinuteData(std::u16string_view code, const void *data, size_t size, uint32_t n);
     void AddBroadcastMessage(const void *data, size_t size);
+    // A copy of the broadcast texts received so far, oldest first.
+    std::vector<std::u16string> BroadcastMessages() const;
     // The ticker series of a product (exact code), or null; read under the store lock.
     const tagTICKERSERIES *FindTickerSeries(std::u16string_view code) const;
+    // Copies of a product's record and of its price book (exact code), taken under the lock;
+    // false, leaving `out` as it is, when there is none.
+    bool CopyProduct(std::u16string_view code, tagPRODUCTRECORD &out) const;
+    bool CopyDepthBook(std::u16string_view code, tagDEPTHBOOK &out) const;
+    // A pushed long-depth record of a product: the store keeps none, it tells the record's
+    // subscribers (GUI thread).
+    void ApplyLongDepthRecord(std::u16string_view code, const void *data, size_t size);
 
     // Working orders and trades (GUI thread, except ApplyOrderParts: the thread that waited for
     // the list). Bodies are the 632-byte order pushes; a body that is short is dropped (0).
@@ -154,7 +174,14 @@ public:
     // A query that failed: no rows, and the check window is refreshed.
     void ClearBankTransferRows();
     void SetScrollMessage(std::u16string_view text);
+    // The account's figures again, told to the balance's subscribers.
     void RecalculateAccount();
+    // The account the program views (`currentAccount`).
+    std::u16string CurrentAccountId() const;
+    // Answers that windows act on whatever they brought (GUI thread): the rights reply and the
+    // margin-check directory's replies, successful or not.
+    void RightsAnswered();
+    void MarginCheckDirectoryAnswered();
     // Both start the account data loader; 0 (and string 703 shown) while a loader still runs.
     // A switch asked for (accountDataDone set to 0 once the request was sent) may start.
     int SwitchToAccount(std::u16string_view accountId);
@@ -350,7 +377,8 @@ private:
     bool isOwnUserLocked(std::u16string_view userId) const;
 
     mutable std::recursive_mutex mutex_;
-    store::StoreServices services_;
+    store::ChangeHub changes_; // before services_, which points at it
+    store::StoreServices services_{.changes = &changes_};
     std::atomic<DoUncompressProc> uncompress_{nullptr};
 
     // Code-to-record maps kept beside the lists (the lists keep the documented order).

@@ -79,9 +79,24 @@ Figures positionFigures(const tagPOSITIONRECORD &r) {
 } // namespace
 
 void CTradingDataStore::RecalculateAccount() {
+    withLock([&](store::Outbox &out) {
+        markFiguresDirtyLocked(); // the caller may have changed figures itself
+        recalculateAccountLocked();
+        out.refresh(store::Outbox::BALANCE);
+    });
+}
+
+std::u16string CTradingDataStore::CurrentAccountId() const {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
-    markFiguresDirtyLocked(); // the caller may have changed figures itself
-    recalculateAccountLocked();
+    return std::u16string(fieldView(currentAccount));
+}
+
+void CTradingDataStore::RightsAnswered() {
+    changes_.Publish(store::Change(store::Topic::Rights));
+}
+
+void CTradingDataStore::MarginCheckDirectoryAnswered() {
+    changes_.Publish(store::Change(store::Topic::AdminDirectory));
 }
 
 void CTradingDataStore::refreshPositionCalcLocked() {
@@ -242,7 +257,7 @@ int CTradingDataStore::ApplyAccountControl(const void *body, size_t size) {
             // Another user's risk limit belongs to the administrator's directory.
             if (tagADMINUSER *u = findAdminUserLocked(id)) {
                 u->riskLimit = b.riskLimit;
-                out.refresh(store::Outbox::MARGIN_CHECK_USERS);
+                out.refresh(store::Outbox::ADMIN_USERS);
             }
             return;
         }
@@ -310,7 +325,7 @@ int CTradingDataStore::ApplyRightsA(const void *names, size_t size, uint32_t cou
         orderRights = std::move(block);
         orderRightCount = count;
         if (count)
-            out.refresh(store::Outbox::ORDER_COLOUR | store::Outbox::QUICK_ORDER_COLOUR);
+            out.refresh(store::Outbox::RIGHTS);
     });
     return 1;
 }
@@ -396,10 +411,7 @@ void CTradingDataStore::ClearBankTransferRows() {
 
 void CTradingDataStore::SetScrollMessage(std::u16string_view text) {
     withLock([&](store::Outbox &out) {
-        out.call([](const store::StoreServices &s) {
-            if (s.windows)
-                s.windows->RestartScrollMessage();
-        });
+        out.publish(store::Topic::ScrollMessage, {});
         copyField(account.scrollMessage, text.substr(0, kScrollMessageMax));
     });
 }

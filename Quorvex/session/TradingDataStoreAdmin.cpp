@@ -394,7 +394,7 @@ void CTradingDataStore::SetAdminUserValue(std::u16string_view userId, uint32_t v
     withLock([&](store::Outbox &out) {
         if (tagADMINUSER *u = findAdminUserLocked(userId)) {
             u->marginCallFlag = value;
-            out.refresh(store::Outbox::MARGIN_CHECK_USERS);
+            out.refresh(store::Outbox::ADMIN_USERS);
         }
         if (equalsNoCase(userId, fieldView(currentAccount))) {
             account.marginCallFlag = value;
@@ -411,8 +411,9 @@ void CTradingDataStore::SetAdminGroupValue(std::u16string_view group, uint32_t v
                 break;
             }
         out.call([name = std::u16string(group), value](const store::StoreServices &s) {
-            if (s.windows)
-                s.windows->MarkMarginCheckNode(name, value);
+            store::Outbox::onGuiThread(s, [name, value](store::ChangeHub &changes) {
+                changes.Publish(store::Change::Text(store::Topic::AdminGroup, name, value));
+            });
         });
     });
 }

@@ -357,7 +357,7 @@ int CTradingDataStore::UpdateOrderFromPush(const void *body, size_t size) {
             fillOrderFromPush(*order, b);
             order->status = status;
         }
-        out.refresh(store::Outbox::ACCOUNT_INFO_PAGES);
+        out.refresh(store::Outbox::ORDER_PAGES);
     });
     return 1;
 }

@@ -160,11 +160,7 @@ void CTradingDataStore::SetProductState(std::u16string_view code, uint32_t state
             p->tradingState = state;
             validProducts[validIndex_.find(code)->second].tradingState = state;
         }
-        std::u16string key(code);
-        out.call([key](const store::StoreServices &s) {
-            if (s.windows)
-                s.windows->RefreshQuoteWindows(key);
-        });
+        out.publish(store::Topic::Quote, code);
     });
 }
 

@@ -33,14 +33,6 @@ void terminateTexts(tagPRODUCTRECORD &p) {
     terminate(p.tradeTimeText);
 }
 
-store::Outbox::Call refreshByCode(void (store::IStoreWindows::*refresh)(const std::u16string &),
-                                  std::u16string_view code) {
-    return [refresh, key = std::u16string(code)](const store::StoreServices &s) {
-        if (s.windows)
-            (s.windows->*refresh)(key);
-    };
-}
-
 } // namespace
 
 void CTradingDataStore::ApplyQuote(const tagPRODUCTRECORD &quote) {
@@ -51,8 +43,8 @@ void CTradingDataStore::ApplyQuote(const tagPRODUCTRECORD &quote) {
             terminateTexts(*p);
             addTickerEntryLocked(*p, out);
             if (p->bidQty == 0 && p->askQty == 0)
-                out.call(refreshByCode(&store::IStoreWindows::RefreshLongDepthWindows, code));
-            out.call(refreshByCode(&store::IStoreWindows::RefreshQuoteWindows, code));
+                out.publish(store::Topic::LongDepth, code);
+            out.publish(store::Topic::Quote, code);
         }
         // A quote creates no product, yet still prices that code's positions.
         quoteTouchesAccountLocked(code, quote.last, out);
@@ -96,7 +88,7 @@ void CTradingDataStore::addTickerEntryLocked(const tagPRODUCTRECORD &p, store::O
         entry.direction = entry.price == previous.price ? previous.direction : (entry.price < previous.price ? 0 : 1);
     }
     series->entries[series->count++] = entry;
-    out.call(refreshByCode(&store::IStoreWindows::RefreshTickerWindows, code));
+    out.publish(store::Topic::Ticker, code);
     out.refresh(store::Outbox::ORDER_PAGES);
 }
 
@@ -196,10 +188,40 @@ void CTradingDataStore::ApplyDepthBook(std::u16string_view code, const void *dat
         }
         auto copy = std::make_shared<tagDEPTHBOOK>(*target);
         out.call([copy](const store::StoreServices &s) {
-            if (s.windows)
-                s.windows->RefreshDepthWindows(std::u16string(fieldView(copy->code)), *copy);
+            store::Outbox::onGuiThread(s, [copy](store::ChangeHub &changes) {
+                changes.Publish(store::Change::Book(fieldView(copy->code), *copy));
+            });
         });
     });
+}
+
+bool CTradingDataStore::CopyProduct(std::u16string_view code, tagPRODUCTRECORD &out) const {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    const tagPRODUCTRECORD *p = findProductLocked(code);
+    if (p)
+        out = *p;
+    return p != nullptr;
+}
+
+// The books are few (one per product a depth window shows): the list is walked.
+bool CTradingDataStore::CopyDepthBook(std::u16string_view code, tagDEPTHBOOK &out) const {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    for (const auto &book : depthBooks)
+        if (fieldView(book->code) == code) {
+            out = *book;
+            return true;
+        }
+    return false;
+}
+
+std::vector<std::u16string> CTradingDataStore::BroadcastMessages() const {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return broadcastMessages;
+}
+
+void CTradingDataStore::ApplyLongDepthRecord(std::u16string_view code, const void *data, size_t size) {
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    changes_.Publish(store::Change::LongDepthRecord(code, std::span<const uint8_t>(bytes, bytes ? size : 0)));
 }
 
 void CTradingDataStore::AddBroadcastMessage(const void *data, size_t size) {
@@ -214,8 +236,9 @@ void CTradingDataStore::AddBroadcastMessage(const void *data, size_t size) {
     withLock([&](store::Outbox &out) {
         broadcastMessages.push_back(text);
         out.call([text](const store::StoreServices &s) {
-            if (s.windows)
-                s.windows->AddGeneralMessage(text);
+            store::Outbox::onGuiThread(s, [text](store::ChangeHub &changes) {
+                changes.Publish(store::Change::Text(store::Topic::Broadcast, text));
+            });
         });
     });
 }

@@ -23,6 +23,8 @@ CBGColorWnd::CBGColorWnd(CTradingDataStore &store, const tagGENERALSETTINGS &set
     : m_store(store), m_settings(settings) {
     m_timer.setInterval(100);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
+    m_newMessage =
+        store.Subscribe(store::Topic::ScrollMessage, {}, [this](const store::Change &) { RestartAtRightEdge(); });
 }
 
 bool CBGColorWnd::Attach(QMdiArea *area) {

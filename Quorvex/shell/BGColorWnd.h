@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "Quorvex/session/StoreChanges.h"
+
 struct tagGENERALSETTINGS;
 class CTradingDataStore;
 class QMdiArea;
@@ -23,7 +25,7 @@ public:
     void StartBand();
     // The timer's step: the message moves left by the band step.
     void OnTimer();
-    // The message starts again at the right edge (a new message arrived).
+    // The message starts again at the right edge (the store's new scrolling message does this).
     void RestartAtRightEdge();
 
     // Pixels per 100 ms: width / speed / 10; 0 for a speed of 0 or below.
@@ -51,4 +53,5 @@ private:
     QTimer m_timer;
     int32_t m_textWidth = 0;
     double m_textPosition = 0; // a double, so a slow band still moves
+    store::Subscription m_newMessage;
 };

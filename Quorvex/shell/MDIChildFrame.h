@@ -14,14 +14,13 @@
 
 #include "Quorvex/shell/CaptionButton.h"
 #include "Quorvex/shell/CommonFrame.h"
-#include "Quorvex/shell/FrameRefresh.h"
 #include "Quorvex/shell/FrameShape.h"
 #include "Quorvex/shell/WindowStateRecord.h"
 
 class CWindowManager;
 class QStyleOptionTitleBar;
 
-class CMDIChildFrame : public QMdiSubWindow, public ICommonFrame, public IFrameRefresh, public ICaptionHost {
+class CMDIChildFrame : public QMdiSubWindow, public ICommonFrame, public ICaptionHost {
 public:
     // Enters {this, type} in the manager's table (a full table leaves it out; the opener then
     // drops the frame).

@@ -186,7 +186,6 @@ CMainFrame::CMainFrame(CQuorvexApp &app) : m_app(app), m_windows(app.m_windowMan
     m_background->Attach(m_mdiArea);
     m_windows.SetMdiArea(m_mdiArea);
     m_windows.SetMainMenuHost(this);
-    m_windows.SetBandRestart([this] { m_background->RestartAtRightEdge(); });
     m_maximisedCaption = new CMaximisedCaption(menuBar(), m_mdiArea);
     SetMainMenu(IDR_MAINFRAME);
 
@@ -210,7 +209,6 @@ CMainFrame::CMainFrame(CQuorvexApp &app) : m_app(app), m_windows(app.m_windowMan
 CMainFrame::~CMainFrame() {
     if (platform::ui::GuiBridge *bridge = m_app.Bridge())
         bridge->clearMainFrame();
-    m_windows.SetBandRestart({});
     m_windows.SetMainMenuHost(nullptr);
     // The frames go with the MDI area; they leave the table themselves.
     m_windows.CloseAllWindows();

@@ -72,7 +72,7 @@ void PromptPasswordChange(QWidget *parent, bool noticeEmpty, const std::function
 }
 
 CMainFramePushHost::CMainFramePushHost(CMainFrame &frame, CQuorvexApp &app)
-    : QObject(&frame), m_frame(frame), m_app(app), m_store(app.m_store), m_ctx{m_store, *this, *this} {
+    : QObject(&frame), m_frame(frame), m_app(app), m_store(app.m_store), m_ctx{m_store, *this} {
     setObjectName(QStringLiteral("mainFramePushHost"));
     CLoginDlg::Services services;
     services.loginSequence = [&app](std::u16string_view address, std::u16string_view user,
@@ -230,26 +230,6 @@ void CMainFramePushHost::OnRelogin() {
     m_frame.UpdateTitle();
     m_frame.UpdateCommandStates();
     m_inRelogin = false;
-}
-
-void CMainFramePushHost::RefreshBalanceWindows() {
-    m_app.m_windowManager.RefreshBalanceWindows();
-}
-
-void CMainFramePushHost::RefreshMarginCheckDirectory() {
-    m_app.m_windowManager.RefreshMarginCheckDirectory();
-}
-
-void CMainFramePushHost::ApplyOrderColour() {
-    m_app.m_windowManager.ApplyOrderColour();
-}
-
-void CMainFramePushHost::ApplyQuickOrderColour() {
-    m_app.m_windowManager.ApplyQuickOrderColour();
-}
-
-void CMainFramePushHost::RefreshLongDepthWindows(std::u16string_view code, pushes::Bytes data) {
-    m_app.m_windowManager.RefreshLongDepthWindows(std::u16string(code), data.data(), data.size());
 }
 
 std::u16string CMainFramePushHost::LoadText(uint32_t stringId) {

@@ -17,7 +17,7 @@ class CMainFrame;
 class CQuorvexApp;
 class CWindowManager;
 
-class CMainFramePushHost : public QObject, public pushes::IPushWindows, public pushes::IPushFrame {
+class CMainFramePushHost : public QObject, public pushes::IPushFrame {
 public:
     CMainFramePushHost(CMainFrame &frame, CQuorvexApp &app);
     ~CMainFramePushHost() override;
@@ -43,12 +43,6 @@ public:
     // Tests shorten the relogin count-down's tick.
     void SetCountDownTick(int ms) { m_countDownTickMs = ms; }
 
-    // pushes::IPushWindows
-    void RefreshBalanceWindows() override;
-    void RefreshMarginCheckDirectory() override;
-    void ApplyOrderColour() override;
-    void ApplyQuickOrderColour() override;
-    void RefreshLongDepthWindows(std::u16string_view code, pushes::Bytes data) override;
     // pushes::IPushFrame
     std::u16string LoadText(uint32_t stringId) override;
     void MessageBox(const std::u16string &text) override;

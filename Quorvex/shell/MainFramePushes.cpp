@@ -1,5 +1,5 @@
-// The push handlers of the main frame: what each decoded record does to the store, the windows
-// and the user.
+// The push handlers of the main frame: what each decoded record does to the store (whose
+// changes tell the windows) and the user.
 #include "Quorvex/shell/MainFramePushes.h"
 
 #include <cmath>
@@ -102,7 +102,6 @@ void apply(PushContext &ctx, const push::CashFigure &r) {
         break; // a selector we do not know changes no figure, yet still refreshes
     }
     ctx.store.RecalculateAccount();
-    ctx.windows.RefreshBalanceWindows();
 }
 
 void apply(PushContext &ctx, const push::AdminUser &r) {
@@ -123,7 +122,6 @@ void apply(PushContext &ctx, const push::FundTransfer &r) {
     if (r.code == TRANSFER_DONE) {
         ctx.store.SetTotalCash(r.totalCash);
         ctx.store.RecalculateAccount();
-        ctx.windows.RefreshBalanceWindows();
     }
     const bool ownUser = platform::equalsNoCase(r.account, ctx.store.OwnUserId());
     const MoneyMessage message = FundTransferMessage(ctx.frame, r.code, r.amount, r.notice, ownUser);
@@ -157,12 +155,11 @@ void apply(PushContext &ctx, const push::LogoutFlag &r) {
 }
 
 void apply(PushContext &ctx, const push::MarginDirectoryChanged &) {
-    ctx.windows.RefreshMarginCheckDirectory();
+    ctx.store.MarginCheckDirectoryAnswered();
 }
 
 void apply(PushContext &ctx, const push::RightsChanged &) {
-    ctx.windows.ApplyOrderColour();
-    ctx.windows.ApplyQuickOrderColour();
+    ctx.store.RightsAnswered();
 }
 
 void apply(PushContext &ctx, const push::ViewAccount &r) {
@@ -210,7 +207,7 @@ void apply(PushContext &ctx, const push::DepthBook &r) {
 }
 
 void apply(PushContext &ctx, const push::LongDepth &r) {
-    ctx.windows.RefreshLongDepthWindows(r.code, r.data);
+    ctx.store.ApplyLongDepthRecord(r.code, r.data);
 }
 
 void apply(PushContext &ctx, const push::MinuteData &r) {

@@ -1,5 +1,5 @@
 // The main frame's push handlers: what each cast, book-data record and server error does to
-// the data store, the windows and the user. They run on the GUI thread while the dispatcher
+// the data store and the user. They run on the GUI thread while the dispatcher
 // waits, and reach everything through the small interfaces below, so tests drive them with
 // recording stand-ins. Every body comes with its length; a body too short for what a handler
 // reads is dropped whole.
@@ -50,25 +50,19 @@ public:
     virtual void SetCreditLimit(double value) = 0;
     virtual void SetMaxMargin(double value) = 0;
     virtual void SetTotalCash(double value) = 0;
+    // Recalculates and tells the balance's windows.
     virtual void RecalculateAccount() = 0;
+    // Replies that windows act on whatever they brought.
+    virtual void RightsAnswered() = 0;
+    virtual void MarginCheckDirectoryAnswered() = 0;
     virtual void ApplyQuote(const tagPRODUCTRECORD &record) = 0;
     virtual void ApplyDepthBook(std::u16string_view code, Bytes data) = 0;
     virtual void ApplyMinuteData(std::u16string_view code, Bytes data, uint32_t count) = 0;
+    virtual void ApplyLongDepthRecord(std::u16string_view code, Bytes data) = 0;
     virtual void AddBroadcastMessage(Bytes data) = 0;
     // The valid-product entry's names and contract fields into `record` (exact code match);
     // false, leaving the record as it is, when the code is not in the table.
     virtual bool CopyValidProductInfo(std::u16string_view code, tagPRODUCTRECORD &record) = 0;
-};
-
-// The window manager's refreshes the handlers ask for.
-class IPushWindows {
-public:
-    virtual ~IPushWindows() = default;
-    virtual void RefreshBalanceWindows() = 0;
-    virtual void RefreshMarginCheckDirectory() = 0;
-    virtual void ApplyOrderColour() = 0;
-    virtual void ApplyQuickOrderColour() = 0;
-    virtual void RefreshLongDepthWindows(std::u16string_view code, Bytes data) = 0;
 };
 
 // The main frame, the session and the user: boxes, notices, log-out, texts.
@@ -89,10 +83,9 @@ public:
     virtual void RequestAnswered(uint16_t type, bool done) = 0;
 };
 
-// Everything a handler reaches.
+// Everything a handler reaches. Windows learn of the store's changes from the store itself.
 struct PushContext {
     IPushStore &store;
-    IPushWindows &windows;
     IPushFrame &frame;
 };
 

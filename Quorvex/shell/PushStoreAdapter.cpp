@@ -130,6 +130,18 @@ void CPushStoreAdapter::ApplyDepthBook(std::u16string_view code, Bytes data) {
     m_store.ApplyDepthBook(code, data.data(), data.size());
 }
 
+void CPushStoreAdapter::ApplyLongDepthRecord(std::u16string_view code, Bytes data) {
+    m_store.ApplyLongDepthRecord(code, data.data(), data.size());
+}
+
+void CPushStoreAdapter::RightsAnswered() {
+    m_store.RightsAnswered();
+}
+
+void CPushStoreAdapter::MarginCheckDirectoryAnswered() {
+    m_store.MarginCheckDirectoryAnswered();
+}
+
 void CPushStoreAdapter::ApplyMinuteData(std::u16string_view code, Bytes data, uint32_t count) {
     m_store.ApplyMinuteData(code, data.data(), data.size(), count);
 }

@@ -35,9 +35,12 @@ public:
     void SetMaxMargin(double value) override;
     void SetTotalCash(double value) override;
     void RecalculateAccount() override;
+    void RightsAnswered() override;
+    void MarginCheckDirectoryAnswered() override;
     void ApplyQuote(const tagPRODUCTRECORD &record) override;
     void ApplyDepthBook(std::u16string_view code, pushes::Bytes data) override;
     void ApplyMinuteData(std::u16string_view code, pushes::Bytes data, uint32_t count) override;
+    void ApplyLongDepthRecord(std::u16string_view code, pushes::Bytes data) override;
     void AddBroadcastMessage(pushes::Bytes data) override;
     bool CopyValidProductInfo(std::u16string_view code, tagPRODUCTRECORD &record) override;
 

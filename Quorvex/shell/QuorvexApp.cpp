@@ -85,7 +85,7 @@ void CQuorvexApp::SetUpProfileStore(QApplication &) {
                        QString::fromStdString(platform::userConfigFolder().string()));
 }
 
-// The window refreshes of the store join with the window manager.
+// The session and the store meet the GUI thread.
 void CQuorvexApp::WireSession() {
     m_sessionGui = std::make_unique<CSessionGuiBridge>(*m_bridge);
     m_storeMainFrame = std::make_unique<CStoreMainFrameLink>(*m_bridge);
@@ -94,9 +94,9 @@ void CQuorvexApp::WireSession() {
     m_sessionGui->SetConnectionStatusRefresh([this] { m_windowManager.RefreshConnectionStatus(); });
     m_sessionGui->SetPushBatchScope([this](bool begin) {
         if (begin)
-            m_windowManager.BeginPushBatch();
+            m_store.Changes().BeginBatch();
         else
-            m_windowManager.EndPushBatch();
+            m_store.Changes().EndBatch();
     });
     // A refused or unanswered request ends in a message over the main frame.
     m_sessionGui->SetRequestOutcomeHandler([this](const session::RequestOutcome &outcome) {
@@ -113,7 +113,6 @@ void CQuorvexApp::WireSession() {
     // The chart pumps read their records from this store.
     store::SetChartFetchStore(&m_store);
     store::StoreServices services;
-    services.windows = &m_windowManager;
     services.texts = this;
     services.session = &m_storeSession;
     services.mainFrame = m_storeMainFrame.get();

@@ -1,4 +1,4 @@
-// The window manager: the open-window table, opening by type and the fan-outs.
+// The window manager: the open-window table, opening by type and the shell's commands to windows.
 #include "Quorvex/shell/WindowManager.h"
 
 #include <QDesktopServices>
@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "Quorvex/session/TradingDataStore.h"
+#include "Quorvex/shell/FrameCommands.h"
 #include "Quorvex/shell/HelpAddress.h"
 #include "Quorvex/shell/MDIChildFrame.h"
 #include "Quorvex/shell/MainFrameIds.h"
@@ -25,10 +26,6 @@ bool isChart(uint32_t type) {
 
 ICommonFrame *commonOf(QMdiSubWindow *frame) {
     return dynamic_cast<ICommonFrame *>(frame);
-}
-
-IFrameRefresh *refreshOf(QMdiSubWindow *frame) {
-    return dynamic_cast<IFrameRefresh *>(frame);
 }
 
 } // namespace
@@ -95,7 +92,7 @@ void CWindowManager::CloseAllPopups() {
         }
 }
 
-QMdiSubWindow *CWindowManager::findFirst(uint32_t type) const {
+QMdiSubWindow *CWindowManager::FirstOpenWindow(uint32_t type) const {
     for (const tagOPENWINDOW &entry : m_openWindows)
         if (entry.type == type)
             return entry.frame;
@@ -120,7 +117,7 @@ QMdiSubWindow *CWindowManager::OpenWindowByType(uint32_t type) {
     if (type >= kWindowTypeCount)
         return nullptr;
     if (isSingleInstance(type))
-        if (QMdiSubWindow *open = findFirst(type)) {
+        if (QMdiSubWindow *open = FirstOpenWindow(type)) {
             bringToTop(open);
             return open;
         }
@@ -146,7 +143,7 @@ QMdiSubWindow *CWindowManager::OpenWindowByType(uint32_t type) {
 }
 
 QMdiSubWindow *CWindowManager::showHtmlWindow() {
-    if (QMdiSubWindow *open = findFirst(WT_HTML)) {
+    if (QMdiSubWindow *open = FirstOpenWindow(WT_HTML)) {
         bringToTop(open);
         return open;
     }
@@ -168,8 +165,7 @@ void CWindowManager::OpenHelpPage(std::u16string_view page) {
         OpenHtmlPage(address.toString(QUrl::FullyEncoded));
         return;
     }
-    QMdiSubWindow *frame = showHtmlWindow();
-    if (IFrameRefresh *html = refreshOf(frame); html && commonOf(frame)->GetWindowType() == WT_HTML)
+    if (auto *html = dynamic_cast<ILocalPageFrame *>(showHtmlWindow()))
         html->ShowLocalPage(address);
 }
 
@@ -212,169 +208,58 @@ void CWindowManager::OpenOrderWindowForOrder(const tagORDERRECORD &order) {
     ICommonFrame *common = commonOf(frame);
     if (!common || common->GetWindowType() != WT_ORDER)
         return;
-    if (IFrameRefresh *refresh = refreshOf(frame))
-        refresh->LoadOrder(order);
+    if (auto *entry = dynamic_cast<IOrderEntryFrame *>(frame))
+        entry->LoadOrder(order);
     bringToTop(frame);
 }
 
-// --- fan-outs ---
+// --- commands to the open windows ---
 
-// Calls `call(frame, refresh)` for every open window of the given types, oldest first. A call
-// may close windows; the walk goes on with what is left.
-template <class F> void CWindowManager::forEach(const WindowTypes &types, F &&call) {
+// Calls `call(frame)` for every open frame, oldest first. A call may close windows; the walk goes
+// on with what is left.
+template <class F> void CWindowManager::forEachFrame(F &&call) {
     std::vector<QPointer<QMdiSubWindow>> frames;
+    frames.reserve(m_openWindows.size());
     for (const tagOPENWINDOW &entry : m_openWindows)
-        if (std::find(types.begin(), types.end(), entry.type) != types.end())
-            frames.emplace_back(entry.frame);
-    static IFrameRefresh takesNothing;
-    for (const QPointer<QMdiSubWindow> &frame : frames) {
-        ICommonFrame *common = frame ? commonOf(frame) : nullptr;
-        if (!common)
-            continue;
-        IFrameRefresh *refresh = refreshOf(frame);
-        call(*common, refresh ? *refresh : takesNothing);
-    }
+        frames.emplace_back(entry.frame);
+    for (const QPointer<QMdiSubWindow> &frame : frames)
+        if (frame)
+            call(*frame);
 }
 
-bool CWindowManager::anyOpen(const WindowTypes &types) const {
-    return std::any_of(m_openWindows.begin(), m_openWindows.end(), [&](const tagOPENWINDOW &entry) {
-        return std::find(types.begin(), types.end(), entry.type) != types.end();
-    });
-}
-
-// A refresh of the open windows of `types`, merged while a batch of pushes is applied. The store
-// asks for one with nearly every push: with no such window open it costs nothing.
-template <class F>
-void CWindowManager::requestRefresh(uint32_t kind, const std::u16string &code, const WindowTypes &types, F call) {
-    if (!anyOpen(types))
-        return;
-    m_refreshes.Request(kind, code, [this, types, call = std::move(call)] { forEach(types, call); });
-}
-
-// The refreshes the store asks for, merged while a batch of pushes is applied.
-enum : uint32_t {
-    kRefreshQuote,
-    kRefreshLongDepth,
-    kRefreshLongDepthRecord,
-    kRefreshDepth,
-    kRefreshTicker,
-    kRefreshOrderPages,
-    kRefreshPositions,
-    kRefreshBalance,
-    kRefreshAccount,
-};
-
-void CWindowManager::RefreshQuoteWindows(const std::u16string &code) {
-    requestRefresh(kRefreshQuote, code, {WT_MARKETPRICE, WT_QUICKORDER, WT_ORDER},
-                   [code](ICommonFrame &, IFrameRefresh &f) { f.RefreshQuote(code); });
-}
-
-void CWindowManager::RefreshLongDepthWindows(const std::u16string &code) {
-    requestRefresh(kRefreshLongDepth, code, {WT_LONGPRICEDEPTH},
-                   [code](ICommonFrame &, IFrameRefresh &f) { f.RefreshLongDepth(code, nullptr, 0); });
-}
-
-void CWindowManager::RefreshLongDepthWindows(const std::u16string &code, const void *record, size_t size) {
-    const WindowTypes types{WT_LONGPRICEDEPTH};
-    if (!anyOpen(types))
-        return; // nothing to copy
-    // Within a batch the refresh runs later, so it keeps its own copy of the record.
-    const auto *bytes = static_cast<const uint8_t *>(record);
-    requestRefresh(kRefreshLongDepthRecord, code, types,
-                   [code, copy = std::vector<uint8_t>(bytes, bytes ? bytes + size : bytes)](
-                       ICommonFrame &, IFrameRefresh &f) { f.RefreshLongDepth(code, copy.data(), copy.size()); });
-}
-
-void CWindowManager::RefreshDepthWindows(const std::u16string &code, const tagDEPTHBOOK &book) {
-    const WindowTypes types{WT_PRICEDEPTH, WT_QUICKORDER};
-    if (!anyOpen(types))
-        return; // nothing to copy
-    requestRefresh(kRefreshDepth, code, types,
-                   [code, book](ICommonFrame &, IFrameRefresh &f) { f.RefreshDepth(code, book); });
-}
-
-void CWindowManager::RefreshTickerWindows(const std::u16string &code) {
-    requestRefresh(kRefreshTicker, code, {WT_TICKER},
-                   [code](ICommonFrame &, IFrameRefresh &f) { f.RefreshTicker(code); });
-}
-
-void CWindowManager::RefreshOrderPages() {
-    requestRefresh(kRefreshOrderPages, {}, {WT_ACCOUNTINFO},
-                   [](ICommonFrame &, IFrameRefresh &f) { f.RefreshOrderPages(); });
-}
-
-void CWindowManager::RefillAccountInfoOrderPages() {
-    RefreshOrderPages();
-}
-
-void CWindowManager::RefreshPositionWindows() {
-    requestRefresh(kRefreshPositions, {}, {WT_ACCOUNTINFO, WT_TRADESTATISTICS},
-                   [](ICommonFrame &, IFrameRefresh &f) { f.RefreshPositions(); });
-}
-
-void CWindowManager::RefreshBalanceWindows() {
-    requestRefresh(kRefreshBalance, {}, {WT_ACCOUNTINFO}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshBalance(); });
-}
-
-// The margin-check tree is marked node by node between its refreshes: these keep their place.
-void CWindowManager::RefreshMarginCheckUsers() {
-    forEach({WT_MARGINCHECK}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshMarginCheckUsers(); });
-}
-
-void CWindowManager::RefreshMarginCheckDirectory() {
-    if (IFrameRefresh *refresh = refreshOf(findFirst(WT_MARGINCHECK)))
-        refresh->RefreshMarginCheckDirectory();
-}
-
-void CWindowManager::MarkMarginCheckNode(const std::u16string &group, uint32_t value) {
-    if (IFrameRefresh *refresh = refreshOf(findFirst(WT_MARGINCHECK)))
-        refresh->MarkMarginCheckNode(group, value);
-}
-
-void CWindowManager::RefreshAccountWindows() {
-    m_refreshes.Request(kRefreshAccount, {}, [this] {
-        forEach({WT_ORDER}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshAccount(); });
-        forEach({WT_ACCOUNTINFO}, [](ICommonFrame &c, IFrameRefresh &) { c.UpdateTitle(); });
+// The same for the frames that take a command's interface.
+template <class Command, class F> void CWindowManager::forEachTaking(F &&call) {
+    forEachFrame([&](QMdiSubWindow &frame) {
+        if (auto *target = dynamic_cast<Command *>(&frame))
+            call(*target);
     });
 }
 
 void CWindowManager::RefreshConnectionStatus() {
-    forEach({WT_CONNECTIONSTATUS}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshConnectionStatus(); });
+    forEachTaking<IConnectionStatusFrame>([](IConnectionStatusFrame &f) { f.RefreshConnectionStatus(); });
 }
 
-void CWindowManager::RefreshBankTransferCheck() {
-    forEach({WT_CHECKBANKTRANSFER}, [](ICommonFrame &, IFrameRefresh &f) { f.RefreshBankTransferCheck(); });
-}
-
-void CWindowManager::AddGeneralMessage(const std::u16string &text) {
-    if (IFrameRefresh *refresh = refreshOf(findFirst(WT_GENERALMESSAGE)))
-        refresh->AddGeneralMessage(text);
+// The same for the frames of some window types.
+template <class F> void CWindowManager::forEachOfTypes(std::initializer_list<uint32_t> types, F &&call) {
+    forEachFrame([&](QMdiSubWindow &frame) {
+        ICommonFrame *common = commonOf(&frame);
+        if (common &&
+            std::find(types.begin(), types.end(), static_cast<uint32_t>(common->GetWindowType())) != types.end())
+            call(*common);
+    });
 }
 
 void CWindowManager::RefreshGridStyles() {
-    forEach({WT_MARKETPRICE, WT_PRICEDEPTH, WT_LONGPRICEDEPTH, WT_ORDER, WT_QUICKORDER, WT_TICKER, WT_TRADESTATISTICS,
-             WT_ACCOUNTINFO},
-            [](ICommonFrame &c, IFrameRefresh &) { c.ApplyDisplaySettings(); });
-}
-
-void CWindowManager::ApplyOrderColour() {
-    forEach({WT_ORDER}, [](ICommonFrame &, IFrameRefresh &f) { f.ApplyOrderColour(); });
-}
-
-void CWindowManager::ApplyQuickOrderColour() {
-    forEach({WT_QUICKORDER}, [](ICommonFrame &, IFrameRefresh &f) { f.ApplyQuickOrderColour(); });
-}
-
-void CWindowManager::RestartScrollMessage() {
-    if (m_restartBand)
-        m_restartBand();
+    forEachOfTypes({WT_MARKETPRICE, WT_PRICEDEPTH, WT_LONGPRICEDEPTH, WT_ORDER, WT_QUICKORDER, WT_TICKER,
+                    WT_TRADESTATISTICS, WT_ACCOUNTINFO},
+                   [](ICommonFrame &c) { c.ApplyDisplaySettings(); });
 }
 
 void CWindowManager::BroadcastProduct(std::u16string_view code) {
     const std::u16string text(code);
-    forEach(
+    forEachOfTypes(
         {WT_PRICEDEPTH, WT_LONGPRICEDEPTH, WT_ORDER, WT_QUICKORDER, WT_TICKER, WT_SIMPLEGRAPH, WT_TICKGRAPH, WT_GRAPH},
-        [&](ICommonFrame &c, IFrameRefresh &) {
+        [&](ICommonFrame &c) {
             const uint32_t type = static_cast<uint32_t>(c.GetWindowType());
             // The order window applies its own lock.
             if (type != WT_ORDER && c.IsProductLocked())
@@ -386,7 +271,7 @@ void CWindowManager::BroadcastProduct(std::u16string_view code) {
 }
 
 void CWindowManager::PassPriceToOrderWindows(const std::u16string &code, uint32_t quantity, double price) {
-    forEach({WT_ORDER}, [&](ICommonFrame &, IFrameRefresh &f) { f.SetProductAndPrice(code, quantity, price); });
+    forEachTaking<IOrderEntryFrame>([&](IOrderEntryFrame &f) { f.SetProductAndPrice(code, quantity, price); });
 }
 
 void CWindowManager::DispatchHotKey(uint32_t value) {
@@ -395,8 +280,8 @@ void CWindowManager::DispatchHotKey(uint32_t value) {
     QMdiSubWindow *active = m_mdiArea->activeSubWindow();
     for (const tagOPENWINDOW &entry : m_openWindows)
         if (entry.frame == active && entry.type == WT_QUICKORDER) {
-            if (IFrameRefresh *refresh = refreshOf(active))
-                refresh->OnHotKey(value);
+            if (auto *target = dynamic_cast<IHotKeyFrame *>(active))
+                target->OnHotKey(value);
             return;
         }
 }

@@ -1,11 +1,9 @@
 // Knows every MDI window of the program: opens windows by type through a factory per type, keeps
-// the table of open windows (oldest first) and walks it for the fan-outs with which the data
-// store, the main frame and the windows reach all open windows of a kind. Also holds the shared
+// the table of open windows (oldest first) and walks it for the shell's commands to windows (the
+// data store's changes reach windows through their own subscriptions). Also holds the shared
 // main menu id, the two modeless dialogs and the help and web pages. A plain object held by the
 // application object; GUI thread only.
 #pragma once
-
-#include "Quorvex/shell/RefreshCoalescer.h"
 
 #include <QMdiArea>
 #include <QPointer>
@@ -13,7 +11,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "Quorvex/session/StoreInterfaces.h"
 #include "Quorvex/shell/WindowType.h"
 
 class CMDIChildFrame;
@@ -58,13 +54,8 @@ public:
     virtual void ShowAccountInfo() = 0;
 };
 
-class CWindowManager : public store::IStoreWindows {
+class CWindowManager {
 public:
-    // While a batch of pushes is applied, the refreshes of one kind for one product run once, at
-    // its end (GUI thread).
-    void BeginPushBatch() { m_refreshes.Begin(); }
-    void EndPushBatch() { m_refreshes.End(); }
-
     // Makes a new frame of a type (parented to nothing; the manager puts it in the MDI area).
     using FrameFactory = std::function<CMDIChildFrame *(CWindowManager &)>;
 
@@ -115,6 +106,8 @@ public:
     void RemoveOpenWindow(QMdiSubWindow *frame);
     uint32_t OpenWindowCount() const { return static_cast<uint32_t>(m_openWindows.size()); }
     const tagOPENWINDOW &OpenWindow(uint32_t n) const { return m_openWindows[n]; }
+    // The oldest open window of a type; null when none is open.
+    QMdiSubWindow *FirstOpenWindow(uint32_t type) const;
     // Destroys every window, closes the popups and hides the two dialogs.
     void CloseAllWindows();
     void CloseAllPopups();
@@ -129,34 +122,18 @@ public:
     void OpenGraph(std::u16string_view code);
     void OpenOrderWindowForOrder(const tagORDERRECORD &order);
 
-    // --- fan-outs (store::IStoreWindows and the rest) ---
-    void RefreshQuoteWindows(const std::u16string &code) override;
-    // The store's call after a quote without bid and ask quantities: repaint, no record.
-    void RefreshLongDepthWindows(const std::u16string &code) override;
-    // A pushed long-depth record goes to every long price depth window of its product.
-    void RefreshLongDepthWindows(const std::u16string &code, const void *record, size_t size);
-    void RefreshDepthWindows(const std::u16string &code, const tagDEPTHBOOK &book) override;
-    void RefreshTickerWindows(const std::u16string &code) override;
-    void RefreshOrderPages() override;
-    void RefreshBalanceWindows() override;
-    void RefreshPositionWindows() override;
-    void RefreshAccountWindows() override;
-    void RefillAccountInfoOrderPages() override;
-    void RefreshBankTransferCheck() override;
-    void RefreshMarginCheckUsers() override;
-    void ApplyOrderColour() override;
-    void ApplyQuickOrderColour() override;
-    void AddGeneralMessage(const std::u16string &text) override;
-    void RestartScrollMessage() override;
-    void RefreshMarginCheckDirectory();
-    void MarkMarginCheckNode(const std::u16string &group, uint32_t value) override;
+    // --- commands to the open windows (oldest first) ---
+    // Windows learn of the data store's changes by their own subscriptions (StoreChanges.h);
+    // these are the shell's own commands. Each reaches the frames that take it.
     void RefreshConnectionStatus();
+    // Fonts or colours changed: the grid windows' ApplyDisplaySettings.
     void RefreshGridStyles();
+    // The one-product windows not locked to their product take it (the order window applies its
+    // own lock); charts also subscribe its minute data.
     void BroadcastProduct(std::u16string_view code);
     void PassPriceToOrderWindows(const std::u16string &code, uint32_t quantity, double price);
+    // The active window, when it takes the hot key.
     void DispatchHotKey(uint32_t value);
-    // What restarts the desktop band (the main frame's background).
-    void SetBandRestart(std::function<void()> restart) { m_restartBand = std::move(restart); }
 
     // --- main menu and desktop geometry ---
     void RebuildMainMenu();
@@ -177,26 +154,9 @@ public:
     int LoadDesktop(const std::filesystem::path &path);
 
 private:
-    CRefreshCoalescer m_refreshes;
-
-    // A few window types, held by value: a merged refresh keeps them until its batch ends.
-    class WindowTypes {
-    public:
-        WindowTypes(std::initializer_list<uint32_t> types) : m_count(types.size()) {
-            assert(types.size() <= m_types.size());
-            std::copy(types.begin(), types.end(), m_types.begin());
-        }
-        const uint32_t *begin() const { return m_types.data(); }
-        const uint32_t *end() const { return m_types.data() + m_count; }
-
-    private:
-        std::array<uint32_t, 10> m_types{};
-        size_t m_count;
-    };
-    template <class F> void forEach(const WindowTypes &types, F &&call);
-    bool anyOpen(const WindowTypes &types) const;
-    template <class F> void requestRefresh(uint32_t kind, const std::u16string &code, const WindowTypes &types, F call);
-    QMdiSubWindow *findFirst(uint32_t type) const;
+    template <class F> void forEachFrame(F &&call);
+    template <class Command, class F> void forEachTaking(F &&call);
+    template <class F> void forEachOfTypes(std::initializer_list<uint32_t> types, F &&call);
     QMdiSubWindow *openWithProduct(uint32_t type, std::u16string_view code);
     QMdiSubWindow *showHtmlWindow();
     void bringToTop(QMdiSubWindow *frame);
@@ -216,6 +176,5 @@ private:
     QPointer<QWidget> m_accountInfo;
     std::function<int(std::u16string_view)> m_subscribeMinuteData;
     std::function<bool(const QUrl &)> m_browser;
-    std::function<void()> m_restartBand;
     std::filesystem::path m_helpFolder;
 };

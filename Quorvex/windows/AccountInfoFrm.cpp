@@ -49,6 +49,15 @@ CAccountInfoFrm::CAccountInfoFrm(CWindowManager &manager)
     m_balance->SetupGrid();
     m_positions->SetupGrid();
     setLeftColumnWidth(openLeftColumnWidth());
+    store::ChangeHub &changes = manager.Application()->m_store.Changes();
+    auto on = [&](store::Topic topic, void (CAccountInfoFrm::*refresh)()) {
+        m_changes.push_back(
+            changes.Subscribe(topic, {}, [this, refresh](const store::Change &) { (this->*refresh)(); }));
+    };
+    on(store::Topic::Balance, &CAccountInfoFrm::RefreshBalance);
+    on(store::Topic::Positions, &CAccountInfoFrm::RefreshPositions);
+    on(store::Topic::Orders, &CAccountInfoFrm::RefreshOrderPages);
+    on(store::Topic::Account, &CAccountInfoFrm::UpdateTitle);
 }
 
 // The left column opens wide enough for the balance figures to show whole.

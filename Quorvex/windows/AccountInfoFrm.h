@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include <vector>
+
+#include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/shell/MDIChildFrame.h"
 #include "Quorvex/windows/AccountRules.h"
 
@@ -22,9 +25,10 @@ public:
 
     void UpdateTitle() override;
     void ApplyDisplaySettings() override;
-    void RefreshBalance() override;
-    void RefreshPositions() override;
-    void RefreshOrderPages() override;
+    // What the store's changes of the account's figures, positions and orders refill.
+    void RefreshBalance();
+    void RefreshPositions();
+    void RefreshOrderPages();
     intptr_t OnHitCaptionButton(uint32_t button, uint32_t pressed) override;
 
     CAccountBalanceSummaryView *BalanceView() const { return m_balance; }
@@ -49,4 +53,5 @@ private:
     CAccountSummaryPageView *m_pages;
     int m_leftPaneHidden = 0;
     AccountPanes m_pending;
+    std::vector<store::Subscription> m_changes;
 };

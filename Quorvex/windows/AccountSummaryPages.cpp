@@ -276,7 +276,7 @@ SummaryPageServices SummaryPageServices::AppServices(CQuorvexApp &app) {
     };
     s.sortOrders = [store](uint32_t column, uint32_t flag) { store->SortOrders(column, flag); };
     s.sortTrades = [store](uint32_t column, uint32_t flag) { store->SortTrades(column, flag); };
-    s.refreshOrderPages = [&app] { app.m_windowManager.RefreshOrderPages(); };
+    s.refreshOrderPages = [store] { store->Changes().Publish(::store::Change(::store::Topic::Orders)); };
     s.orderRefusal = [store] { return store->HasOrderAccess() ? 0u : uint32_t{IDS_NO_ORDER_ACCESS}; };
     s.cancelOrder = [&app](const tagORDERRECORD &order) { return app.m_session.CancelOrder(order); };
     s.setOrderActive = [&app](const tagORDERRECORD &order, int active) {

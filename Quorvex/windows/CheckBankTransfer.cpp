@@ -132,6 +132,8 @@ CCheckBankTransferFrm::CCheckBankTransferFrm(CWindowManager &manager)
     : CMDIChildFrame(manager, WT_CHECKBANKTRANSFER),
       m_view(new CCheckBankTransferView(CCheckBankTransferView::AppServices(*manager.Application()))) {
     setWidget(m_view);
+    m_rows = manager.Application()->m_store.Subscribe(store::Topic::BankTransfer, {},
+                                                      [this](const store::Change &) { RefreshBankTransferCheck(); });
 }
 
 void CCheckBankTransferFrm::UpdateTitle() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/session/StoreRecords.h"
 #include "Quorvex/shell/MDIChildFrame.h"
 #include "Quorvex/windows/GridSetup.h"
@@ -60,9 +61,11 @@ public:
 
     CCheckBankTransferView *View() const { return m_view; }
     void UpdateTitle() override;
-    void RefreshBankTransferCheck() override;
+    // The store's rows of a query answered (or failed): refilled, the controls enabled again.
+    void RefreshBankTransferCheck();
     void ApplyDisplaySettings() override;
 
 private:
     CCheckBankTransferView *m_view;
+    store::Subscription m_rows;
 };

@@ -1,11 +1,12 @@
 // The connection-status window's frame: caption buttons 1 (help) and 2 (reconnect).
 #pragma once
 
+#include "Quorvex/shell/FrameCommands.h"
 #include "Quorvex/shell/MDIChildFrame.h"
 
 class CConnectionStatusView;
 
-class CConnectionStatusFrm : public CMDIChildFrame {
+class CConnectionStatusFrm : public CMDIChildFrame, public IConnectionStatusFrame {
 public:
     explicit CConnectionStatusFrm(CWindowManager &manager);
 

@@ -3,11 +3,12 @@
 
 #include <string_view>
 
+#include "Quorvex/shell/FrameCommands.h"
 #include "Quorvex/shell/MDIChildFrame.h"
 
 class CFuturesHtmlView;
 
-class CFuturesHtmlFrm : public CMDIChildFrame {
+class CFuturesHtmlFrm : public CMDIChildFrame, public ILocalPageFrame {
 public:
     explicit CFuturesHtmlFrm(CWindowManager &manager);
 

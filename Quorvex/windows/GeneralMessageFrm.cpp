@@ -1,7 +1,5 @@
 #include "Quorvex/windows/GeneralMessageFrm.h"
 
-#include <mutex>
-
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/shell/WindowManager.h"
@@ -12,19 +10,15 @@
 CGeneralMessageFrm::CGeneralMessageFrm(CWindowManager &manager)
     : CMDIChildFrame(manager, WT_GENERALMESSAGE), m_view(new CGeneralMessageView) {
     setWidget(m_view);
-    std::vector<std::u16string> received;
-    {
-        const CTradingDataStore &store = manager.Application()->m_store;
-        std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
-        received = store.broadcastMessages;
-    }
-    m_view->OnInitialUpdate(received);
+    CTradingDataStore &data = manager.Application()->m_store;
+    m_view->OnInitialUpdate(data.BroadcastMessages());
+    // A broadcast text goes to the oldest general-message window only.
+    m_broadcasts = data.Subscribe(store::Topic::Broadcast, {}, [this](const store::Change &change) {
+        if (Manager().FirstOpenWindow(WT_GENERALMESSAGE) == this)
+            m_view->AddGeneralMessage(std::u16string(change.text));
+    });
 }
 
 void CGeneralMessageFrm::UpdateTitle() {
     UpdateWindowTitle(*this);
-}
-
-void CGeneralMessageFrm::AddGeneralMessage(const std::u16string &text) {
-    m_view->AddGeneralMessage(text);
 }

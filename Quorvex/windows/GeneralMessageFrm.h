@@ -1,6 +1,7 @@
 // The general-message window's frame: the help button and the layout-only saved state.
 #pragma once
 
+#include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/shell/MDIChildFrame.h"
 
 class CGeneralMessageView;
@@ -11,8 +12,8 @@ public:
 
     CGeneralMessageView *View() const { return m_view; }
     void UpdateTitle() override;
-    void AddGeneralMessage(const std::u16string &text) override;
 
 private:
     CGeneralMessageView *m_view;
+    store::Subscription m_broadcasts;
 };

@@ -38,15 +38,6 @@ void CLongPriceDepthFrm::ApplyDisplaySettings() {
     m_view->SetupGrid();
 }
 
-void CLongPriceDepthFrm::RefreshLongDepth(const std::u16string &code, const void *record, size_t size) {
-    if (code != m_view->ProductCode())
-        return;
-    if (record)
-        m_view->SetBookData(record, size);
-    else
-        m_view->FillGrid();
-}
-
 void CLongPriceDepthFrm::OnGridHit() {
     m_view->OnGridClick(GridClick::Single);
 }

@@ -19,7 +19,6 @@ public:
     void UpdateTitle() override;
     void ApplyDisplaySettings() override;
     intptr_t OnHitCaptionButton(uint32_t button, uint32_t pressed) override;
-    void RefreshLongDepth(const std::u16string &code, const void *record, size_t size) override;
     void OnGridHit() override;
     void OnGridDblHit() override;
 

@@ -11,6 +11,14 @@ constexpr size_t kCodeUnits = 49;
 
 CLongPriceDepthView::CLongPriceDepthView(CWindowManager &windows, MarketWindowServices services, QWidget *parent)
     : QWidget(parent), m_windows(windows), m_services(std::move(services)), m_grid(MakeViewGrid(*this, kTemplate)) {
+    // A pushed record replaces the book; a quote without bid and ask quantities repaints it.
+    m_records =
+        m_services.store.Changes().SubscribeProducts(store::Topic::LongDepth, {}, [this](const store::Change &c) {
+            if (c.hasRecord)
+                SetBookData(c.record.data(), c.record.size());
+            else
+                FillGrid();
+        });
     SetupGrid();
 }
 
@@ -27,6 +35,7 @@ bool CLongPriceDepthView::SetProductCode(std::u16string_view code) {
     if (taken == m_code)
         return false;
     m_code = taken;
+    m_records.SetProduct(m_code);
     m_services.store.UpdateLongDepthSubscription(m_code);
     m_book.reset();
     FillGrid();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/windows/GridFocus.h"
 #include "Quorvex/windows/LongDepthRecord.h"
 #include "Quorvex/windows/MarketWindowServices.h"
@@ -46,4 +47,5 @@ private:
     CGridCtrl *m_grid;
     std::u16string m_code;
     std::unique_ptr<LongDepthBook> m_book;
+    store::Subscription m_records; // the long-depth records of m_code
 };

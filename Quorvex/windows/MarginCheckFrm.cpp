@@ -24,20 +24,18 @@ CMarginCheckFrm::CMarginCheckFrm(CWindowManager &manager)
     m_dir->SetShowGroup([users = m_users](const std::u16string &group) { users->ShowGroup(group); });
     m_users->OnInitialUpdate();
     m_dir->OnInitialUpdate();
+    // The users' figures, the directory's answers and a group's value, each as it comes: the
+    // tree is marked node by node between its refreshes.
+    store::ChangeHub &changes = manager.Application()->m_store.Changes();
+    m_changes.push_back(
+        changes.Subscribe(store::Topic::AdminUsers, {}, [this](const store::Change &) { m_users->FillGrid(); }));
+    m_changes.push_back(changes.Subscribe(store::Topic::AdminDirectory, {},
+                                          [this](const store::Change &) { m_dir->ExpandSelectedNode(); }));
+    m_changes.push_back(changes.Subscribe(store::Topic::AdminGroup, {}, [this](const store::Change &change) {
+        m_dir->MarkUserNode(std::u16string(change.text), change.value);
+    }));
 }
 
 void CMarginCheckFrm::UpdateTitle() {
     SetFrameTitle(*this, LoadResString(IDS_MARGINCHECK_TITLE));
-}
-
-void CMarginCheckFrm::RefreshMarginCheckUsers() {
-    m_users->FillGrid();
-}
-
-void CMarginCheckFrm::RefreshMarginCheckDirectory() {
-    m_dir->ExpandSelectedNode();
-}
-
-void CMarginCheckFrm::MarkMarginCheckNode(const std::u16string &group, uint32_t value) {
-    m_dir->MarkUserNode(group, value);
 }

@@ -4,6 +4,9 @@
 // resource module.
 #pragma once
 
+#include <vector>
+
+#include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/shell/MDIChildFrame.h"
 
 class CMarginCheckDirView;
@@ -18,14 +21,12 @@ public:
     CMarginCheckUserView *UserView() const { return m_users; }
 
     void UpdateTitle() override;
-    void RefreshMarginCheckUsers() override;
-    void RefreshMarginCheckDirectory() override;
-    void MarkMarginCheckNode(const std::u16string &group, uint32_t value) override;
 
 private:
     QSplitter *m_splitter;
     CMarginCheckDirView *m_dir;
     CMarginCheckUserView *m_users;
+    std::vector<store::Subscription> m_changes;
 };
 
 // The view the window type names, never created: the frame builds its own panes. Its commands

@@ -52,10 +52,6 @@ void CMarketPriceFrm::ApplyDisplaySettings() {
     m_products->SetupGrid();
 }
 
-void CMarketPriceFrm::RefreshQuote(const std::u16string &code) {
-    m_products->RefreshQuote(code);
-}
-
 intptr_t CMarketPriceFrm::OnHitCaptionButton(uint32_t button, uint32_t pressed) {
     if (button != CAPTION_TREE)
         return CMDIChildFrame::OnHitCaptionButton(button, pressed);

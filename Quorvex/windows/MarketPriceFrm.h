@@ -23,7 +23,6 @@ public:
 
     void UpdateTitle() override;
     void ApplyDisplaySettings() override;
-    void RefreshQuote(const std::u16string &code) override;
     intptr_t OnHitCaptionButton(uint32_t button, uint32_t pressed) override;
 
 protected:

@@ -143,6 +143,11 @@ CMarketPriceProductView::CMarketPriceProductView(Services services, QWidget *par
         m_tabs->setObjectName(platform::ui::idName(IDC_LIST_TABS));
     }
     m_dragCursor = QCursor(QPixmap::fromImage(platform::ui::resources().image(IDI_DRAG)));
+    if (m_services.store)
+        m_quotes =
+            m_services.store->Changes().SubscribeProducts(store::Topic::Quote, {}, [this](const store::Change &change) {
+                RefreshQuote(std::u16string(change.code));
+            });
     OnInitialUpdate();
 }
 
@@ -261,9 +266,19 @@ void CMarketPriceProductView::FillGrid() {
             lock = std::unique_lock<std::recursive_mutex>(m_services.store->StoreLock());
         for (size_t entry = 0; entry < list.products.size(); ++entry)
             writeRow(entry, style, font);
+        followShownProducts();
     }
     m_grid->AutoSize();
     m_grid->Refresh();
+}
+
+// The caller holds the store lock (the records' codes).
+void CMarketPriceProductView::followShownProducts() {
+    std::vector<std::u16string> codes;
+    codes.reserve(m_lists[m_currentList].products.size());
+    for (const tagPRODUCTRECORD *product : m_lists[m_currentList].products)
+        codes.emplace_back(platform::fieldView(product->code));
+    m_quotes.SetProducts(std::move(codes));
 }
 
 // Every shown column of list entry `entry` (row entry + 1); the caller holds the store lock.

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/session/StoreRecords.h"
 #include "Quorvex/shell/GeneralSettings.h"
 #include "Quorvex/windows/GridSetup.h"
@@ -141,7 +142,11 @@ private:
     void openProductInfo();
     void editColumns();
 
+    // The quotes of the products the current list shows (followed by each fill).
+    void followShownProducts();
+
     Services m_services;
+    store::Subscription m_quotes;
     size_t m_currentList = 0;
     tagCOLUMNINFO m_columns[kColumnCount] = {};
     tagPRICELIST m_lists[kPriceListCount] = {};

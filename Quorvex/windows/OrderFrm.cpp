@@ -38,28 +38,6 @@ void COrderFrm::ApplyDisplaySettings() {
     m_view->ApplyOrderColour();
 }
 
-void COrderFrm::ApplyOrderColour() {
-    m_view->ApplyOrderColour();
-}
-
-// Bull & Bear prices follow the last price of the form's product.
-void COrderFrm::RefreshQuote(const std::u16string &code) {
-    if (m_view->m_form.conditionIndex != COND_BULL_BEAR || code != m_view->m_formProductCode)
-        return;
-    m_view->UpdateBullBearPrices(App().m_store.GetLastPrice(code));
-}
-
-// The account list shows the account the program now views.
-void COrderFrm::RefreshAccount() {
-    auto *account = platform::ui::control<QComboBox>(m_view, 1065);
-    if (!account)
-        return;
-    std::lock_guard<std::recursive_mutex> lock(App().m_store.StoreLock());
-    account->clear();
-    account->addItem(QString::fromStdU16String(std::u16string(platform::fieldView(App().m_store.currentAccount))));
-    account->setCurrentIndex(0);
-}
-
 void COrderFrm::SetProductAndPrice(const std::u16string &code, uint32_t quantity, double price) {
     m_view->SetProductAndPrice(code, quantity, price);
 }

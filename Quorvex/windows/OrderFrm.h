@@ -2,13 +2,14 @@
 // state of the form's product and lock (tags 6 and 200).
 #pragma once
 
+#include "Quorvex/shell/FrameCommands.h"
 #include "Quorvex/shell/MDIChildFrame.h"
 #include "Quorvex/shell/WindowStateRecord.h"
 
 class COrderView;
 class CQuorvexApp;
 
-class COrderFrm : public CMDIChildFrame {
+class COrderFrm : public CMDIChildFrame, public IOrderEntryFrame {
 public:
     explicit COrderFrm(CWindowManager &manager);
 
@@ -17,9 +18,6 @@ public:
     void SetProductCode(const char16_t *code) override;
     void UpdateTitle() override;
     void ApplyDisplaySettings() override;
-    void RefreshQuote(const std::u16string &code) override;
-    void RefreshAccount() override;
-    void ApplyOrderColour() override;
     void SetProductAndPrice(const std::u16string &code, uint32_t quantity, double price) override;
     void LoadOrder(const tagORDERRECORD &order) override;
 

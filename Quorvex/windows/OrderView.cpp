@@ -212,6 +212,33 @@ COrderView::COrderView(Services services, QWidget *parent) : QWidget(parent), m_
         platform::ui::fillPlaceholder(this, id, button);
     }
     Connect();
+    subscribe();
+}
+
+void COrderView::subscribe() {
+    if (!m_services.store)
+        return;
+    store::ChangeHub &changes = m_services.store->Changes();
+    m_quote = changes.SubscribeProducts(store::Topic::Quote, {}, [this](const store::Change &change) {
+        if (m_form.conditionIndex == COND_BULL_BEAR)
+            UpdateBullBearPrices(m_services.store->GetLastPrice(change.code));
+    });
+    m_account = changes.Subscribe(store::Topic::Account, {}, [this](const store::Change &) { ShowCurrentAccount(); });
+    m_rights = changes.Subscribe(store::Topic::Rights, {}, [this](const store::Change &) { ApplyOrderColour(); });
+}
+
+void COrderView::setFormProduct(std::u16string_view code) {
+    m_formProductCode = std::u16string(code);
+    m_quote.SetProduct(m_formProductCode);
+}
+
+void COrderView::ShowCurrentAccount() {
+    auto *account = control<QComboBox>(this, 1065);
+    if (!account || !m_services.store)
+        return;
+    account->clear();
+    account->addItem(QString::fromStdU16String(m_services.store->CurrentAccountId()));
+    account->setCurrentIndex(0);
 }
 
 // The open/close pair and the panels' side pairs are set by their handlers, never by a group.
@@ -649,7 +676,7 @@ void COrderView::SetProductCode(std::u16string_view code) {
         ShowTitle();
         return;
     }
-    m_formProductCode = std::u16string(code);
+    setFormProduct(code);
     m_form.productCodeText = m_formProductCode;
     bool known = false;
     const double last = LastPriceOf(code, known);
@@ -671,7 +698,7 @@ void COrderView::SetProductAndPrice(std::u16string_view code, uint32_t quantity,
         !m_services.store->FindProduct(code))
         return;
     const tagGENERALSETTINGS &settings = *m_services.settings;
-    m_formProductCode = std::u16string(code);
+    setFormProduct(code);
     m_form.productCodeText = m_formProductCode;
     m_form.price = RoundToCent(price);
     if (settings.depthAuto && quantity != 0) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/session/StoreRecords.h"
 #include "Quorvex/windows/OrderForm.h"
 
@@ -49,6 +50,8 @@ public:
     void SetProductAndPrice(std::u16string_view code, uint32_t quantity, double price);
     void ResetOrderForm();
     void ApplyOrderColour();
+    // The account list shows the account the program now views.
+    void ShowCurrentAccount();
     // The title's product: the code text.
     std::u16string TitleCode() const { return m_form.productCodeText; }
 
@@ -83,6 +86,12 @@ private:
     void ApplyColours();
     void ShowTitle();
     double LastPriceOf(std::u16string_view code, bool &known) const;
+    // The form's product, whose quotes the view follows.
+    void setFormProduct(std::u16string_view code);
+    void subscribe();
 
     Services m_services;
+    store::Subscription m_quote;   // Bull & Bear prices follow the form product's last price
+    store::Subscription m_account; // the account viewed
+    store::Subscription m_rights;  // the order-entry colour
 };

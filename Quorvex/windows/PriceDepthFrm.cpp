@@ -57,11 +57,6 @@ void CPriceDepthFrm::ApplyDisplaySettings() {
     m_view->FillGrid();
 }
 
-void CPriceDepthFrm::RefreshDepth(const std::u16string &code, const tagDEPTHBOOK &book) {
-    if (code == m_view->ProductCode())
-        m_view->SetBook(book);
-}
-
 void CPriceDepthFrm::OnGridHit() {
     m_view->OnGridClick(GridClick::Single);
 }

@@ -23,7 +23,6 @@ public:
     void UpdateTitle() override;
     void ApplyDisplaySettings() override;
     intptr_t OnHitCaptionButton(uint32_t button, uint32_t pressed) override;
-    void RefreshDepth(const std::u16string &code, const tagDEPTHBOOK &book) override;
     void OnGridHit() override;
     void OnGridDblHit() override;
     void SaveWindowState(CTagValueStore &store) override;

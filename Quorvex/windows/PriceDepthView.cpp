@@ -57,6 +57,8 @@ CPriceDepthView::CPriceDepthView(CWindowManager &windows, MarketWindowServices s
     for (CGridCtrl *grid : {m_gridA, m_gridB})
         grid->installEventFilter(this);
     m_gridB->hide();
+    m_books = m_services.store.Changes().SubscribeProducts(
+        store::Topic::Depth, {}, [this](const store::Change &change) { SetBook(*change.book); });
     FillGrid();
 }
 
@@ -82,6 +84,7 @@ void CPriceDepthView::SetProductCode(std::u16string_view code) {
         if (!m_code.empty())
             m_services.store.UpdateDepthSubscription(0, m_code);
         m_code = taken;
+        m_books.SetProduct(m_code);
         m_services.store.UpdateDepthSubscription(1, m_code);
         // The old product's levels go with it, so a click never prices the new code with them.
         m_book.reset();

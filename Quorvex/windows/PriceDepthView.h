@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/session/StoreRecords.h"
 #include "Quorvex/shell/LogFont.h"
 #include "Quorvex/windows/GridFocus.h"
@@ -78,6 +79,7 @@ private:
     CGridCtrl *m_gridA;
     CGridCtrl *m_gridB;
     std::u16string m_code;
+    store::Subscription m_books; // the books of m_code
     int m_levels = kDepthLevelsFew;
     int32_t m_vertical = 0;
     int m_intervalSeconds = 60;

@@ -48,20 +48,6 @@ void CQuickOrderFrm::ApplyDisplaySettings() {
     m_view->ApplyDisplaySettings();
 }
 
-void CQuickOrderFrm::ApplyQuickOrderColour() {
-    m_view->ApplyDisplaySettings();
-}
-
-void CQuickOrderFrm::RefreshQuote(const std::u16string &code) {
-    if (code == m_view->Form().code)
-        m_view->UpdateHitJoinCaptions();
-}
-
-void CQuickOrderFrm::RefreshDepth(const std::u16string &code, const tagDEPTHBOOK &book) {
-    if (code == m_view->Form().code)
-        m_view->SetDepthPrices(book);
-}
-
 void CQuickOrderFrm::OnHotKey(uint32_t value) {
     m_view->OnHotKey(value);
 }

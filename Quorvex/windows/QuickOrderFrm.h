@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "Quorvex/shell/FrameCommands.h"
 #include "Quorvex/shell/MDIChildFrame.h"
 #include "Quorvex/windows/QuickOrderState.h"
 #include "Quorvex/windows/QuickOrderView.h"
 
-class CQuickOrderFrm : public CMDIChildFrame {
+class CQuickOrderFrm : public CMDIChildFrame, public IHotKeyFrame {
 public:
     CQuickOrderFrm(CWindowManager &manager, QuickOrderContext context);
 
@@ -23,9 +24,6 @@ public:
     // 2: the product dialog (also on a locked window); 3: expand or collapse; 1 the help page.
     intptr_t OnHitCaptionButton(uint32_t button, uint32_t pressed) override;
 
-    void RefreshQuote(const std::u16string &code) override;
-    void RefreshDepth(const std::u16string &code, const tagDEPTHBOOK &book) override;
-    void ApplyQuickOrderColour() override;
     void OnHotKey(uint32_t value) override;
 
     // The product dialog of caption button 2.

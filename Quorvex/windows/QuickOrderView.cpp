@@ -110,7 +110,29 @@ CQuickOrderView::CQuickOrderView(QuickOrderContext context, QWidget *parent)
         platform::ui::fillPlaceholder(this, button.id, new CColorBtn(this));
     connectControls();
     qApp->installEventFilter(this);
+    subscribe();
     OnInitialUpdate();
+}
+
+void CQuickOrderView::subscribe() {
+    store::ChangeHub &changes = m_context.store.Changes();
+    m_quote = changes.SubscribeProducts(store::Topic::Quote, {}, [this](const store::Change &change) {
+        if (change.code == m_form.code)
+            UpdateHitJoinCaptions();
+    });
+    m_depth = changes.SubscribeProducts(store::Topic::Depth, {}, [this](const store::Change &change) {
+        if (change.code == m_form.code)
+            SetDepthPrices(*change.book);
+    });
+    m_rights = changes.Subscribe(store::Topic::Rights, {}, [this](const store::Change &) { ApplyDisplaySettings(); });
+}
+
+void CQuickOrderView::followProduct() {
+    if (m_form.code == m_followed)
+        return;
+    m_followed = m_form.code;
+    m_quote.SetProduct(m_followed);
+    m_depth.SetProduct(m_followed);
 }
 
 void CQuickOrderView::connectControls() {
@@ -171,8 +193,10 @@ void CQuickOrderView::PushForm() {
 }
 
 bool CQuickOrderView::ReadForm(bool report) {
-    if (auto *code = control<QLineEdit>(this, IDC_QUICK_CODE))
+    if (auto *code = control<QLineEdit>(this, IDC_QUICK_CODE)) {
         m_form.code = code->text().toStdU16String();
+        followProduct();
+    }
     for (const IntField &field : kCheckFields)
         if (auto *box = control<QCheckBox>(this, field.id))
             m_form.*field.value = box->isChecked() ? 1 : 0;
@@ -230,6 +254,7 @@ void CQuickOrderView::UpdateTitle() {
 
 void CQuickOrderView::SetQuickProduct(std::u16string_view code) {
     m_form.code = std::u16string(code);
+    followProduct();
     m_bases = {};
     PushForm();
     UpdateControls();
@@ -243,25 +268,15 @@ void CQuickOrderView::SetDepthPrices(const tagDEPTHBOOK &book) {
 }
 
 void CQuickOrderView::TakeStoreBook() {
-    std::lock_guard<std::recursive_mutex> lock(m_context.store.StoreLock());
-    for (const auto &book : m_context.store.depthBooks)
-        if (platform::fieldView(book->code) == m_form.code) {
-            TakeBookBases(m_bases, m_form, *book);
-            return;
-        }
-    const tagDEPTHBOOK none{};
-    TakeBookBases(m_bases, m_form, none);
+    tagDEPTHBOOK book{};
+    m_context.store.CopyDepthBook(m_form.code, book); // none: no levels
+    TakeBookBases(m_bases, m_form, book);
 }
 
 void CQuickOrderView::UpdateHitJoinCaptions() {
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_context.store.StoreLock());
-        for (const auto &product : m_context.store.products)
-            if (platform::fieldView(product->code) == m_form.code) {
-                TakeQuoteBases(m_bases, m_form, *product);
-                break;
-            }
-    }
+    tagPRODUCTRECORD product{};
+    if (m_context.store.CopyProduct(m_form.code, product))
+        TakeQuoteBases(m_bases, m_form, product);
     for (const tagQUICKBUTTON &button : kQuickButtons) {
         auto *push = dynamic_cast<CColorBtn *>(platform::ui::findControl(this, button.id));
         if (!push)
@@ -290,16 +305,9 @@ bool CQuickOrderView::ValidateQuickOrder(int side, double price) {
         return false;
     CTradingDataStore &store = m_context.store;
     QuickOrderFacts facts{OrderRightRefusal(store), store.GetProductState(m_form.code), false, price, m_form.lots};
-    double last = 0.0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
-        for (const auto &product : store.products)
-            if (platform::fieldView(product->code) == m_form.code) {
-                facts.productKnown = true;
-                last = product->last;
-                break;
-            }
-    }
+    tagPRODUCTRECORD product{};
+    facts.productKnown = store.CopyProduct(m_form.code, product);
+    const double last = facts.productKnown ? product.last : 0.0;
     if (!PassesCheck(this, QuickOrderRefusal(facts)))
         return false;
     const auto lots = static_cast<uint32_t>(m_form.lots);
@@ -320,14 +328,9 @@ void CQuickOrderView::Send(int side, double price) {
 void CQuickOrderView::PlaceDepthLevelOrder(int side, uint32_t index) {
     ReadForm(false);
     DepthKeyPrice found{0.0, IDS_UNKNOWN_PRODUCT};
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_context.store.StoreLock());
-        for (const auto &book : m_context.store.depthBooks)
-            if (platform::fieldView(book->code) == m_form.code) {
-                found = DepthKeyPriceOf(book.get(), DepthKeyOrder{side, index});
-                break;
-            }
-    }
+    tagDEPTHBOOK book{};
+    if (m_context.store.CopyDepthBook(m_form.code, book))
+        found = DepthKeyPriceOf(&book, DepthKeyOrder{side, index});
     if (!PassesCheck(this, found.refusal))
         return;
     if (ValidateQuickOrder(side, found.price))

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Quorvex/session/RequestRecords.h"
+#include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/shell/GeneralSettings.h"
 #include "Quorvex/shell/LogFont.h"
 #include "Quorvex/windows/HitJoinSelectDlg.h"
@@ -78,10 +79,17 @@ private:
     bool HotKeyPress(QObject *watched, QEvent *event);
     void TakeStoreBook();
     void Send(int side, double price);
+    void subscribe();
+    // The quotes and books of the form's product, followed whenever the code may have changed.
+    void followProduct();
 
     QuickOrderContext m_context;
     QuickOrderForm m_form;
     QuickBases m_bases;
     CHitJoinSelectDlg m_levelDialog;
     std::function<void()> m_titleChanged;
+    std::u16string m_followed;
+    store::Subscription m_quote;
+    store::Subscription m_depth;
+    store::Subscription m_rights; // the order-entry colour
 };

@@ -32,11 +32,6 @@ void CTickerFrm::ApplyDisplaySettings() {
     m_view->SetupGrid();
 }
 
-void CTickerFrm::RefreshTicker(const std::u16string &code) {
-    if (code == m_view->ProductCode())
-        m_view->FillGrid();
-}
-
 intptr_t CTickerFrm::OnHitCaptionButton(uint32_t button, uint32_t pressed) {
     if (button != CAPTION_PRODUCT)
         return CMDIChildFrame::OnHitCaptionButton(button, pressed);

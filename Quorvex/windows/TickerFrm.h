@@ -20,7 +20,6 @@ public:
     void ApplyDisplaySettings() override;
     // 2: the product box (a locked window too); 1 the help page.
     intptr_t OnHitCaptionButton(uint32_t button, uint32_t pressed) override;
-    void RefreshTicker(const std::u16string &code) override;
 
 protected:
     void SaveOwnState(CTagValueStore &store) const override;

@@ -24,6 +24,8 @@ std::u16string resourceText(uint32_t id) {
 
 CTickerView::CTickerView(MarketWindowServices services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_grid(MakeViewGrid(*this, kTemplate)) {
+    m_entries = m_services.store.Changes().SubscribeProducts(store::Topic::Ticker, {},
+                                                             [this](const store::Change &) { FillGrid(); });
     SetupGrid();
 }
 
@@ -52,6 +54,7 @@ void CTickerView::SetProductCode(std::u16string_view code) {
         return;
     m_services.store.AddProduct(taken);
     m_code = taken;
+    m_entries.SetProduct(m_code);
     if (m_titleChanged)
         m_titleChanged();
     FillGrid();

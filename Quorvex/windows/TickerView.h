@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/windows/MarketWindowServices.h"
 
 class CGridCtrl;
@@ -36,4 +37,5 @@ private:
     CGridCtrl *m_grid;
     std::u16string m_code;
     std::function<void()> m_titleChanged;
+    store::Subscription m_entries; // the ticker entries of m_code
 };

@@ -19,10 +19,6 @@ void CTradeStatisticsFrm::ApplyDisplaySettings() {
     m_view->SetupGrid();
 }
 
-void CTradeStatisticsFrm::RefreshPositions() {
-    m_view->FillGrid();
-}
-
 void CTradeStatisticsFrm::OnGridHit() {
     m_view->OnGridClick(GridClick::Single);
 }

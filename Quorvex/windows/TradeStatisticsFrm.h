@@ -15,7 +15,6 @@ public:
 
     void UpdateTitle() override;
     void ApplyDisplaySettings() override;
-    void RefreshPositions() override;
     void OnGridHit() override;
     void OnGridDblHit() override;
 

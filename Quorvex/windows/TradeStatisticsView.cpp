@@ -13,6 +13,8 @@ constexpr uint32_t kTemplate = 151;
 
 CTradeStatisticsView::CTradeStatisticsView(CWindowManager &windows, MarketWindowServices services, QWidget *parent)
     : QWidget(parent), m_windows(windows), m_services(std::move(services)), m_grid(MakeViewGrid(*this, kTemplate)) {
+    m_positions =
+        m_services.store.Subscribe(store::Topic::Positions, {}, [this](const store::Change &) { FillGrid(); });
     SetupGrid();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/windows/GridFocus.h"
 #include "Quorvex/windows/MarketWindowServices.h"
 
@@ -25,4 +26,5 @@ private:
     CWindowManager &m_windows;
     MarketWindowServices m_services;
     CGridCtrl *m_grid;
+    store::Subscription m_positions;
 };

@@ -36,7 +36,7 @@ public:
 private:
     bench_support::PushServices services_;
     CPushStoreAdapter adapter_;
-    pushes::PushContext ctx_{adapter_, services_, services_};
+    pushes::PushContext ctx_{adapter_, services_};
 };
 
 void OrderRoundTrip(benchmark::State &state) {

@@ -197,26 +197,17 @@ private:
     size_t next_ = 0;
 };
 
-// The store's window refreshes: a quote-window refresh marks its quote applied.
-class AppliedClock final : public store::IStoreWindows {
+// A quote window's subscription to every product: a quote told to it marks its quote applied.
+class AppliedClock final {
 public:
     std::vector<int64_t> applied;
-    void RefreshQuoteWindows(const std::u16string &) override { applied.push_back(nowNs()); }
-    void RefreshLongDepthWindows(const std::u16string &) override {}
-    void RefreshDepthWindows(const std::u16string &, const tagDEPTHBOOK &) override {}
-    void RefreshTickerWindows(const std::u16string &) override {}
-    void RefreshOrderPages() override {}
-    void RefreshBalanceWindows() override {}
-    void RefreshPositionWindows() override {}
-    void RefreshAccountWindows() override {}
-    void RefillAccountInfoOrderPages() override {}
-    void RefreshBankTransferCheck() override {}
-    void RefreshMarginCheckUsers() override {}
-    void MarkMarginCheckNode(const std::u16string &, uint32_t) override {}
-    void ApplyOrderColour() override {}
-    void ApplyQuickOrderColour() override {}
-    void AddGeneralMessage(const std::u16string &) override {}
-    void RestartScrollMessage() override {}
+    void subscribe(CTradingDataStore &store) {
+        token_ =
+            store.Subscribe(store::Topic::Quote, {}, [this](const store::Change &) { applied.push_back(nowNs()); });
+    }
+
+private:
+    store::Subscription token_;
 };
 
 // When each batch of pushes was handed to the GUI thread (the dispatcher's thread), began and
@@ -296,7 +287,7 @@ struct QuotePath {
     CPushStoreAdapter storeAdapter{store};
     CTradeSession session;
     bench_support::PushServices services{session};
-    pushes::PushContext ctx{storeAdapter, services, services};
+    pushes::PushContext ctx{storeAdapter, services};
     HandlerFrame handler{ctx};
     QObject frameObject;
     platform::ui::GuiBridge bridge;
@@ -313,7 +304,7 @@ struct QuotePath {
             store.AddProduct(codeOf(i));
             session.AddQuoteSubscription(SUBSCRIBE_QUOTE, codeOf(i), static_cast<uint32_t>(i + 1));
         }
-        store.Attach({&windows, nullptr, nullptr, nullptr});
+        windows.subscribe(store);
         bridge.setMainFrame(&handler, &frameObject);
         session.SetGui(&gui);
         NetInterfaceParams params{onNetNotify, &error.info, this};

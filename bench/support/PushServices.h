@@ -7,14 +7,9 @@
 
 namespace bench_support {
 
-class PushServices final : public pushes::IPushWindows, public pushes::IPushFrame {
+class PushServices final : public pushes::IPushFrame {
 public:
     explicit PushServices(CTradeSession &s) : session(s) {}
-    void RefreshBalanceWindows() override {}
-    void RefreshMarginCheckDirectory() override {}
-    void ApplyOrderColour() override {}
-    void ApplyQuickOrderColour() override {}
-    void RefreshLongDepthWindows(std::u16string_view, pushes::Bytes) override {}
     std::u16string LoadText(uint32_t) override { return {}; }
     void MessageBox(const std::u16string &) override {}
     void OnLogout() override {}

@@ -355,7 +355,7 @@ LoginRig::LoginRig() {
     gui.route(&session, &store);
     session.SetGui(&gui);
     session.SetDataStore(&adapter);
-    store.Attach({nullptr, nullptr, nullptr, &link});
+    store.Attach({nullptr, nullptr, &link});
     session.SetRequestTimeout(5000);
     session.SetCloseWaitTimeout(5000);
     session.SetPollInterval(5);

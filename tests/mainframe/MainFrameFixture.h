@@ -11,6 +11,7 @@
 
 #include "Quorvex/session/StoreRecords.h"
 #include "Quorvex/session/TradingDataStore.h"
+#include "Quorvex/shell/FrameCommands.h"
 #include "Quorvex/shell/MDIChildFrame.h"
 #include "Quorvex/shell/MainFrame.h"
 #include "Quorvex/shell/MainFrameIds.h"
@@ -23,7 +24,7 @@
 namespace mainframe_test {
 
 // A frame of any type that records what the window manager asked of it.
-class StubFrame : public CMDIChildFrame {
+class StubFrame : public CMDIChildFrame, public IHotKeyFrame {
 public:
     StubFrame(CWindowManager &manager, uint32_t type) : CMDIChildFrame(manager, type) {
         setWidget(new QWidget);

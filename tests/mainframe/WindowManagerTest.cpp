@@ -214,7 +214,7 @@ TEST_F(MainFrameTest, HelpPagesOpenInTheBrowserOrTheHtmlWindow) {
     EXPECT_EQ(browsed.size(), 1u);
 
     // A local help folder: the HTML window (type 19) shows the page, one window reused.
-    struct HtmlFrame : StubFrame {
+    struct HtmlFrame : StubFrame, ILocalPageFrame {
         using StubFrame::StubFrame;
         void ShowLocalPage(const QUrl &page) override { pages.push_back(page); }
         std::vector<QUrl> pages;

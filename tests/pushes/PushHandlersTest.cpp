@@ -54,19 +54,10 @@ const CastCase kCasts[] = {
     {"messageBox", 11, [] { return Body(80).text16(58, u"Hi & <b>"); }, {"Box:Hi & <b>"}},
     {"messageShort", 11, [] { return Body(50); }, {}},
     {"messageUnterminated", 11, [] { return Body(64).text16(58, u"abc"); }, {"Box:abc"}},
-    {"creditLimit",
-     12,
-     [] { return cashFigure("C001", 0, 9.5); },
-     {"SetCreditLimit", "RecalculateAccount", "RefreshBalanceWindows"}},
-    {"maxMargin",
-     12,
-     [] { return cashFigure("C001", 1, 9.5); },
-     {"SetMaxMargin", "RecalculateAccount", "RefreshBalanceWindows"}},
-    {"totalCash",
-     12,
-     [] { return cashFigure("C001", 2, 9.5); },
-     {"SetTotalCash", "RecalculateAccount", "RefreshBalanceWindows"}},
-    {"selector3", 12, [] { return cashFigure("C001", 3, 9.5); }, {"RecalculateAccount", "RefreshBalanceWindows"}},
+    {"creditLimit", 12, [] { return cashFigure("C001", 0, 9.5); }, {"SetCreditLimit", "RecalculateAccount"}},
+    {"maxMargin", 12, [] { return cashFigure("C001", 1, 9.5); }, {"SetMaxMargin", "RecalculateAccount"}},
+    {"totalCash", 12, [] { return cashFigure("C001", 2, 9.5); }, {"SetTotalCash", "RecalculateAccount"}},
+    {"selector3", 12, [] { return cashFigure("C001", 3, 9.5); }, {"RecalculateAccount"}},
     {"otherAccount", 12, [] { return cashFigure("C002", 2, 9.5); }, {}},
     {"caseDiffersIsOther", 12, [] { return cashFigure("c001", 2, 9.5); }, {}},
     {"cashShort", 12, [] { return Body(100).text8(8, "C001"); }, {}},
@@ -84,9 +75,9 @@ const CastCase kCasts[] = {
     {"loggedElsewhere", 29, [] { return Body(8).at<uint32_t>(4, 1); }, {"OnLogout", "Box:[690]"}},
     {"logoutFlag0", 29, [] { return Body(8).at<uint32_t>(4, 0); }, {}},
     {"logoutFlagShort", 29, [] { return Body(6); }, {}},
-    {"directory", 0x840C, [] { return Body(0); }, {"RefreshMarginCheckDirectory"}},
-    {"groupUsers", 0x840D, [] { return Body(0); }, {"RefreshMarginCheckDirectory"}},
-    {"rights", 0x840F, [] { return Body(0); }, {"ApplyOrderColour", "ApplyQuickOrderColour"}},
+    {"directory", 0x840C, [] { return Body(0); }, {"MarginCheckDirectoryAnswered"}},
+    {"groupUsers", 0x840D, [] { return Body(0); }, {"MarginCheckDirectoryAnswered"}},
+    {"rights", 0x840F, [] { return Body(0); }, {"RightsAnswered"}},
     {"viewAccount", 0x8410, [] { return Body(100); }, {"SwitchToAccount:100"}},
     {"leaveAccount", 0x8411, [] { return Body(0); }, {"SwitchToOwnAccount"}},
     {"bankQuery", 0x8416, [] { return Body(30); }, {"ApplyBankTransferQuery:30"}},
@@ -165,7 +156,7 @@ TEST_P(FundTransfer, ChangesCashAndShowsTheOwnUsersMessage) {
     EXPECT_EQ(rig.store.totalCash, c.cashChanges ? 8800 : 3);
     Strings expected;
     if (c.cashChanges)
-        expected = {"SetTotalCash", "RecalculateAccount", "RefreshBalanceWindows"};
+        expected = {"SetTotalCash", "RecalculateAccount"};
     if (c.box)
         expected.push_back(std::string("Box:") + c.box);
     EXPECT_EQ(rig.log, expected);
@@ -180,7 +171,7 @@ TEST(FundTransfer, AdministratorViewingAnAccountGetsTheCashButNoBox) {
     rig.store.ownUserId = u"ADMIN";
     pushes::OnCast(rig.ctx, 23, fundTransfer("C001", 0x3200, 500, 8800).span());
     EXPECT_EQ(rig.store.totalCash, 8800);
-    EXPECT_EQ(rig.log, (Strings{"SetTotalCash", "RecalculateAccount", "RefreshBalanceWindows"}));
+    EXPECT_EQ(rig.log, (Strings{"SetTotalCash", "RecalculateAccount"}));
 }
 
 // The failure texts of the money results say what the broker's code means: the account-limit
@@ -334,7 +325,7 @@ struct BookCase {
 const BookCase kBooks[] = {
     {"quote", 7, 1, {"ApplyQuote:HSIZ6"}},
     {"depth", 7, 2, {"ApplyDepthBook:HSIZ6:160"}},
-    {"longDepth", 7, 3, {"RefreshLongDepthWindows:HSIZ6:160"}},
+    {"longDepth", 7, 3, {"ApplyLongDepthRecord:HSIZ6:160"}},
     {"minute", 7, 4, {"ApplyMinuteData:HSIZ6#3:160"}},
     {"broadcast", 99, 5, {"AddBroadcastMessage:160"}},
     {"unknownKind", 7, 6, {}},

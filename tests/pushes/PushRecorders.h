@@ -91,11 +91,16 @@ public:
         note("SetTotalCash");
     }
     void RecalculateAccount() override { note("RecalculateAccount"); }
+    void RightsAnswered() override { note("RightsAnswered"); }
+    void MarginCheckDirectoryAnswered() override { note("MarginCheckDirectoryAnswered"); }
     void ApplyQuote(const tagPRODUCTRECORD &r) override {
         quotes.push_back(r);
         note("ApplyQuote:" + u8(platform::fieldView(r.code)));
     }
     void ApplyDepthBook(std::u16string_view c, Bytes b) override { note("ApplyDepthBook:" + u8(c), b); }
+    void ApplyLongDepthRecord(std::u16string_view c, Bytes b) override {
+        calls.push_back("ApplyLongDepthRecord:" + u8(c) + ":" + std::to_string(b.size()));
+    }
     void ApplyMinuteData(std::u16string_view c, Bytes b, uint32_t n) override {
         note("ApplyMinuteData:" + u8(c) + "#" + std::to_string(n), b);
     }
@@ -112,19 +117,6 @@ public:
         return true;
     }
     std::vector<tagPRODUCTRECORD> quotes;
-};
-
-class RecordingWindows : public pushes::IPushWindows {
-public:
-    explicit RecordingWindows(std::vector<std::string> &log) : calls(log) {}
-    std::vector<std::string> &calls;
-    void RefreshBalanceWindows() override { calls.push_back("RefreshBalanceWindows"); }
-    void RefreshMarginCheckDirectory() override { calls.push_back("RefreshMarginCheckDirectory"); }
-    void ApplyOrderColour() override { calls.push_back("ApplyOrderColour"); }
-    void ApplyQuickOrderColour() override { calls.push_back("ApplyQuickOrderColour"); }
-    void RefreshLongDepthWindows(std::u16string_view c, Bytes b) override {
-        calls.push_back("RefreshLongDepthWindows:" + u8(c) + ":" + std::to_string(b.size()));
-    }
 };
 
 // Texts are "<id>" followed by the format the test gives, so a box names its string.
@@ -157,13 +149,12 @@ public:
     }
 };
 
-// The three recorders writing into one log, and the context the handlers take.
+// The two recorders writing into one log, and the context the handlers take.
 struct RecordingRig {
     std::vector<std::string> log;
     RecordingStore store{log};
-    RecordingWindows windows{log};
     RecordingFrame frame{log};
-    pushes::PushContext ctx{store, windows, frame};
+    pushes::PushContext ctx{store, frame};
 };
 
 } // namespace pushtest

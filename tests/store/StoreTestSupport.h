@@ -72,36 +72,61 @@ inline std::string narrow(const std::u16string &s) {
     return std::string(s.begin(), s.end());
 }
 
-class FakeWindows : public store::IStoreWindows {
+// Subscribes to every topic of every product and records what reaches it.
+class FakeWindows {
 public:
     explicit FakeWindows(Recorder &r) : rec(r) {}
-    void RefreshQuoteWindows(const std::u16string &c) override { rec.add("quote " + narrow(c)); }
-    void RefreshLongDepthWindows(const std::u16string &c) override { rec.add("longdepth " + narrow(c)); }
-    void RefreshDepthWindows(const std::u16string &c, const tagDEPTHBOOK &book) override {
-        rec.add("depth " + narrow(c));
-        lastBook = book;
+    void subscribe(CTradingDataStore &store) {
+        using store::Topic;
+        tokens = store.Changes().SubscribeAll(
+            {Topic::Quote, Topic::Depth, Topic::LongDepth, Topic::Ticker, Topic::Orders, Topic::Positions,
+             Topic::Balance, Topic::Account, Topic::Rights, Topic::BankTransfer, Topic::AdminUsers,
+             Topic::AdminDirectory, Topic::AdminGroup, Topic::Broadcast, Topic::ScrollMessage},
+            {}, [this](const store::Change &c) { record(c); });
     }
-    void RefreshTickerWindows(const std::u16string &c) override { rec.add("ticker " + narrow(c)); }
-    void RefreshOrderPages() override { rec.add("orderpages"); }
-    void RefreshBalanceWindows() override { rec.add("balance"); }
-    void RefreshPositionWindows() override { rec.add("positions"); }
-    void RefreshAccountWindows() override { rec.add("account"); }
-    void RefillAccountInfoOrderPages() override { rec.add("infopages"); }
-    void RefreshBankTransferCheck() override { rec.add("banktransfer"); }
-    void RefreshMarginCheckUsers() override { rec.add("margincheck"); }
-    void MarkMarginCheckNode(const std::u16string &group, uint32_t value) override {
-        rec.add("marknode " + narrow(group) + " " + std::to_string(value));
-    }
-    void ApplyOrderColour() override { rec.add("ordercolour"); }
-    void ApplyQuickOrderColour() override { rec.add("quickcolour"); }
-    void AddGeneralMessage(const std::u16string &t) override {
-        rec.add("message");
-        messages.push_back(t);
-    }
-    void RestartScrollMessage() override { rec.add("scroll"); }
     Recorder &rec;
     tagDEPTHBOOK lastBook = {};
     std::vector<std::u16string> messages;
+    std::vector<store::Subscription> tokens;
+
+private:
+    void record(const store::Change &c) {
+        const std::string code = narrow(std::u16string(c.code));
+        switch (c.topic) {
+        case store::Topic::Quote:
+            return rec.add("quote " + code);
+        case store::Topic::LongDepth:
+            return rec.add("longdepth " + code);
+        case store::Topic::Depth:
+            lastBook = *c.book;
+            return rec.add("depth " + code);
+        case store::Topic::Ticker:
+            return rec.add("ticker " + code);
+        case store::Topic::Orders:
+            return rec.add("orderpages");
+        case store::Topic::Balance:
+            return rec.add("balance");
+        case store::Topic::Positions:
+            return rec.add("positions");
+        case store::Topic::Account:
+            return rec.add("account");
+        case store::Topic::BankTransfer:
+            return rec.add("banktransfer");
+        case store::Topic::AdminUsers:
+            return rec.add("margincheck");
+        case store::Topic::AdminDirectory:
+            return rec.add("margindirectory");
+        case store::Topic::AdminGroup:
+            return rec.add("marknode " + narrow(std::u16string(c.text)) + " " + std::to_string(c.value));
+        case store::Topic::Rights:
+            return rec.add("ordercolour");
+        case store::Topic::Broadcast:
+            messages.emplace_back(c.text);
+            return rec.add("message");
+        case store::Topic::ScrollMessage:
+            return rec.add("scroll");
+        }
+    }
 };
 
 class FakeMainFrame : public store::IStoreMainFrame {
@@ -194,8 +219,9 @@ private:
 // A store wired to recording fakes, with zlib behind the decompressor.
 struct Harness {
     Harness() {
-        store.Attach(store::StoreServices{&windows, &mainFrame, &texts, &session});
+        store.Attach(store::StoreServices{&mainFrame, &texts, &session});
         store.SetUncompress(&zlibUncompress);
+        windows.subscribe(store);
     }
     static int zlibUncompress(unsigned char *dest, unsigned long *destLen, const unsigned char *src,
                               unsigned long srcLen) {

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "Quorvex/session/TradingDataStore.h"
+#include "Quorvex/shell/FrameCommands.h"
 #include "Quorvex/shell/MDIChildFrame.h"
 #include "Quorvex/shell/QuorvexApp.h"
 #include "Quorvex/shell/TagValueStore.h"
@@ -48,12 +49,13 @@ constexpr char16_t kCode[] = u"CU2503";
 constexpr uint64_t kNow = 133'000'000'000'000'000;
 
 // An order window that records what the depth windows pass to it.
-class RecordingOrderFrame : public CMDIChildFrame {
+class RecordingOrderFrame : public CMDIChildFrame, public IOrderEntryFrame {
 public:
     explicit RecordingOrderFrame(CWindowManager &manager) : CMDIChildFrame(manager, WT_ORDER) {}
     void SetProductAndPrice(const std::u16string &code, uint32_t quantity, double price) override {
         passed.push_back({code, quantity, price});
     }
+    void LoadOrder(const tagORDERRECORD &) override {}
     struct Passed {
         std::u16string code;
         uint32_t quantity;
@@ -174,7 +176,7 @@ TEST_F(MarketWindowsTest, DepthShowsThreeBidsFiveAsksAndClicksOnlyHeldLevels) {
     auto *depth = open<CPriceDepthFrm>(WT_PRICEDEPTH);
     EXPECT_EQ(depth->size(), QSize(900, 100));
     depth->SetProductCode(kCode);
-    manager_.RefreshDepthWindows(kCode, book());
+    store_.Changes().Publish(store::Change::Book(kCode, book()));
     CPriceDepthView *view = depth->View();
     CGridCtrl *a = view->WideGrid();
     ASSERT_EQ(a->GetColumnCount(), 13);
@@ -277,8 +279,8 @@ TEST_F(MarketWindowsTest, APushIntoADepthWindowKeepsItsLayoutAndAResizeLaysItOut
 TEST_F(MarketWindowsTest, ANewProductDropsTheOldBookAndMovesTheSubscription) {
     auto *depth = open<CPriceDepthFrm>(WT_PRICEDEPTH);
     depth->SetProductCode(kCode);
-    manager_.RefreshDepthWindows(kCode, book());
-    manager_.RefreshDepthWindows(u"AL2503", book(u"AL2503", 1, 1));
+    store_.Changes().Publish(store::Change::Book(kCode, book()));
+    store_.Changes().Publish(store::Change::Book(u"AL2503", book(u"AL2503", 1, 1)));
     CGridCtrl *a = depth->View()->WideGrid();
     EXPECT_EQ(cell(a, 2, 3), "30") << "another product's book is not taken";
 
@@ -310,7 +312,7 @@ TEST_F(MarketWindowsTest, SharesAndTheIntervalDialog) {
     trade(101, 400, 50);  // up: bought
     trade(100, 300, 30);  // down: sold
     trade(102, 300, 1);   // up
-    manager_.RefreshDepthWindows(kCode, book());
+    store_.Changes().Publish(store::Change::Book(kCode, book()));
     EXPECT_EQ(cell(a, 1, 6), "70.00%");
     EXPECT_EQ(cell(a, 1, 7), "30.00%");
     EXPECT_EQ(cell(a, 2, 6), "700");
@@ -415,7 +417,7 @@ TEST_F(MarketWindowsTest, LongDepthRowsFromTheFanOutAndClicks) {
         EXPECT_EQ(store_.longDepthSubscriptions[0].uses, 2u);
     }
     const std::vector<uint8_t> record = longDepthRecord(7, 4);
-    manager_.RefreshLongDepthWindows(kCode, record.data(), record.size());
+    store_.ApplyLongDepthRecord(kCode, record.data(), record.size());
     for (auto *frame : {first, second}) {
         CGridCtrl *grid = frame->View()->Grid();
         ASSERT_EQ(grid->GetRowCount(), 8);
@@ -429,10 +431,10 @@ TEST_F(MarketWindowsTest, LongDepthRowsFromTheFanOutAndClicks) {
     // A record whose counts do not fit its length keeps the one shown.
     std::vector<uint8_t> cut = longDepthRecord(9, 9);
     cut.resize(cut.size() - 1);
-    manager_.RefreshLongDepthWindows(kCode, cut.data(), cut.size());
+    store_.ApplyLongDepthRecord(kCode, cut.data(), cut.size());
     EXPECT_EQ(first->View()->Grid()->GetRowCount(), 8);
     // The store's repaint after a bid- and ask-less quote reads no record.
-    manager_.RefreshLongDepthWindows(kCode);
+    store_.Changes().Publish(store::Change(store::Topic::LongDepth, kCode));
     EXPECT_EQ(first->View()->Grid()->GetRowCount(), 8);
 
     RecordingOrderFrame *order = orderWindow();
@@ -455,14 +457,15 @@ TEST_F(MarketWindowsTest, LongDepthRowsFromTheFanOutAndClicks) {
 TEST_F(MarketWindowsTest, LongDepthRecordOfABatchOutlivesThePushBuffer) {
     auto *frame = open<CLongPriceDepthFrm>(WT_LONGPRICEDEPTH);
     frame->SetProductCode(kCode);
-    manager_.BeginPushBatch();
+    store_.Changes().BeginBatch();
     {
         const std::vector<uint8_t> pushed = longDepthRecord(2, 3);
-        manager_.RefreshLongDepthWindows(kCode, pushed.data(), pushed.size());
-        manager_.RefreshLongDepthWindows(kCode); // a bid- and ask-less quote of the same batch
+        store_.ApplyLongDepthRecord(kCode, pushed.data(), pushed.size());
+        store_.Changes().Publish(
+            store::Change(store::Topic::LongDepth, kCode)); // a bid- and ask-less quote of the same batch
     }
     EXPECT_EQ(frame->View()->Grid()->GetRowCount(), 1) << "nothing before the batch ends";
-    manager_.EndPushBatch();
+    store_.Changes().EndBatch();
     EXPECT_EQ(frame->View()->Grid()->GetRowCount(), 4);
     EXPECT_EQ(cell(frame->View()->Grid(), 3, 2), "103.00");
 }
@@ -485,7 +488,7 @@ TEST_F(MarketWindowsTest, TickerRowsNewestFirst) {
     ticker->SetProductCode(kCode);
     EXPECT_EQ(grid->GetRowCount(), 1) << "no trade yet";
     trade(100.0, 3);
-    manager_.RefreshTickerWindows(kCode);
+    store_.Changes().Publish(store::Change(store::Topic::Ticker, kCode));
     ASSERT_EQ(grid->GetRowCount(), 2);
     EXPECT_EQ(cell(grid, 1, 1), "CU2503");
     EXPECT_EQ(cell(grid, 1, 2), "3");
@@ -494,7 +497,7 @@ TEST_F(MarketWindowsTest, TickerRowsNewestFirst) {
     EXPECT_EQ(cell(grid, 1, 5), text(756));
     for (int n = 1; n < 250; ++n)
         trade(100.0 + n % 7, static_cast<uint32_t>(n + 3));
-    manager_.RefreshTickerWindows(kCode);
+    store_.Changes().Publish(store::Change(store::Topic::Ticker, kCode));
     ASSERT_EQ(grid->GetRowCount(), 101);
     EXPECT_EQ(cell(grid, 1, 2), "252") << "the newest first";
     EXPECT_EQ(cell(grid, 100, 2), "153");
@@ -509,7 +512,7 @@ TEST_F(MarketWindowsTest, TickerShowsTheSameRowsOnceItsSeriesLetsOldTradesGo) {
     ticker->SetProductCode(kCode);
     for (int n = 1; n <= 5000; ++n)
         trade(100.0 + n % 7, static_cast<uint32_t>(n), 3600);
-    manager_.RefreshTickerWindows(kCode);
+    store_.Changes().Publish(store::Change(store::Topic::Ticker, kCode));
     {
         std::lock_guard<std::recursive_mutex> lock(store_.StoreLock());
         EXPECT_LT(store_.FindTickerSeries(kCode)->count, 1000u) << "an hour-old day is not kept whole";
@@ -526,12 +529,15 @@ TEST_F(MarketWindowsTest, TickerSameCodeAgainNeitherRefillsNorRetitles) {
     ticker->SetProductCode(kCode);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(ticker->windowTitle(), "市场成交记录 - CU2503");
+    store_.Changes().BeginBatch(); // the trade's own refill waits for the batch's end
     trade(100.0, 3);
     ticker->setWindowTitle("marked");
     ticker->SetProductCode(kCode);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(ticker->windowTitle(), "marked");
     EXPECT_EQ(ticker->View()->Grid()->GetRowCount(), 1) << "not refilled";
+    store_.Changes().EndBatch();
+    EXPECT_EQ(ticker->View()->Grid()->GetRowCount(), 2) << "the trade's change shows it";
 }
 
 TEST_F(MarketWindowsTest, LockedTickerKeepsItsProductButItsOwnDialogChangesIt) {
@@ -571,7 +577,7 @@ TEST_F(MarketWindowsTest, TradeStatisticsRowsAndLink) {
     }
     auto *stats = open<CTradeStatisticsFrm>(WT_TRADESTATISTICS);
     EXPECT_EQ(stats->height(), 200);
-    manager_.RefreshPositionWindows();
+    store_.Changes().Publish(store::Change(store::Topic::Positions));
     CGridCtrl *grid = stats->View()->Grid();
     ASSERT_EQ(grid->GetRowCount(), 3);
     EXPECT_EQ(grid->GetColumnCount(), 10);

@@ -158,7 +158,7 @@ TEST_F(QuickOrderTest, CaptionsFollowTheQuoteAndAChosenBookLevel) {
     EXPECT_EQ(frame_->windowTitle(), "快速交易指示 - CU2503");
 
     setQuote(kCode, 68490, 68520, 68500);
-    frame_->RefreshQuote(kCode);
+    store_.Changes().Publish(store::Change(store::Topic::Quote, kCode));
     EXPECT_EQ(caption(1109), "追价卖出 68520.00\n(追价至 68520.00)");
 
     // A3 for the hit group: both hit buttons start from the third ask, the points go back to 0.
@@ -172,7 +172,7 @@ TEST_F(QuickOrderTest, CaptionsFollowTheQuoteAndAChosenBookLevel) {
     // A new book moves them; the join group stays on the quote.
     tagDEPTHBOOK moved = setBook(5);
     moved.askPrice[2] = 68600;
-    frame_->RefreshDepth(kCode, moved);
+    store_.Changes().Publish(store::Change::Book(kCode, moved));
     EXPECT_EQ(caption(1128), "追价买入 68600.00\n(追价至 68600.00)");
     EXPECT_EQ(caption(1108), "跟价买入 68520.00\n(跟价至 68520.00)");
 

@@ -259,7 +259,7 @@ TEST_F(SmallWindowsEndToEnd, TheGeneralMessageWindowAndItsHelpPage) {
         {"command 32777 opens the window", [&] { return !frames<CGeneralMessageFrm>().isEmpty(); },
          [&] {
              messages = frames<CGeneralMessageFrm>().back();
-             app_.m_windowManager.AddGeneralMessage(u"third");
+             app_.m_store.Changes().Publish(store::Change::Text(store::Topic::Broadcast, u"third"));
              QListWidget *list = messages->View()->List();
              ASSERT_EQ(list->count(), 3);
              EXPECT_EQ(list->item(0)->text(), QStringLiteral("third"));

@@ -1,11 +1,10 @@
 // A second client for the account administration end-to-end test: it logs in to brokersim as
 // TRADER in a process of its own (the socket engine serves one session per process), handles the
-// casts the test follows with the main frame's own push handlers (the frame and windows recorded;
-// the other casts would need the program's windows) and writes to standard output what reached
-// its store, one line each: "logged-in", "level N" when the usage level changes, "logged-out" when
-// the broker forced it out, "message SENDER TEXT" for an administrator's message, "balance cash N"
-// when the cash changed and the balance windows were told to show it. It ends when its standard
-// input closes.
+// casts the test follows with the main frame's own push handlers (the frame recorded, the store's
+// balance subscribers counted; the other casts would need the program's windows) and writes to standard output what
+// reached its store, one line each: "logged-in", "level N" when the usage level changes, "logged-out" when the broker
+// forced it out, "message SENDER TEXT" for an administrator's message, "balance cash N" when the cash changed and the
+// balance windows were told to show it. It ends when its standard input closes.
 //
 //     account_admin_trader_client ADDRESS
 #include <poll.h>
@@ -41,13 +40,15 @@ void sayMessage(session::ByteSpan data) {
 class TraderClient {
 public:
     TraderClient() {
+        // Told within the cast handler, which holds lock_.
+        balance_ = rig.store.Subscribe(store::Topic::Balance, {}, [this](const store::Change &) { ++balanceTold_; });
         rig.gui.castHandler = [this](uint32_t kind, session::ByteSpan data) {
             if (kind == CAST_MESSAGEBOX)
                 return sayMessage(data);
             if (kind != CAST_CASHFIGURE && kind != CAST_ACCOUNTCONTROL && kind != CAST_FORCELOGOUT)
                 return;
             std::lock_guard<std::mutex> guard(lock_);
-            pushes::PushContext context{store_, windows_, frame_};
+            pushes::PushContext context{store_, frame_};
             pushes::OnCast(context, kind, data);
         };
     }
@@ -76,7 +77,7 @@ public:
     }
     size_t balanceRefreshes() {
         std::lock_guard<std::mutex> guard(lock_);
-        return static_cast<size_t>(std::count(log_.begin(), log_.end(), "RefreshBalanceWindows"));
+        return balanceTold_;
     }
 
     login_test::LoginRig rig;
@@ -84,9 +85,10 @@ public:
 private:
     std::mutex lock_;
     std::vector<std::string> log_;
-    pushtest::RecordingWindows windows_{log_};
     pushtest::RecordingFrame frame_{log_};
     CPushStoreAdapter store_{rig.store};
+    store::Subscription balance_;
+    size_t balanceTold_ = 0;
 };
 
 // Waits up to `ms` for standard input; false once it has closed.

@@ -157,7 +157,7 @@ int main(int argc, char **argv) {
         gui.attach(&session);
         session.SetGui(&gui);
         session.SetDataStore(&adapter);
-        store.Attach({nullptr, nullptr, nullptr, &link});
+        store.Attach({nullptr, nullptr, &link});
 
         std::printf("Logging in as %s at %s (program version %s):\n", options.user.c_str(), options.address.c_str(),
                     utf8(session.OwnVersion()).c_str());
