@@ -39,9 +39,9 @@ constexpr int kWindows = 20;
 constexpr int kRows = 30;
 constexpr int kProducts = kWindows * kRows;
 constexpr int kQuotesPerSecond = 10000;
-// The main frame across two full-HD screens and as high: tiled five by four, each window shows
-// its first 20 rows up to the last price and its quantity. (On one screen a twentieth of it shows
-// the codes and names alone, and the changing cells are never painted.)
+// The main frame across two full-HD screens and as high: tiled, each window shows the changing
+// cells of about two thirds of its rows (`painted_quotes` counts the quotes on the screen). On one
+// screen a window shows its codes and names alone, and no changing cell is ever painted.
 constexpr int kFrameWidth = 3840;
 constexpr int kFrameHeight = 2100;
 // The goals: the GUI thread answers within a frame for 99 % of the probes, and 99 % of the quotes
