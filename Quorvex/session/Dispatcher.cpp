@@ -10,6 +10,7 @@
 
 #include "Quorvex/session/ErrorTable.h"
 #include "Quorvex/session/Frame.h"
+#include "Quorvex/session/PushRecords.h"
 #include "Quorvex/session/ReplyRecords.h"
 #include "Quorvex/session/StoreWire.h"
 #include "platform/core/ByteReader.h"
@@ -22,13 +23,14 @@ using session::RequestWait;
 
 namespace {
 
-// What the dispatcher does with each push kind.
+// What the dispatcher does with each push kind. What goes to the main frame is decoded here into
+// its typed record (PushRecords.h): a cast by the cast kind of the same number, book data by its
+// kind with its subscription resolved to the product.
 enum class PushAction : uint8_t {
     Nothing,
     BookData,
-    Cast,               // "WM_REG_CAST" with the body
-    CastAfterFirstWord, // "WM_REG_CAST" with the body after its error word
-    PostCast,           // posted "WM_REG_CAST", lParam 0
+    Cast,     // to the main frame in the batch
+    PostCast, // to the main frame, posted
     OrderListPart,
     StatementPart,
     AdminFigures,
@@ -41,42 +43,39 @@ struct PushRoute {
 
 constexpr size_t kPushKindCount = 31;
 constexpr PushRoute kPushRoutes[kPushKindCount] = {
-    {PushAction::Nothing, false},            // 0: not a push kind
-    {PushAction::BookData, true},            // 1: PUSH_BOOKDATA (first word is the subscription id)
-    {PushAction::Nothing, false},            // 2
-    {PushAction::Cast, false},               // 3: order received
-    {PushAction::Cast, false},               // 4: trade
-    {PushAction::CastAfterFirstWord, false}, // 5
-    {PushAction::Nothing, false},            // 6
-    {PushAction::OrderListPart, false},      // 7
-    {PushAction::Nothing, false},            // 8: error routing only
-    {PushAction::AdminFigures, false},       // 9
-    {PushAction::PostCast, true},            // 10: forced log-out
-    {PushAction::Cast, false},               // 11
-    {PushAction::Cast, false},               // 12
-    {PushAction::Cast, false},               // 13
-    {PushAction::Cast, false},               // 14
-    {PushAction::Cast, false},               // 15
-    {PushAction::Cast, false},               // 16
-    {PushAction::Cast, false},               // 17
-    {PushAction::Cast, false},               // 18
-    {PushAction::Cast, false},               // 19
-    {PushAction::Cast, false},               // 20
-    {PushAction::Cast, false},               // 21: order status
-    {PushAction::Cast, false},               // 22
-    {PushAction::Cast, false},               // 23
-    {PushAction::Cast, false},               // 24
-    {PushAction::Cast, false},               // 25
-    {PushAction::Cast, false},               // 26
-    {PushAction::Nothing, false},            // 27: error routing only
-    {PushAction::Cast, false},               // 28
-    {PushAction::Cast, false},               // 29
-    {PushAction::StatementPart, true},       // 30: an error ends the statement wait
+    {PushAction::Nothing, false},       // 0: not a push kind
+    {PushAction::BookData, true},       // 1: PUSH_BOOKDATA (first word is the subscription id)
+    {PushAction::Nothing, false},       // 2
+    {PushAction::Cast, false},          // 3: order received
+    {PushAction::Cast, false},          // 4: trade
+    {PushAction::Nothing, false},       // 5: the main frame does nothing with the order text
+    {PushAction::Nothing, false},       // 6
+    {PushAction::OrderListPart, false}, // 7
+    {PushAction::Nothing, false},       // 8: error routing only
+    {PushAction::AdminFigures, false},  // 9
+    {PushAction::PostCast, true},       // 10: forced log-out
+    {PushAction::Cast, false},          // 11
+    {PushAction::Cast, false},          // 12
+    {PushAction::Cast, false},          // 13
+    {PushAction::Cast, false},          // 14
+    {PushAction::Cast, false},          // 15
+    {PushAction::Cast, false},          // 16
+    {PushAction::Cast, false},          // 17
+    {PushAction::Cast, false},          // 18
+    {PushAction::Nothing, false},       // 19
+    {PushAction::Nothing, false},       // 20
+    {PushAction::Cast, false},          // 21: order status
+    {PushAction::Cast, false},          // 22
+    {PushAction::Cast, false},          // 23
+    {PushAction::Cast, false},          // 24
+    {PushAction::Cast, false},          // 25
+    {PushAction::Cast, false},          // 26
+    {PushAction::Nothing, false},       // 27: error routing only
+    {PushAction::Nothing, false},       // 28
+    {PushAction::Cast, false},          // 29
+    {PushAction::StatementPart, true},  // 30: an error ends the statement wait
 };
 
-// Pushes whose server error the main frame shows.
-constexpr uint16_t kErrorCastPushes[] = {CLIENTORDER_ORDERRECEIVE, CLIENTORDER_TRADE,       PUSH_ORDERTEXT,
-                                         CLIENTORDER_MARGINCHECK,  CLIENTORDER_ORDERSTATUS, PUSH_ERRORNOTICE};
 // Replies whose server error goes to the login dialog (the requests of the login sequence).
 constexpr uint16_t kLoginReplies[] = {
     REQ_GETUSS,    REQ_LOGIN,    REQ_SHAREDKEY,          REQ_GETUSERINFO,     REQ_GETREQEXPARAMS, REQ_ACCOUNTINGINFO,
@@ -134,7 +133,7 @@ void CTradeSession::RunDispatcher() {
             if (!Gui().hasMainFrame())
                 break;
             // The main frame closes the session on its own thread and clears the request.
-            Gui().sendCast(CAST_CLOSESESSION, {});
+            SendToFrame(CAST_CLOSESESSION, session::push::CloseSession{});
         }
         // Every frame waiting is taken at once; the pushes among them reach the main frame in
         // one send at the end of the run (a lone push goes at once).
@@ -171,17 +170,16 @@ bool CTradeSession::TakeReceivedFrames(std::deque<ReceivedFrame> &frames, uint64
     return true;
 }
 
-void CTradeSession::BatchPush(session::PushBatch::Kind kind, uint32_t code, const tagBOOKDATAKEY &key,
-                              session::ByteSpan data) {
-    if (Gui().hasMainFrame())
-        pushBatch_.add(kind, code, key, data);
+void CTradeSession::BatchPush(uint32_t kind, std::optional<session::PushRecord> record) {
+    if (record && Gui().hasMainFrame())
+        pushBatch_.add(kind, std::move(*record));
 }
 
 void CTradeSession::FlushPushBatch() {
     if (pushBatch_.empty())
         return;
     if (Gui().hasMainFrame())
-        Gui().sendPushBatch(pushBatch_);
+        Gui().sendPushes(pushBatch_);
     pushBatch_.clear();
 }
 
@@ -287,8 +285,7 @@ void CTradeSession::HandlePush(uint16_t kind, ByteSpan body) {
             return;
     }
     // What does not go to the main frame in the batch keeps its place after what is batched.
-    if (route.action != PushAction::Nothing && route.action != PushAction::BookData &&
-        route.action != PushAction::Cast && route.action != PushAction::CastAfterFirstWord)
+    if (route.action != PushAction::Nothing && route.action != PushAction::BookData && route.action != PushAction::Cast)
         FlushPushBatch();
     switch (route.action) {
     case PushAction::Nothing:
@@ -296,20 +293,20 @@ void CTradeSession::HandlePush(uint16_t kind, ByteSpan body) {
     case PushAction::BookData: {
         tagBOOKDATAHEAD head{};
         platform::ByteReader reader(body.data(), body.size());
-        if (!reader.record(head))
+        if (!reader.record(head) || !Gui().hasMainFrame())
             return;
-        BatchPush(session::PushBatch::Kind::BookData, 0, {head.id, head.kind, head.count}, body.subspan(sizeof head));
+        const tagBOOKDATAKEY key{head.id, head.kind, head.count};
+        BatchPush(key.kind, DecodeBookDataFor(key, body.subspan(sizeof head)));
         break;
     }
     case PushAction::Cast:
-        BatchPush(session::PushBatch::Kind::Cast, kind, {}, body);
-        break;
-    case PushAction::CastAfterFirstWord:
-        BatchPush(session::PushBatch::Kind::Cast, kind, {}, body.subspan(kStatusSize));
+        if (Gui().hasMainFrame())
+            BatchPush(kind, session::DecodeCast(kind, body));
         break;
     case PushAction::PostCast:
         if (Gui().hasMainFrame())
-            Gui().postCast(kind);
+            if (std::optional<session::PushRecord> record = session::DecodeCast(kind, {}))
+                Gui().postPush({kind, std::move(*record)});
         break;
     case PushAction::OrderListPart:
         HandleOrderListPart(body);
@@ -324,14 +321,43 @@ void CTradeSession::HandlePush(uint16_t kind, ByteSpan body) {
     }
 }
 
+// Book data's subscription id is resolved to its product here, on the dispatcher thread, through
+// the subscription table's own lock: the dispatcher is also what records the subscriptions, so a
+// push finds the table as the replies before it left it. Broadcast text has no subscription.
+std::optional<session::PushRecord> CTradeSession::DecodeBookDataFor(const tagBOOKDATAKEY &key, ByteSpan data) const {
+    if (key.kind == BOOKDATA_BROADCAST)
+        return session::DecodeBookData(key, {}, data);
+    if (key.kind < BOOKDATA_QUOTE || key.kind > BOOKDATA_MINUTE)
+        return std::nullopt;
+    const std::optional<std::u16string> code = subscriptions_.find(key.id);
+    if (!code)
+        return std::nullopt;
+    return session::DecodeBookData(key, *code, data);
+}
+
+// Outside the batch: a reply's record, and the deferred close, go at once (the batch before them
+// has gone already), as one send of their own.
+void CTradeSession::SendToFrame(uint32_t kind, std::optional<session::PushRecord> record) {
+    if (!record || !Gui().hasMainFrame())
+        return;
+    session::PushBatch single;
+    single.add(kind, std::move(*record));
+    Gui().sendPushes(single);
+}
+
 void CTradeSession::SendCastToFrame(uint32_t castKind, ByteSpan data) {
     if (Gui().hasMainFrame())
-        Gui().sendCast(castKind, data);
+        SendToFrame(castKind, session::DecodeCast(castKind, data));
 }
 
 void CTradeSession::SendBookDataToFrame(const tagBOOKDATAKEY &key, ByteSpan data) {
     if (Gui().hasMainFrame())
-        Gui().sendBookData(key, data);
+        SendToFrame(key.kind, DecodeBookDataFor(key, data));
+}
+
+void CTradeSession::SendErrorCastToFrame(uint32_t kind, ByteSpan body) {
+    if (Gui().hasMainFrame())
+        SendToFrame(kind, session::DecodeErrorCast(kind, body));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -477,8 +503,8 @@ void CTradeSession::StartPartBuffer(PartBuffer &buffer, std::u16string_view expe
 void CTradeSession::ReportServerError(uint32_t source, uint32_t code, uint32_t type, ByteSpan body) {
     const char16_t *text = FindErrorText(source, code);
     if (source == ERRORSOURCE_PUSH) {
-        if (contains(kErrorCastPushes, type))
-            BatchPush(session::PushBatch::Kind::ErrorCast, type, {}, body);
+        if (Gui().hasMainFrame())
+            BatchPush(type, session::DecodeErrorCast(type, body));
         return;
     }
     if (contains(kLoginReplies, type) && Gui().hasLoginDialog()) {

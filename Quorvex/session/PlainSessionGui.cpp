@@ -32,9 +32,13 @@ bool PlainSessionGui::hasMainFrame() const {
     return !stopping_;
 }
 
-void PlainSessionGui::sendCast(uint32_t castKind, ByteSpan) {
-    if (castKind != CAST_CLOSESESSION)
-        return;
+void PlainSessionGui::sendPushes(const PushBatch &batch) {
+    for (const PushBatch::Item &item : batch.items())
+        if (std::holds_alternative<push::CloseSession>(item.record))
+            carryOutClose();
+}
+
+void PlainSessionGui::carryOutClose() {
     std::unique_lock lock(mutex_);
     if (stopping_)
         return;

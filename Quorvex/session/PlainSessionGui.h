@@ -29,10 +29,9 @@ public:
     void close();
 
     bool hasMainFrame() const override;
-    void sendCast(uint32_t castKind, ByteSpan data) override;
-    void postCast(uint32_t) override {}
-    void sendBookData(const tagBOOKDATAKEY &, ByteSpan) override {}
-    void sendErrorCast(uint32_t, ByteSpan) override {}
+    // Carries out a deferred close among the records; the others are ignored.
+    void sendPushes(const PushBatch &batch) override;
+    void postPush(const PushBatch::Item &) override {}
     void postRelogin() override {}
     void postMessageBox(uint32_t) override {}
     void postRefreshConnectionStatus() override {}
@@ -42,6 +41,7 @@ public:
 
 private:
     void run();
+    void carryOutClose();
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

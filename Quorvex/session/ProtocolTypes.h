@@ -146,7 +146,7 @@ enum ServerErrorSource : uint32_t {
     ERRORSOURCE_PUSH = 2,
 };
 
-// The wParam block of "WM_REG_RECVBOOKDATA".
+// The key of a book-data push as the dispatcher reads it: subscription id, kind and count.
 struct tagBOOKDATAKEY {
     uint32_t id;
     uint32_t kind; // BookDataKind

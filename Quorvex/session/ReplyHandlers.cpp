@@ -373,7 +373,7 @@ void CTradeSession::OnBankTransferQueryReply(ReplyContext &reply) {
     if (reply.successful)
         SendCastToFrame(CAST_BANKTRANSFERQUERY, reply.body);
     else if (Gui().hasMainFrame())
-        Gui().sendErrorCast(CAST_BANKTRANSFERQUERY, reply.body);
+        SendErrorCastToFrame(CAST_BANKTRANSFERQUERY, reply.body);
 }
 
 void CTradeSession::OnAdminUserInfoReply(ReplyContext &reply) {

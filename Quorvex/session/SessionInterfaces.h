@@ -12,45 +12,34 @@
 
 #include "Quorvex/session/AwaitedRequests.h"
 #include "Quorvex/session/ProtocolTypes.h"
+#include "Quorvex/session/PushRecords.h"
 
 namespace session {
 
 using ByteSpan = std::span<const uint8_t>;
 
-// Pushes the dispatcher took from the received queue together, in arrival order, for the main
-// frame in one send: each is what one "WM_REG_CAST", "WM_REG_RECVBOOKDATA" or "WM_REG_ERRORCAST"
-// would carry. Their data lie one after another in one buffer.
+// Records for the main frame that the dispatcher decoded from the frames it took from the
+// received queue together, in arrival order, for one send. Each keeps the kind it came from: the
+// cast kind, the book-data kind, or the push kind of a server error.
 class PushBatch {
 public:
-    enum class Kind : uint8_t { Cast, BookData, ErrorCast };
     struct Item {
-        Kind kind = Kind::Cast;
-        uint32_t code = 0;    // the cast kind or the push kind (unused for book data)
-        tagBOOKDATAKEY key{}; // book data only
-        size_t offset = 0;    // of the data in the batch's buffer
-        size_t size = 0;
+        uint32_t kind = 0;
+        PushRecord record;
     };
 
-    void add(Kind kind, uint32_t code, const tagBOOKDATAKEY &key, ByteSpan data) {
-        items_.push_back({kind, code, key, bytes_.size(), data.size()});
-        bytes_.insert(bytes_.end(), data.begin(), data.end());
-    }
-    void clear() {
-        items_.clear();
-        bytes_.clear();
-    }
+    void add(uint32_t kind, PushRecord record) { items_.push_back({kind, std::move(record)}); }
+    void clear() { items_.clear(); }
     bool empty() const { return items_.empty(); }
     const std::vector<Item> &items() const { return items_; }
-    ByteSpan data(const Item &item) const { return ByteSpan(bytes_.data() + item.offset, item.size); }
 
 private:
     std::vector<Item> items_;
-    std::vector<uint8_t> bytes_;
 };
 
 // The main frame and the login dialog as the session talks to them. "Send" calls run the
 // handler on the GUI thread and return when it is done; "post" calls queue it and return at
-// once. Data handed to a send is valid only during the call.
+// once.
 class ISessionGui {
 public:
     virtual ~ISessionGui() = default;
@@ -59,26 +48,11 @@ public:
     // requested close ends the dispatcher.
     virtual bool hasMainFrame() const = 0;
 
-    // "WM_REG_CAST", sent: wParam the CastKind, lParam the data (empty for lParam 0).
-    virtual void sendCast(uint32_t castKind, ByteSpan data) = 0;
-    // "WM_REG_CAST", posted with lParam 0 (the forced log-out, cast 10).
-    virtual void postCast(uint32_t castKind) = 0;
-    // "WM_REG_RECVBOOKDATA", sent: wParam the key block, lParam the data.
-    virtual void sendBookData(const tagBOOKDATAKEY &key, ByteSpan data) = 0;
-    // "WM_REG_ERRORCAST", sent: wParam the push kind, lParam the push body.
-    virtual void sendErrorCast(uint32_t pushKind, ByteSpan body) = 0;
-    // The pushes of a batch, in order, as one send (the GUI thread applies them all before the
-    // call returns). Without a batching GUI, one send each.
-    virtual void sendPushBatch(const PushBatch &batch) {
-        for (const PushBatch::Item &item : batch.items()) {
-            if (item.kind == PushBatch::Kind::Cast)
-                sendCast(item.code, batch.data(item));
-            else if (item.kind == PushBatch::Kind::BookData)
-                sendBookData(item.key, batch.data(item));
-            else
-                sendErrorCast(item.code, batch.data(item));
-        }
-    }
+    // The records of a batch, in order, as one send: the GUI thread applies them all before the
+    // call returns (the main frame's push handlers; the deferred close, cast 0, among them).
+    virtual void sendPushes(const PushBatch &batch) = 0;
+    // One record, posted: applied later on the GUI thread (the forced log-out, cast 10).
+    virtual void postPush(const PushBatch::Item &item) = 0;
     // "WM_REG_RELOGIN", posted with wParam 0 and lParam 0.
     virtual void postRelogin() = 0;
 

@@ -17,10 +17,8 @@ namespace {
 class NoGui final : public session::ISessionGui {
 public:
     bool hasMainFrame() const override { return false; }
-    void sendCast(uint32_t, session::ByteSpan) override {}
-    void postCast(uint32_t) override {}
-    void sendBookData(const tagBOOKDATAKEY &, session::ByteSpan) override {}
-    void sendErrorCast(uint32_t, session::ByteSpan) override {}
+    void sendPushes(const session::PushBatch &) override {}
+    void postPush(const session::PushBatch::Item &) override {}
     void postRelogin() override {}
     void postMessageBox(uint32_t) override {}
     void postRefreshConnectionStatus() override {}

@@ -379,9 +379,9 @@ private:
     void RunDispatcher();
     bool TakeReceivedFrames(std::deque<ReceivedFrame> &frames, uint64_t &epoch);
     void DispatchFrame(const ReceivedFrame &frame);
-    // Pushes for the main frame wait in the batch until the run of frames ends or something that
+    // Records for the main frame wait in the batch until the run of frames ends or something that
     // must keep its place after them (a reply, a posted cast, a store update) comes.
-    void BatchPush(session::PushBatch::Kind kind, uint32_t code, const tagBOOKDATAKEY &key, session::ByteSpan data);
+    void BatchPush(uint32_t kind, std::optional<session::PushRecord> record);
     void FlushPushBatch();
     void HandleReply(NetHandle connection, uint16_t error, uint64_t sequence, session::ByteSpan body);
     void HandlePush(uint16_t kind, session::ByteSpan body);
@@ -391,8 +391,13 @@ private:
                   uint32_t partIndex, uint32_t lastPart, session::ByteSpan data);
     void ResetPartBuffer(PartBuffer &buffer);
     void StartPartBuffer(PartBuffer &buffer, std::u16string_view expectedUser);
+    // Book data as the main frame's record, its subscription resolved; nothing without one.
+    std::optional<session::PushRecord> DecodeBookDataFor(const tagBOOKDATAKEY &key, session::ByteSpan data) const;
+    // One record to the main frame at once, outside the batch (replies, the deferred close).
+    void SendToFrame(uint32_t kind, std::optional<session::PushRecord> record);
     void SendCastToFrame(uint32_t castKind, session::ByteSpan data);
     void SendBookDataToFrame(const tagBOOKDATAKEY &key, session::ByteSpan data);
+    void SendErrorCastToFrame(uint32_t kind, session::ByteSpan body);
 
     // Reply handlers (ReplyHandlers.cpp), by request type.
     void OnServerListReply(ReplyContext &reply);

@@ -111,6 +111,7 @@ CMainFramePushHost::CMainFramePushHost(CMainFrame &frame, CQuorvexApp &app)
     };
     services.progress = app.SessionGui();
     if (CSessionGuiBridge *gui = app.SessionGui()) {
+        gui->SetPushHandler([this](const session::PushRecord &record) { pushes::Apply(m_ctx, record); });
         gui->SetMessageBoxParent(&frame);
         gui->SetLoginSucceededHandler([this] {
             m_frame.StartNetworkTimer();
@@ -126,7 +127,10 @@ CMainFramePushHost::CMainFramePushHost(CMainFrame &frame, CQuorvexApp &app)
     m_login.SetAutoReloginBox(app.m_autoRelogin);
 }
 
-CMainFramePushHost::~CMainFramePushHost() = default;
+CMainFramePushHost::~CMainFramePushHost() {
+    if (CSessionGuiBridge *gui = m_app.SessionGui())
+        gui->SetPushHandler({});
+}
 
 CMainFramePushHost *CMainFramePushHost::Install(CMainFrame &frame, CQuorvexApp &app) {
     auto *host = new CMainFramePushHost(frame, app);
@@ -147,15 +151,8 @@ CMainFramePushHost *CMainFramePushHost::Install(CMainFrame &frame, CQuorvexApp &
 
 intptr_t CMainFramePushHost::OnRegisteredMessage(RegisteredMessage message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
-    case RegisteredMessage::Cast:
+    case RegisteredMessage::Cast: // the store's own forced log-out, posted with no record
         return pushes::OnCast(m_ctx, static_cast<uint32_t>(wParam), spanOf(lParam));
-    case RegisteredMessage::RecvBookData: {
-        const pushes::Bytes data = spanOf(lParam);
-        return pushes::OnRecvBookData(m_ctx, reinterpret_cast<const tagBOOKDATAKEY *>(wParam),
-                                      lParam ? &data : nullptr);
-    }
-    case RegisteredMessage::ErrorCast:
-        return pushes::OnErrorCast(m_ctx, static_cast<uint32_t>(wParam), spanOf(lParam));
     case RegisteredMessage::Relogin:
         OnRelogin();
         return 0;
@@ -253,10 +250,6 @@ void CMainFramePushHost::OnLogout() {
 void CMainFramePushHost::CloseSessionNow() {
     m_app.m_session.CloseSessionNow();
     m_app.m_session.ClearCloseRequest();
-}
-
-std::optional<std::u16string> CMainFramePushHost::FindQuoteSubscription(uint32_t id) {
-    return m_app.m_session.FindQuoteSubscription(id);
 }
 
 void CMainFramePushHost::ShowTradeNotice(pushes::Bytes body, int mode) {

@@ -1,5 +1,5 @@
-// Joins the push handlers, the notices and the login dialog to the running program: the main
-// frame's named messages go to the handler table, its login command runs CLoginDlg, the data
+// Joins the push handlers, the notices and the login dialog to the running program: the session's
+// push records go to the push handlers, its login command runs CLoginDlg, the data
 // store's notices become popups, and a lost main connection runs the relogin. One object per
 // main frame, a child of it.
 #pragma once
@@ -48,7 +48,6 @@ public:
     void MessageBox(const std::u16string &text) override;
     void OnLogout() override;
     void CloseSessionNow() override;
-    std::optional<std::u16string> FindQuoteSubscription(uint32_t id) override;
     void ShowTradeNotice(pushes::Bytes body, int mode) override;
     void ShowErrorPopup(pushes::Bytes body) override;
     void RequestAnswered(uint16_t type, bool done) override;

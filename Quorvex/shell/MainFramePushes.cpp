@@ -265,35 +265,4 @@ int OnCast(PushContext &ctx, uint32_t castKind, Bytes record) {
     return 0;
 }
 
-bool BuildQuoteRecord(IPushStore &store, std::u16string_view code, Bytes data, tagPRODUCTRECORD &record) {
-    std::optional<tagPRODUCTRECORD> decoded = session::DecodeQuote(code, data);
-    if (!decoded)
-        return false;
-    store.CopyValidProductInfo(code, *decoded);
-    record = *decoded;
-    return true;
-}
-
-int OnRecvBookData(PushContext &ctx, const tagBOOKDATAKEY *key, const Bytes *data) {
-    if (key == nullptr || data == nullptr)
-        return 0;
-    std::optional<std::u16string> code;
-    if (key->kind != BOOKDATA_BROADCAST) {
-        if (key->kind < BOOKDATA_QUOTE || key->kind > BOOKDATA_MINUTE)
-            return 0;
-        code = ctx.frame.FindQuoteSubscription(key->id);
-        if (!code)
-            return 0;
-    }
-    if (const std::optional<PushRecord> decoded = session::DecodeBookData(*key, code.value_or(u""), *data))
-        Apply(ctx, *decoded);
-    return 0;
-}
-
-int OnErrorCast(PushContext &ctx, uint32_t pushKind, Bytes body) {
-    if (const std::optional<PushRecord> decoded = session::DecodeErrorCast(pushKind, body))
-        Apply(ctx, *decoded);
-    return 1;
-}
-
 } // namespace pushes

@@ -1,8 +1,7 @@
-// The main frame's push handlers: what each cast, book-data record and server error does to
-// the data store and the user. They run on the GUI thread while the dispatcher
-// waits, and reach everything through the small interfaces below, so tests drive them with
-// recording stand-ins. Every body comes with its length; a body too short for what a handler
-// reads is dropped whole.
+// The main frame's push handlers: what each push record the session decoded (a cast, book data,
+// a server error; Quorvex/session/PushRecords.h) does to the data store (whose changes tell the
+// windows) and the user. They run on the GUI thread while the dispatcher waits, and reach
+// everything through the small interfaces below, so tests drive them with recording stand-ins.
 #pragma once
 
 #include <cstdint>
@@ -76,7 +75,6 @@ public:
     virtual void OnLogout() = 0;
     // The deferred close: CloseSessionNow, then the close-requested flag is cleared.
     virtual void CloseSessionNow() = 0;
-    virtual std::optional<std::u16string> FindQuoteSubscription(uint32_t id) = 0;
     virtual void ShowTradeNotice(Bytes body, int mode) = 0;
     virtual void ShowErrorPopup(Bytes body) = 0;
     // The broker answered a request of this type that a window may be waiting on: done or not.
@@ -92,15 +90,9 @@ struct PushContext {
 // What a decoded push, passed-on reply or server error does.
 void Apply(PushContext &ctx, const session::PushRecord &record);
 
-// "WM_REG_CAST": the cast kind with its record (empty for a posted cast). Returns 0.
+// "WM_REG_CAST" posted within the shell (the store's forced log-out): the cast kind with its
+// record, decoded and applied. Returns 0.
 int OnCast(PushContext &ctx, uint32_t castKind, Bytes record);
-// "WM_REG_RECVBOOKDATA": null key or data is ignored. Returns 0.
-int OnRecvBookData(PushContext &ctx, const tagBOOKDATAKEY *key, const Bytes *data);
-// "WM_REG_ERRORCAST": server errors of order pushes and error pushes. Returns 1.
-int OnErrorCast(PushContext &ctx, uint32_t pushKind, Bytes body);
-
-// The quote data of a subscription as a product record; false when the data is too short.
-bool BuildQuoteRecord(IPushStore &store, std::u16string_view code, Bytes data, tagPRODUCTRECORD &record);
 
 // The texts of the money results, for the handlers and their tests.
 struct MoneyMessage {

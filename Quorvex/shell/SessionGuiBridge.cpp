@@ -1,4 +1,4 @@
-// The session's messages through the GUI bridge.
+// The session's records and messages through the GUI bridge.
 #include "Quorvex/shell/SessionGuiBridge.h"
 
 #include <QDesktopServices>
@@ -26,42 +26,33 @@ bool CSessionGuiBridge::hasMainFrame() const {
     return m_bridge.hasMainFrame();
 }
 
-void CSessionGuiBridge::sendCast(uint32_t castKind, session::ByteSpan data) {
-    m_bridge.sendToMainFrame(RegisteredMessage::Cast, castKind, reinterpret_cast<intptr_t>(&data));
+bool CSessionGuiBridge::applyPush(const session::PushRecord &record) {
+    if (!m_bridge.hasMainFrame() || !m_pushHandler)
+        return false;
+    m_pushHandler(record);
+    return true;
 }
 
-void CSessionGuiBridge::postCast(uint32_t castKind) {
-    m_bridge.postToMainFrame(RegisteredMessage::Cast, castKind, 0);
+// The whole batch in one send; the records reach the push handler in order, and the rest are
+// skipped once the main frame is gone.
+void CSessionGuiBridge::sendPushes(const session::PushBatch &batch) {
+    if (batch.empty() || !m_bridge.hasMainFrame())
+        return;
+    m_bridge.send([this, &batch] {
+        if (m_pushBatchScope)
+            m_pushBatchScope(true);
+        for (const session::PushBatch::Item &item : batch.items())
+            if (!applyPush(item.record))
+                break;
+        if (m_pushBatchScope)
+            m_pushBatchScope(false);
+    });
 }
 
-void CSessionGuiBridge::sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan data) {
-    m_bridge.sendToMainFrame(RegisteredMessage::RecvBookData, reinterpret_cast<uintptr_t>(&key),
-                             reinterpret_cast<intptr_t>(&data));
-}
-
-void CSessionGuiBridge::sendErrorCast(uint32_t pushKind, session::ByteSpan body) {
-    m_bridge.sendToMainFrame(RegisteredMessage::ErrorCast, pushKind, reinterpret_cast<intptr_t>(&body));
-}
-
-// The whole batch in one send; each push reaches the main frame's handler as its own message
-// would, in order.
-void CSessionGuiBridge::sendPushBatch(const session::PushBatch &batch) {
-    const auto &items = batch.items();
-    std::vector<session::ByteSpan> spans;
-    spans.reserve(items.size()); // never grows: the messages point into it
-    std::vector<platform::ui::FrameMessage> messages;
-    messages.reserve(items.size());
-    for (const session::PushBatch::Item &item : items) {
-        spans.push_back(batch.data(item));
-        const auto lParam = reinterpret_cast<intptr_t>(&spans.back());
-        if (item.kind == session::PushBatch::Kind::Cast)
-            messages.push_back({RegisteredMessage::Cast, item.code, lParam});
-        else if (item.kind == session::PushBatch::Kind::BookData)
-            messages.push_back({RegisteredMessage::RecvBookData, reinterpret_cast<uintptr_t>(&item.key), lParam});
-        else
-            messages.push_back({RegisteredMessage::ErrorCast, item.code, lParam});
-    }
-    m_bridge.sendAllToMainFrame(messages, m_pushBatchScope);
+void CSessionGuiBridge::postPush(const session::PushBatch::Item &item) {
+    if (!m_bridge.hasMainFrame())
+        return;
+    m_bridge.post([this, record = item.record] { applyPush(record); });
 }
 
 void CSessionGuiBridge::postRelogin() {

@@ -1,12 +1,7 @@
-// The trading session's view of the GUI, over the GUI bridge: the session's sends and posts
-// become the named messages to the main frame (no-ops while none exists), its message boxes
-// and refreshes are posted to the GUI thread, and its progress texts go to the login dialog.
-//
-// What a handler receives: "WM_REG_CAST" wParam the cast kind, lParam a pointer to the
-// session::ByteSpan of the record (0 for a posted cast); "WM_REG_RECVBOOKDATA" wParam a pointer
-// to the tagBOOKDATAKEY, lParam a pointer to the ByteSpan of the data; "WM_REG_ERRORCAST"
-// wParam the push kind, lParam a pointer to the ByteSpan of the body. Pointers are valid only
-// during the handler.
+// The trading session's view of the GUI, over the GUI bridge: the session's decoded push records
+// go to the main frame's push handler on the GUI thread (skipped while no main frame exists), its
+// message boxes and refreshes are posted to the GUI thread, and its progress texts go to the
+// login dialog.
 #pragma once
 
 #include <QPointer>
@@ -37,6 +32,11 @@ public:
     void SetLoginDialog(ILoginProgressTarget *dialog, QObject *dialogObject);
     // GUI thread: what a connection-status refresh runs (the window manager's).
     void SetConnectionStatusRefresh(std::function<void()> refresh) { m_refreshConnectionStatus = std::move(refresh); }
+    // GUI thread: what applies each push record (the main frame's push handlers), set while the
+    // main frame's push host exists.
+    void SetPushHandler(std::function<void(const session::PushRecord &)> handler) {
+        m_pushHandler = std::move(handler);
+    }
     // GUI thread: what runs around a batch of pushes (true before it, false after): the window
     // manager's merging of refreshes.
     void SetPushBatchScope(std::function<void(bool)> scope) { m_pushBatchScope = std::move(scope); }
@@ -56,11 +56,8 @@ public:
     void DropConnectionNotices();
 
     bool hasMainFrame() const override;
-    void sendCast(uint32_t castKind, session::ByteSpan data) override;
-    void postCast(uint32_t castKind) override;
-    void sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan data) override;
-    void sendErrorCast(uint32_t pushKind, session::ByteSpan body) override;
-    void sendPushBatch(const session::PushBatch &batch) override;
+    void sendPushes(const session::PushBatch &batch) override;
+    void postPush(const session::PushBatch::Item &item) override;
     void postRelogin() override;
     void postMessageBox(uint32_t stringId) override;
     void postRequestOutcome(const session::RequestOutcome &outcome) override;
@@ -76,6 +73,8 @@ public:
 private:
     void showMessageBox(uint32_t stringId);
     void showWaitingNotices();
+    // GUI thread: the record to the push handler while the main frame exists; false once it is gone.
+    bool applyPush(const session::PushRecord &record);
 
     platform::ui::GuiBridge &m_bridge;
     mutable std::mutex m_mutex;
@@ -89,5 +88,6 @@ private:
     QTimer m_noticeGrace;
     std::vector<uint32_t> m_waitingNotices;
     std::function<void(bool)> m_pushBatchScope;
+    std::function<void(const session::PushRecord &)> m_pushHandler;
     std::function<void(const session::RequestOutcome &)> m_requestOutcome;
 };

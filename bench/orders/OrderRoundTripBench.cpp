@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <variant>
 #include <vector>
 
 #include "Quorvex/shell/PushStoreAdapter.h"
@@ -19,17 +20,20 @@ using Clock = std::chrono::steady_clock;
 using login_test::BrokerProcess;
 using login_test::LoginRig;
 
-// The rig's recording GUI, whose order-received cast also runs the push handler on the store.
+// The rig's recording GUI, whose order-received record is also applied to the store by the push
+// handler.
 class ApplyingGui final : public login_test::RecordingGui {
 public:
-    ApplyingGui(CTradeSession &session, CTradingDataStore &store) : services_(session), adapter_(store) {}
-    void sendCast(uint32_t castKind, session::ByteSpan data) override {
-        if (castKind == CLIENTORDER_ORDERRECEIVE) {
-            pushes::OnCast(ctx_, castKind, pushes::Bytes(data.data(), data.size()));
-            applied.fetch_add(1);
-            applied.notify_all();
-        }
-        RecordingGui::sendCast(castKind, data);
+    explicit ApplyingGui(CTradingDataStore &store) : adapter_(store) {}
+    void sendPushes(const session::PushBatch &batch) override {
+        for (const session::PushBatch::Item &item : batch.items())
+            if (item.kind == CLIENTORDER_ORDERRECEIVE &&
+                std::holds_alternative<session::push::OrderPush>(item.record)) {
+                pushes::Apply(ctx_, item.record);
+                applied.fetch_add(1);
+                applied.notify_all();
+            }
+        RecordingGui::sendPushes(batch);
     }
     std::atomic<uint32_t> applied{0};
 
@@ -46,7 +50,7 @@ void OrderRoundTrip(benchmark::State &state) {
         return;
     }
     LoginRig rig;
-    ApplyingGui gui(rig.session, rig.store);
+    ApplyingGui gui(rig.store);
     gui.attach(&rig.session);
     gui.route(&rig.session, &rig.store);
     rig.session.SetGui(&gui);

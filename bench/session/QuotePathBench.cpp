@@ -1,8 +1,9 @@
 // The quote path as the program runs it, without windows: a feeder writes quote pushes (plain
 // frames, as the price server sends them) into a loopback socket; the socket engine's client role
-// reads them and hands each to the session, whose dispatcher decodes it and batches it for the
-// main frame; the GUI bridge runs the batch on this (the GUI) thread, where the push handler
-// builds the quote record and applies it to the real data store holding 1,000 products.
+// reads them and hands each to the session, whose dispatcher decodes it into its quote record
+// (the subscription resolved to the product) and batches it for the main frame; the GUI bridge
+// runs the batch on this (the GUI) thread, where the push handler applies the record to the real
+// data store holding 1,000 products.
 //
 // Latency runs from the engine's receipt of a frame (its NM_RECV callback) to the store having
 // applied the quote (the store's quote-window refresh, which follows the write). Quotes are
@@ -228,12 +229,12 @@ public:
             stamp([begin, now](BatchStamp &b) { (begin ? b.began : b.ended) = now; });
         });
     }
-    void sendPushBatch(const session::PushBatch &batch) override {
+    void sendPushes(const session::PushBatch &batch) override {
         {
             std::lock_guard lock(mutex_);
             stamps_.push_back({nowNs(), 0, 0, 0, batch.items().size()});
         }
-        CSessionGuiBridge::sendPushBatch(batch);
+        CSessionGuiBridge::sendPushes(batch);
         stamp([](BatchStamp &b) { b.returned = nowNs(); });
     }
     void clear() {
@@ -255,22 +256,10 @@ private:
     std::vector<BatchStamp> stamps_;
 };
 
-// The main frame's named messages to the push handlers, as the program's push host routes them.
-class HandlerFrame final : public platform::ui::IMessageTarget {
+// The main frame as the GUI bridge knows it: the records themselves go to the push handler.
+class MainFrameStandIn final : public platform::ui::IMessageTarget {
 public:
-    explicit HandlerFrame(pushes::PushContext &c) : ctx(c) {}
-    intptr_t onRegisteredMessage(RegisteredMessage message, uintptr_t wParam, intptr_t lParam) override {
-        const auto *span = reinterpret_cast<const session::ByteSpan *>(lParam);
-        const pushes::Bytes data = span ? pushes::Bytes(span->data(), span->size()) : pushes::Bytes();
-        if (message == RegisteredMessage::Cast)
-            return pushes::OnCast(ctx, static_cast<uint32_t>(wParam), data);
-        if (message == RegisteredMessage::RecvBookData)
-            return pushes::OnRecvBookData(ctx, reinterpret_cast<const tagBOOKDATAKEY *>(wParam), &data);
-        if (message == RegisteredMessage::ErrorCast)
-            return pushes::OnErrorCast(ctx, static_cast<uint32_t>(wParam), data);
-        return 0;
-    }
-    pushes::PushContext &ctx;
+    intptr_t onRegisteredMessage(RegisteredMessage, uintptr_t, intptr_t) override { return 0; }
 };
 
 // One quote's latency and its parts, in ns.
@@ -286,9 +275,9 @@ struct QuotePath {
     AppliedClock windows;
     CPushStoreAdapter storeAdapter{store};
     CTradeSession session;
-    bench_support::PushServices services{session};
+    bench_support::PushServices services;
     pushes::PushContext ctx{storeAdapter, services};
-    HandlerFrame handler{ctx};
+    MainFrameStandIn frame;
     QObject frameObject;
     platform::ui::GuiBridge bridge;
     StampedGuiBridge gui{bridge};
@@ -305,7 +294,8 @@ struct QuotePath {
             session.AddQuoteSubscription(SUBSCRIBE_QUOTE, codeOf(i), static_cast<uint32_t>(i + 1));
         }
         windows.subscribe(store);
-        bridge.setMainFrame(&handler, &frameObject);
+        bridge.setMainFrame(&frame, &frameObject);
+        gui.SetPushHandler([this](const session::PushRecord &record) { pushes::Apply(ctx, record); });
         session.SetGui(&gui);
         NetInterfaceParams params{onNetNotify, &error.info, this};
         engine = QueryInterface(NETIO_INTERFACE_ID, &params);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include "Quorvex/session/TradeSession.h"
@@ -24,10 +25,18 @@ void touch(session::ByteSpan data) {
 class TouchingGui final : public session::ISessionGui {
 public:
     bool hasMainFrame() const override { return true; }
-    void sendCast(uint32_t, session::ByteSpan data) override { touch(data); }
-    void postCast(uint32_t) override {}
-    void sendBookData(const tagBOOKDATAKEY &, session::ByteSpan data) override { touch(data); }
-    void sendErrorCast(uint32_t, session::ByteSpan body) override { touch(body); }
+    void sendPushes(const session::PushBatch &batch) override {
+        for (const session::PushBatch::Item &item : batch.items())
+            std::visit(
+                [](const auto &r) {
+                    if constexpr (requires { r.body; })
+                        touch(r.body);
+                    if constexpr (requires { r.data; })
+                        touch(r.data);
+                },
+                item.record);
+    }
+    void postPush(const session::PushBatch::Item &) override {}
     void postRelogin() override {}
     void postMessageBox(uint32_t) override {}
     void postRefreshConnectionStatus() override {}

@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <variant>
 
 #include "Quorvex/session/Frame.h"
 #include "Quorvex/session/LoginStrings.h"
@@ -267,36 +268,36 @@ void RecordingGui::route(CTradeSession *session, CTradingDataStore *store) {
     store_ = store;
 }
 
-void RecordingGui::sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan data) {
-    CTradeSession *session = session_.load();
-    CTradingDataStore *store = store_.load();
-    if (!session || !store)
-        return;
-    if (key.kind == BOOKDATA_QUOTE) {
-        ++quotesReceived;
-        return;
+void RecordingGui::sendPushes(const session::PushBatch &batch) {
+    const bool routed = session_.load() && store_.load(); // book data is looked at only then
+    for (const session::PushBatch::Item &item : batch.items()) {
+        const session::PushRecord &record = item.record;
+        if (std::holds_alternative<session::push::Quote>(record)) {
+            quotesReceived += routed ? 1 : 0;
+        } else if (const auto *minute = std::get_if<session::push::MinuteData>(&record)) {
+            if (routed)
+                store_.load()->ApplyMinuteData(minute->code, minute->data.data(), minute->data.size(), minute->count);
+        } else if (std::holds_alternative<session::push::CloseSession>(record)) {
+            std::unique_lock lock(lock_);
+            closeReleased_.wait(lock, [this] { return !closeHeld_; });
+        } else if (std::holds_alternative<session::push::TradeErrorNotice>(record) ||
+                   std::holds_alternative<session::push::ErrorPopup>(record) ||
+                   std::holds_alternative<session::push::BankQueryFailed>(record)) {
+            ++castsReceived;
+        } else if (!std::holds_alternative<session::push::DepthBook>(record) &&
+                   !std::holds_alternative<session::push::LongDepth>(record) &&
+                   !std::holds_alternative<session::push::Broadcast>(record)) {
+            ++castsReceived;
+            if (castHandler)
+                castHandler(item.kind, record);
+        }
     }
-    if (key.kind != BOOKDATA_MINUTE)
-        return;
-    if (const std::optional<std::u16string> code = session->FindQuoteSubscription(key.id))
-        store->ApplyMinuteData(*code, data.data(), data.size(), key.count);
+    PlainSessionGui::sendPushes(batch);
 }
 
-void RecordingGui::sendCast(uint32_t castKind, session::ByteSpan data) {
-    if (castKind != CAST_CLOSESESSION) {
-        ++castsReceived;
-        if (castHandler)
-            castHandler(castKind, data);
-    } else {
-        std::unique_lock lock(lock_);
-        closeReleased_.wait(lock, [this] { return !closeHeld_; });
-    }
-    PlainSessionGui::sendCast(castKind, data);
-}
-
-void RecordingGui::postCast(uint32_t castKind) {
+void RecordingGui::postPush(const session::PushBatch::Item &item) {
     if (castHandler)
-        castHandler(castKind, {});
+        castHandler(item.kind, item.record);
 }
 
 void RecordingGui::holdClose(bool hold) {
@@ -305,10 +306,6 @@ void RecordingGui::holdClose(bool hold) {
         closeHeld_ = hold;
     }
     closeReleased_.notify_all();
-}
-
-void RecordingGui::sendErrorCast(uint32_t, session::ByteSpan) {
-    ++castsReceived;
 }
 
 std::vector<std::u16string> RecordingGui::progress() const {

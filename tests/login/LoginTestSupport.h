@@ -85,10 +85,8 @@ public:
     bool sendMessageBox(uint32_t id, std::u16string_view text, bool okCancel) override;
     void openAddress(std::u16string_view address) override;
     void sendLoginSucceeded() override { ++loginsSucceeded; }
-    void sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan data) override;
-    void sendCast(uint32_t castKind, session::ByteSpan data) override;
-    void postCast(uint32_t castKind) override;
-    void sendErrorCast(uint32_t pushKind, session::ByteSpan body) override;
+    void sendPushes(const session::PushBatch &batch) override;
+    void postPush(const session::PushBatch::Item &item) override;
 
     // The main frame's book-data handler for minute data and quotes, as far as the tests need it.
     void route(CTradeSession *session, CTradingDataStore *store);
@@ -105,9 +103,9 @@ public:
     std::atomic<uint32_t> loginsSucceeded{0};
     std::atomic<uint32_t> quotesReceived{0};
     std::atomic<uint32_t> castsReceived{0}; // every cast but the close, and error casts
-    // Runs for every cast but the close, sent or posted (with no data), on the dispatcher's
-    // thread, where the main frame's handlers would run; set before the login.
-    std::function<void(uint32_t castKind, session::ByteSpan data)> castHandler;
+    // Runs for every cast's record but the close, sent or posted, on the dispatcher's thread,
+    // where the main frame's handlers would run; set before the login.
+    std::function<void(uint32_t castKind, const session::PushRecord &record)> castHandler;
 
 private:
     mutable std::mutex lock_;

@@ -1,5 +1,5 @@
-// A batch of pushes as the session hands it to the main frame: one call onto the GUI thread, in
-// which every push reaches the handlers in arrival order (quotes, an order push, a trade and an
+// A batch of push records as the session hands it to the main frame: one call onto the GUI
+// thread, in which every record reaches the handlers in arrival order (quotes, an order push, a trade and an
 // error notice among them) between the start and the end of the window manager's batch.
 #include <gtest/gtest.h>
 
@@ -23,30 +23,20 @@ Body quoteData() {
     return b;
 }
 
-// The main frame's handler as the push host wires it: each message to its push handler.
-struct HandlerFrame : platform::ui::IMessageTarget {
-    explicit HandlerFrame(pushes::PushContext &c) : ctx(c) {}
-    intptr_t onRegisteredMessage(RegisteredMessage message, uintptr_t wParam, intptr_t lParam) override {
-        const auto *span = reinterpret_cast<const session::ByteSpan *>(lParam);
-        const pushes::Bytes data(span->data(), span->size());
-        if (message == RegisteredMessage::Cast)
-            return pushes::OnCast(ctx, static_cast<uint32_t>(wParam), data);
-        if (message == RegisteredMessage::RecvBookData)
-            return pushes::OnRecvBookData(ctx, reinterpret_cast<const tagBOOKDATAKEY *>(wParam), &data);
-        return pushes::OnErrorCast(ctx, static_cast<uint32_t>(wParam), data);
-    }
-    pushes::PushContext &ctx;
+// The main frame as the GUI bridge knows it; the records go to the push handlers.
+struct MainFrame : platform::ui::IMessageTarget {
+    intptr_t onRegisteredMessage(RegisteredMessage, uintptr_t, intptr_t) override { return 0; }
 };
 
 struct Rig : RecordingRig {
-    HandlerFrame handler{ctx};
+    MainFrame mainFrame;
     QObject frameObject;
     platform::ui::GuiBridge bridge;
     CSessionGuiBridge gui{bridge};
 
     Rig() {
-        frame.subscriptions[7] = u"HSIZ6";
-        bridge.setMainFrame(&handler, &frameObject);
+        bridge.setMainFrame(&mainFrame, &frameObject);
+        gui.SetPushHandler([this](const session::PushRecord &record) { pushes::Apply(ctx, record); });
         gui.SetPushBatchScope([this](bool begin) { log.push_back(begin ? "batch begins" : "batch ends"); });
     }
     ~Rig() { bridge.clearMainFrame(); }
@@ -56,13 +46,14 @@ session::PushBatch mixedBatch() {
     const Body quote = quoteData();
     const Body order(632);
     const tagBOOKDATAKEY key{7, BOOKDATA_QUOTE, 1};
+    const auto quoteRecord = [&] { return *session::DecodeBookData(key, u"HSIZ6", quote.span()); };
     session::PushBatch batch;
-    batch.add(session::PushBatch::Kind::BookData, 0, key, quote.span());
-    batch.add(session::PushBatch::Kind::Cast, CLIENTORDER_ORDERRECEIVE, {}, order.span());
-    batch.add(session::PushBatch::Kind::BookData, 0, key, quote.span());
-    batch.add(session::PushBatch::Kind::Cast, CLIENTORDER_TRADE, {}, order.span());
-    batch.add(session::PushBatch::Kind::ErrorCast, CLIENTORDER_TRADE, {}, order.span());
-    batch.add(session::PushBatch::Kind::BookData, 0, key, quote.span());
+    batch.add(BOOKDATA_QUOTE, quoteRecord());
+    batch.add(CLIENTORDER_ORDERRECEIVE, *session::DecodeCast(CLIENTORDER_ORDERRECEIVE, order.span()));
+    batch.add(BOOKDATA_QUOTE, quoteRecord());
+    batch.add(CLIENTORDER_TRADE, *session::DecodeCast(CLIENTORDER_TRADE, order.span()));
+    batch.add(CLIENTORDER_TRADE, *session::DecodeErrorCast(CLIENTORDER_TRADE, order.span()));
+    batch.add(BOOKDATA_QUOTE, quoteRecord());
     return batch;
 }
 
@@ -73,7 +64,7 @@ const std::vector<std::string> kApplied = {"batch begins",         "ApplyQuote:H
 
 TEST(PushBatch, AppliesEveryPushInArrivalOrderWithinOneBatch) {
     Rig rig;
-    rig.gui.sendPushBatch(mixedBatch());
+    rig.gui.sendPushes(mixedBatch());
     EXPECT_EQ(rig.log, kApplied);
 }
 
@@ -82,7 +73,7 @@ TEST(PushBatch, FromTheDispatcherThreadIsOneCallOntoTheGuiThread) {
     const session::PushBatch batch = mixedBatch();
     std::atomic<bool> done{false};
     std::thread dispatcher([&] {
-        rig.gui.sendPushBatch(batch);
+        rig.gui.sendPushes(batch);
         done = true;
     });
     while (!done)
@@ -94,7 +85,7 @@ TEST(PushBatch, FromTheDispatcherThreadIsOneCallOntoTheGuiThread) {
 TEST(PushBatch, WithoutAMainFrameNothingIsApplied) {
     Rig rig;
     rig.bridge.clearMainFrame();
-    rig.gui.sendPushBatch(mixedBatch());
+    rig.gui.sendPushes(mixedBatch());
     EXPECT_TRUE(rig.log.empty());
 }
 

@@ -1,5 +1,6 @@
-// The main frame's push handlers against a recording store, window manager and frame: every
-// cast kind, held order pushes, the cash figures, the money results, book data and errors.
+// The main frame's push handlers against a recording store, window manager and frame, fed the
+// records the session decodes from the broker's bytes: every cast kind, held order pushes, the
+// cash figures, the money results, book data and errors.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -242,17 +243,28 @@ Body quoteData(double last, double reference) {
     return b;
 }
 
-TEST(BuildQuoteRecord, CopiesEveryFieldAndTheKnownProductsNames) {
-    std::vector<std::string> log;
-    RecordingStore store(log);
+// Book data as the session hands it over: decoded, its subscription resolved to the product.
+void applyBookData(Rig &rig, const tagBOOKDATAKEY &key, std::u16string_view code, const Body &data) {
+    if (const std::optional<session::PushRecord> record = session::DecodeBookData(key, code, data.span()))
+        pushes::Apply(rig.ctx, *record);
+}
+
+// The record the store was given for one quote.
+tagPRODUCTRECORD appliedQuote(Rig &rig, std::u16string_view code, const Body &data) {
+    applyBookData(rig, {7, BOOKDATA_QUOTE, 1}, code, data);
+    EXPECT_EQ(rig.store.quotes.size(), 1u);
+    return rig.store.quotes.empty() ? tagPRODUCTRECORD{} : rig.store.quotes.back();
+}
+
+TEST(QuoteRecord, CopiesEveryFieldAndTheKnownProductsNames) {
+    Rig rig;
     tagPRODUCTRECORD known = {};
     platform::copyField(known.nameEnglish, u"Hang Seng");
     platform::copyField(known.market, u"HKFE");
     known.lotSize = 50;
     known.tradingState = 2;
-    store.valid[u"HSIZ6"] = known;
-    tagPRODUCTRECORD r;
-    ASSERT_TRUE(pushes::BuildQuoteRecord(store, u"HSIZ6", quoteData(104, 100).span(), r));
+    rig.store.valid[u"HSIZ6"] = known;
+    const tagPRODUCTRECORD r = appliedQuote(rig, u"HSIZ6", quoteData(104, 100));
     EXPECT_EQ(platform::fieldView(r.code), u"HSIZ6");
     EXPECT_EQ(r.last, 104);
     EXPECT_EQ(r.equilibrium, 101.5);
@@ -283,20 +295,16 @@ TEST(BuildQuoteRecord, CopiesEveryFieldAndTheKnownProductsNames) {
     EXPECT_EQ(platform::fieldView(r.closeDate), u"");
 }
 
-TEST(BuildQuoteRecord, ReferencePriceZeroGivesChangeLastAndFractionZero) {
-    std::vector<std::string> log;
-    RecordingStore store(log);
-    tagPRODUCTRECORD r;
-    ASSERT_TRUE(pushes::BuildQuoteRecord(store, u"X", quoteData(104, 0).span(), r));
+TEST(QuoteRecord, ReferencePriceZeroGivesChangeLastAndFractionZero) {
+    Rig rig;
+    const tagPRODUCTRECORD r = appliedQuote(rig, u"X", quoteData(104, 0));
     EXPECT_EQ(r.change, 104);
     EXPECT_EQ(r.changePercent, 0);
 }
 
-TEST(BuildQuoteRecord, UnknownProductHasEmptyNamesAndStateZero) {
-    std::vector<std::string> log;
-    RecordingStore store(log);
-    tagPRODUCTRECORD r;
-    ASSERT_TRUE(pushes::BuildQuoteRecord(store, u"NOPE", quoteData(1, 1).span(), r));
+TEST(QuoteRecord, UnknownProductHasEmptyNamesAndStateZero) {
+    Rig rig;
+    const tagPRODUCTRECORD r = appliedQuote(rig, u"NOPE", quoteData(1, 1));
     EXPECT_EQ(platform::fieldView(r.nameSimplified), u"");
     EXPECT_EQ(platform::fieldView(r.nameEnglish), u"");
     EXPECT_EQ(platform::fieldView(r.market), u"");
@@ -304,35 +312,30 @@ TEST(BuildQuoteRecord, UnknownProductHasEmptyNamesAndStateZero) {
     EXPECT_EQ(r.lotSize, 0u);
 }
 
-TEST(BuildQuoteRecord, FlagOtherThanOneIsZeroAndShortDataIsRefused) {
-    std::vector<std::string> log;
-    RecordingStore store(log);
-    tagPRODUCTRECORD r;
-    ASSERT_TRUE(pushes::BuildQuoteRecord(store, u"X", quoteData(1, 1).at<uint32_t>(140, 2).span(), r));
-    EXPECT_EQ(r.quoteFlag, 0u);
+TEST(QuoteRecord, FlagOtherThanOneIsZeroAndShortDataIsRefused) {
+    Rig rig;
+    EXPECT_EQ(appliedQuote(rig, u"X", quoteData(1, 1).at<uint32_t>(140, 2)).quoteFlag, 0u);
+    Rig shortRig;
     Body shortData = quoteData(1, 1);
     shortData.bytes.resize(155);
-    EXPECT_FALSE(pushes::BuildQuoteRecord(store, u"X", shortData.span(), r));
+    applyBookData(shortRig, {7, BOOKDATA_QUOTE, 1}, u"X", shortData);
+    EXPECT_TRUE(shortRig.log.empty());
 }
 
 struct BookCase {
     const char *name;
-    uint32_t id;
     uint32_t kind;
     Strings expected;
 };
 
+// The subscription's product: the session drops book data whose id it has not recorded.
 const BookCase kBooks[] = {
-    {"quote", 7, 1, {"ApplyQuote:HSIZ6"}},
-    {"depth", 7, 2, {"ApplyDepthBook:HSIZ6:160"}},
-    {"longDepth", 7, 3, {"ApplyLongDepthRecord:HSIZ6:160"}},
-    {"minute", 7, 4, {"ApplyMinuteData:HSIZ6#3:160"}},
-    {"broadcast", 99, 5, {"AddBroadcastMessage:160"}},
-    {"unknownKind", 7, 6, {}},
-    {"quoteNoSubscription", 8, 1, {}},
-    {"depthNoSubscription", 8, 2, {}},
-    {"longNoSubscription", 8, 3, {}},
-    {"minuteNoSubscription", 8, 4, {}},
+    {"quote", 1, {"ApplyQuote:HSIZ6"}},
+    {"depth", 2, {"ApplyDepthBook:HSIZ6:160"}},
+    {"longDepth", 3, {"ApplyLongDepthRecord:HSIZ6:160"}},
+    {"minute", 4, {"ApplyMinuteData:HSIZ6#3:160"}},
+    {"broadcast", 5, {"AddBroadcastMessage:160"}},
+    {"unknownKind", 6, {}},
 };
 
 class BookData : public testing::TestWithParam<BookCase> {};
@@ -340,35 +343,16 @@ class BookData : public testing::TestWithParam<BookCase> {};
 TEST_P(BookData, GoesWhereItsKindSays) {
     const BookCase &c = GetParam();
     Rig rig;
-    rig.frame.subscriptions[7] = u"HSIZ6";
-    const tagBOOKDATAKEY key{c.id, c.kind, 3};
-    const Body data = quoteData(1, 1);
-    const pushes::Bytes span = data.span();
-    EXPECT_EQ(pushes::OnRecvBookData(rig.ctx, &key, &span), 0);
+    applyBookData(rig, {7, c.kind, 3}, c.kind == BOOKDATA_BROADCAST ? u"" : u"HSIZ6", quoteData(1, 1));
     EXPECT_EQ(rig.log, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BookData, testing::ValuesIn(kBooks),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(BookData, NullKeyOrDataIsIgnored) {
-    Rig rig;
-    rig.frame.subscriptions[7] = u"HSIZ6";
-    const tagBOOKDATAKEY key{7, 1, 0};
-    const Body data = quoteData(1, 1);
-    const pushes::Bytes span = data.span();
-    pushes::OnRecvBookData(rig.ctx, nullptr, &span);
-    pushes::OnRecvBookData(rig.ctx, &key, nullptr);
-    EXPECT_TRUE(rig.log.empty());
-}
-
 TEST(BookData, ShortQuoteIsDropped) {
     Rig rig;
-    rig.frame.subscriptions[7] = u"HSIZ6";
-    const tagBOOKDATAKEY key{7, 1, 0};
-    const Body data(100);
-    const pushes::Bytes span = data.span();
-    pushes::OnRecvBookData(rig.ctx, &key, &span);
+    applyBookData(rig, {7, BOOKDATA_QUOTE, 0}, u"HSIZ6", Body(100));
     EXPECT_TRUE(rig.log.empty());
 }
 
@@ -386,7 +370,8 @@ TEST(ErrorCast, OrderPushErrorsBecomeErrorNoticesErrorPushesPopupsAndAFailedBank
                                                       {12, nullptr}};
     for (const auto &[kind, expected] : rows) {
         Rig rig;
-        EXPECT_EQ(pushes::OnErrorCast(rig.ctx, kind, orderPush().span()), 1);
+        if (const std::optional<session::PushRecord> record = session::DecodeErrorCast(kind, orderPush().span()))
+            pushes::Apply(rig.ctx, *record);
         EXPECT_EQ(rig.log, expected ? Strings{expected} : Strings{}) << kind;
     }
 }

@@ -125,7 +125,6 @@ public:
     explicit RecordingFrame(std::vector<std::string> &log) : calls(log) {}
     std::vector<std::string> &calls;
     std::map<uint32_t, std::u16string> formats;
-    std::map<uint32_t, std::u16string> subscriptions;
 
     std::u16string LoadText(uint32_t id) override {
         auto it = formats.find(id);
@@ -134,12 +133,6 @@ public:
     void MessageBox(const std::u16string &text) override { calls.push_back("Box:" + u8(text)); }
     void OnLogout() override { calls.push_back("OnLogout"); }
     void CloseSessionNow() override { calls.push_back("CloseSessionNow"); }
-    std::optional<std::u16string> FindQuoteSubscription(uint32_t id) override {
-        auto it = subscriptions.find(id);
-        if (it == subscriptions.end())
-            return std::nullopt;
-        return it->second;
-    }
     void ShowTradeNotice(Bytes b, int mode) override {
         calls.push_back("ShowTradeNotice" + std::to_string(mode) + ":" + std::to_string(b.size()));
     }

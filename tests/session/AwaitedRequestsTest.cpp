@@ -65,14 +65,14 @@ protected:
     }
     // Everything delivered so far has been dispatched: a mark pushed after it has arrived.
     void settle() {
-        engine.deliver(mainConn(), push(PUSH_KIND19, Bytes(8).data()));
+        engine.deliver(mainConn(), push(PUSH_ADMINUSER, Bytes(8).data()));
         ++marks_;
         ASSERT_TRUE(eventually([&] { return marksArrived() == marks_; }));
     }
     size_t marksArrived() const {
         size_t n = 0;
         for (const GuiEvent &e : gui.events())
-            n += e.what == "cast" && e.kind == PUSH_KIND19;
+            n += e.what == "cast" && e.kind == PUSH_ADMINUSER;
         return n;
     }
     size_t marks_ = 0;

@@ -104,7 +104,7 @@ TEST_F(OrderRequests, AReplyToAnOrderFindsNoPendingRecord) {
     ASSERT_EQ(session->SendNewOrder(order), 1);
     const SentRequest sent = expectRequest(REQ_NEWORDER);
     engine.deliver(tradeConn(), reply(sent.sequence(), Bytes(4).data()), 1);
-    engine.deliver(mainConn(), push(PUSH_KIND19, Bytes(8).data()));
+    engine.deliver(mainConn(), push(PUSH_ADMINUSER, Bytes(8).data()));
     ASSERT_TRUE(eventually([&] { return gui.count("cast") == 1; }));
     EXPECT_EQ(gui.events().size(), 1u);
 }

@@ -49,15 +49,16 @@ TEST_F(QuoteSubscriptionReplies, TheReplyStatusDecidesWhatIsRecordedAndShown) {
         const SentRequest sent = subscribe(row.operation, code);
         EXPECT_EQ(sent.connection, priceConn());
         EXPECT_EQ(sent.body()[50], row.kind);
-        answer(sent, row.status, id, {7, 7, 7});
+        const std::vector<uint8_t> snapshot(156, 7); // a whole quote
+        answer(sent, row.status, id, snapshot);
         EXPECT_EQ(session->FindQuoteSubscription(id).has_value(), row.recorded) << row.kind << "/" << row.status;
         ASSERT_EQ(gui.count("book"), books + (row.bookData ? 1 : 0)) << row.kind << "/" << row.status;
         if (row.bookData) {
             const GuiEvent book = gui.events().back();
-            EXPECT_EQ(book.key.id, id);
+            EXPECT_EQ(book.text, code); // the reply's id resolved to its product
             EXPECT_EQ(book.key.kind, row.kind);
-            EXPECT_EQ(book.key.count, 1u);
-            EXPECT_EQ(book.data, (std::vector<uint8_t>{7, 7, 7}));
+            if (row.kind != BOOKDATA_QUOTE)
+                EXPECT_EQ(book.data, snapshot);
         }
         ++id;
     }
@@ -86,9 +87,9 @@ TEST_F(QuoteSubscriptionReplies, TheTableStopsAtOneThousandTwentyFourButRequests
         session->AddQuoteSubscription(1, u"C" + std::u16string(digits.begin(), digits.end()), i + 1);
     }
     const SentRequest sent = subscribe(&CTradeSession::SubscribeQuote, u"LAST");
-    answer(sent, 0, 5000);
+    answer(sent, 0, 5000, std::vector<uint8_t>(156, 7));
     EXPECT_FALSE(session->FindQuoteSubscription(5000).has_value());
-    EXPECT_EQ(gui.count("book"), 1u); // the snapshot still reaches the main frame
+    EXPECT_EQ(gui.count("book"), 0u); // a snapshot whose id the table could not keep has no product
 }
 
 TEST_F(QuoteSubscriptionReplies, WithoutAPriceConnectionNothingIsSentOrRecorded) {

@@ -3,9 +3,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <variant>
 
 #include "platform/Kelvara/ServerFrames.h"
 #include "platform/core/ByteReader.h"
+#include "platform/core/Utf16.h"
 #include "tests/frames/TestKeys.h"
 
 namespace session_test {
@@ -170,28 +173,66 @@ void RecordingGui::add(GuiEvent event) {
     events_.push_back(std::move(event));
 }
 
-void RecordingGui::sendCast(uint32_t castKind, session::ByteSpan data) {
-    add({"cast", castKind, {data.begin(), data.end()}, {}, {}});
-    std::function<void(uint32_t)> hook;
+namespace {
+
+// A record as the event a test looks at: book data and server errors by their record, every
+// other record a cast; the bytes it keeps, and book data's product and count.
+GuiEvent describe(const session::PushBatch::Item &item) {
+    GuiEvent event{"cast", item.kind, {}, {}, {}};
+    std::visit(
+        [&event](const auto &r) {
+            using R = std::decay_t<decltype(r)>;
+            if constexpr (requires { r.body; })
+                event.data = r.body;
+            if constexpr (requires { r.data; }) {
+                event.what = "book";
+                event.data = r.data;
+            }
+            if constexpr (requires { r.code; })
+                event.text = r.code;
+            if constexpr (std::is_same_v<R, session::push::Quote>) {
+                event.what = "book";
+                event.text = platform::fieldView(r.record.code);
+            }
+            if constexpr (std::is_same_v<R, session::push::MinuteData>)
+                event.key.count = r.count;
+            if constexpr (std::is_same_v<R, session::push::TradeErrorNotice> ||
+                          std::is_same_v<R, session::push::ErrorPopup> ||
+                          std::is_same_v<R, session::push::BankQueryFailed>)
+                event.what = "error";
+        },
+        item.record);
+    if (event.what == "book")
+        event.key.kind = item.kind;
+    return event;
+}
+
+} // namespace
+
+void RecordingGui::sendPushes(const session::PushBatch &batch) {
     {
         std::lock_guard lock(mutex_);
-        hook = hook_;
+        batches_.push_back(batch.items().size());
     }
-    if (hook)
-        hook(castKind);
-    PlainSessionGui::sendCast(castKind, data); // carries out cast 0
+    for (const session::PushBatch::Item &item : batch.items()) {
+        GuiEvent event = describe(item);
+        const bool cast = event.what == "cast";
+        add(std::move(event));
+        if (!cast)
+            continue;
+        std::function<void(uint32_t)> hook;
+        {
+            std::lock_guard lock(mutex_);
+            hook = hook_;
+        }
+        if (hook)
+            hook(item.kind);
+    }
+    PlainSessionGui::sendPushes(batch); // carries out cast 0
 }
 
-void RecordingGui::postCast(uint32_t castKind) {
-    add({"post", castKind, {}, {}, {}});
-}
-
-void RecordingGui::sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan data) {
-    add({"book", key.kind, {data.begin(), data.end()}, key, {}});
-}
-
-void RecordingGui::sendErrorCast(uint32_t pushKind, session::ByteSpan body) {
-    add({"error", pushKind, {body.begin(), body.end()}, {}, {}});
+void RecordingGui::postPush(const session::PushBatch::Item &item) {
+    add({"post", item.kind, {}, {}, {}});
 }
 
 void RecordingGui::postRelogin() {
@@ -214,14 +255,6 @@ void RecordingGui::postRefreshConnectionStatus() {
 void RecordingGui::sendProgressText(std::u16string_view text) {
     PlainSessionGui::sendProgressText(text);
     add({"progress", 0, {}, {}, std::u16string(text)});
-}
-
-void RecordingGui::sendPushBatch(const session::PushBatch &batch) {
-    {
-        std::lock_guard lock(mutex_);
-        batches_.push_back(batch.items().size());
-    }
-    PlainSessionGui::sendPushBatch(batch);
 }
 
 std::vector<size_t> RecordingGui::batchSizes() const {

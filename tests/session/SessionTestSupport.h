@@ -121,27 +121,24 @@ private:
 struct GuiEvent {
     // "cast", "post", "book", "error", "relogin", "box", "status", "progress", "refused", "unanswered"
     std::string what;
-    uint32_t kind = 0; // the cast or push kind; the request type of an outcome
-    std::vector<uint8_t> data;
-    tagBOOKDATAKEY key{};
-    std::u16string text;
-    uint64_t sequence = 0; // an outcome's request
-    uint32_t code = 0;     // a refusal's error code
+    uint32_t kind = 0;         // the cast, book-data or push kind; the request type of an outcome
+    std::vector<uint8_t> data; // the bytes a record keeps for the store
+    tagBOOKDATAKEY key{};      // book data: its kind and count (the id is resolved to `text`)
+    std::u16string text;       // book data: the subscribed product
+    uint64_t sequence = 0;     // an outcome's request
+    uint32_t code = 0;         // a refusal's error code
 };
 
 class RecordingGui : public session::PlainSessionGui {
 public:
-    void sendCast(uint32_t castKind, session::ByteSpan data) override;
-    void postCast(uint32_t castKind) override;
-    void sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan data) override;
-    void sendErrorCast(uint32_t pushKind, session::ByteSpan body) override;
+    // Notes the batch's size, then records its records one by one.
+    void sendPushes(const session::PushBatch &batch) override;
+    void postPush(const session::PushBatch::Item &item) override;
     void postRelogin() override;
     void postMessageBox(uint32_t stringId) override;
     void postRequestOutcome(const session::RequestOutcome &outcome) override;
     void postRefreshConnectionStatus() override;
     void sendProgressText(std::u16string_view text) override;
-    // Notes the batch's size, then records its pushes one by one.
-    void sendPushBatch(const session::PushBatch &batch) override;
 
     std::vector<GuiEvent> events() const;
     // The number of pushes in each batch sent so far.

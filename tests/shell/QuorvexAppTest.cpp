@@ -126,7 +126,9 @@ TEST_F(QuorvexAppTest, SessionMessagesWithoutAMainFrameAreSkipped) {
     CSessionGuiBridge *gui = app_.SessionGui();
     ASSERT_NE(gui, nullptr);
     EXPECT_FALSE(gui->hasMainFrame());
-    std::thread worker([&] { gui->sendCast(3, {}); }); // returns without the GUI thread's help
+    session::PushBatch batch;
+    batch.add(CAST_TRADE, session::push::OrderPush{CAST_TRADE, {}});
+    std::thread worker([&] { gui->sendPushes(batch); }); // returns without the GUI thread's help
     worker.join();
     EXPECT_FALSE(gui->hasLoginDialog());
 }

@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <variant>
 
 #include "Quorvex/shell/PushStoreAdapter.h"
-#include "platform/core/ByteReader.h"
 #include "platform/core/Utf16.h"
 #include "tests/login/LoginTestSupport.h"
 #include "tests/pushes/PushRecorders.h"
@@ -28,28 +28,19 @@ void say(const std::string &line) {
     std::fflush(stdout);
 }
 
-// The message box cast: a count, the sender's id, a count, then the text.
-void sayMessage(session::ByteSpan data) {
-    platform::ByteReader reader(data.data(), data.size());
-    std::string sender;
-    std::u16string text;
-    if (reader.skip(4) && reader.text8(sender, 50) && reader.skip(4) && reader.text16(text, reader.remaining() / 2))
-        say("message " + sender + " " + platform::toUtf8(text));
-}
-
 class TraderClient {
 public:
     TraderClient() {
         // Told within the cast handler, which holds lock_.
         balance_ = rig.store.Subscribe(store::Topic::Balance, {}, [this](const store::Change &) { ++balanceTold_; });
-        rig.gui.castHandler = [this](uint32_t kind, session::ByteSpan data) {
-            if (kind == CAST_MESSAGEBOX)
-                return sayMessage(data);
+        rig.gui.castHandler = [this](uint32_t kind, const session::PushRecord &record) {
+            if (const auto *message = std::get_if<session::push::MessageText>(&record))
+                return say("message " + platform::toUtf8(message->sender) + " " + platform::toUtf8(message->text));
             if (kind != CAST_CASHFIGURE && kind != CAST_ACCOUNTCONTROL && kind != CAST_FORCELOGOUT)
                 return;
             std::lock_guard<std::mutex> guard(lock_);
             pushes::PushContext context{store_, frame_};
-            pushes::OnCast(context, kind, data);
+            pushes::Apply(context, record);
         };
     }
     ~TraderClient() { rig.session.CloseSessionNow(); }

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <variant>
 
 #ifdef PROBE_PROGRAM_TEXTS
 #include "Quorvex/res/ProgramResources.h"
@@ -68,8 +69,15 @@ bool ProbeGui::sendMessageBox(uint32_t id, std::u16string_view text, bool okCanc
     return false;
 }
 
-void ProbeGui::sendBookData(const tagBOOKDATAKEY &, session::ByteSpan) {
-    ++bookData_;
+void ProbeGui::sendPushes(const session::PushBatch &batch) {
+    for (const session::PushBatch::Item &item : batch.items())
+        if (std::holds_alternative<session::push::Quote>(item.record) ||
+            std::holds_alternative<session::push::DepthBook>(item.record) ||
+            std::holds_alternative<session::push::LongDepth>(item.record) ||
+            std::holds_alternative<session::push::MinuteData>(item.record) ||
+            std::holds_alternative<session::push::Broadcast>(item.record))
+            ++bookData_;
+    PlainSessionGui::sendPushes(batch);
 }
 
 } // namespace probe

@@ -19,7 +19,7 @@ public:
     std::u16string languageString(uint32_t id) const override;
     void sendProgressText(std::u16string_view text) override;
     bool sendMessageBox(uint32_t id, std::u16string_view text, bool okCancel) override;
-    void sendBookData(const tagBOOKDATAKEY &key, session::ByteSpan data) override;
+    void sendPushes(const session::PushBatch &batch) override;
 
     uint32_t bookDataCount() const { return bookData_.load(); }
 
