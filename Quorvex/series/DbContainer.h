@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "Quorvex/chartfeed/DbFetch.h"
 #include "Quorvex/series/DbContainerOwner.h"
-#include "Quorvex/series/DbFetch.h"
 #include "Quorvex/series/KLineData.h"
 #include "Quorvex/series/TickItemArray.h"
 

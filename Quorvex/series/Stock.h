@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Quorvex/series/DbFetch.h"
+#include "Quorvex/chartfeed/DbFetch.h"
 #include "Quorvex/series/KData.h"
 #include "Quorvex/series/StockBaseInfo.h"
 #include "Quorvex/series/TickItemArray.h"

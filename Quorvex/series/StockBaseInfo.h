@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Quorvex/series/ProductCode.h"
+#include "Quorvex/chartfeed/ProductCode.h"
 
 enum StockInfoType : int32_t {
     STOCKTYPE_ANY = 0,

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Quorvex/series/ProductCode.h"
+#include "Quorvex/chartfeed/ProductCode.h"
 
 struct tagTICKITEM {
     uint32_t marker;                  // the product code's first unit, zero-extended

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "Quorvex/series/DbFetch.h"
+#include "Quorvex/chartfeed/DbFetch.h"
 #include "Quorvex/session/StoreChanges.h"
 #include "Quorvex/session/StoreInterfaces.h"
 #include "Quorvex/session/StoreOutbox.h"

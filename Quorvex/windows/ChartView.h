@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "Quorvex/chartfeed/DbFetch.h"
 #include "Quorvex/charts/GraphOwner.h"
 #include "Quorvex/charts/StockGraph.h"
 #include "Quorvex/charts/StockTickGraph.h"
 #include "Quorvex/charts/TabWnd.h"
-#include "Quorvex/series/DbFetch.h"
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/windows/ChartWindowState.h"
 #include "platform/ui/BackBuffer.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Quorvex/series/DbFetch.h"
+#include "Quorvex/chartfeed/DbFetch.h"
 #include "Quorvex/series/KLineData.h"
 #include "Quorvex/series/TimeKeys.h"
 #include "platform/core/ByteReader.h"

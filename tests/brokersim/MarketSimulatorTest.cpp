@@ -1,6 +1,6 @@
 #include "tools/brokersim/MarketSimulator.h"
 
-#include "Quorvex/series/DbFetch.h"
+#include "Quorvex/chartfeed/DbFetch.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Quorvex/series/DbFetch.h"
+#include "Quorvex/chartfeed/DbFetch.h"
 
 namespace brokersim {
 

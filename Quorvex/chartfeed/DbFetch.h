@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Quorvex/series/ProductCode.h"
+#include "Quorvex/chartfeed/ProductCode.h"
 
 // One minute bar as the source hands it over.
 struct tagMINUTEDATA {
