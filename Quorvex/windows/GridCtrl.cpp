@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -86,9 +87,10 @@ private:
     CGridCtrl &m_grid;
 };
 
-// The frame every grid of the GUI thread shares: grids written during a frame are repainted
-// together when it ends. A frame once started is never put off, so a grid written more often than
-// once a frame still shows its cells every frame.
+// The clock every grid of the GUI thread shares: the grids written since the last repaint are
+// repainted together, at the next pass of the event loop when the last repaint is at least
+// kRepaintInterval ago, else when it will be. A repaint once due is never put off, so a grid
+// written more often than that still shows its cells every interval.
 class CGridCtrl::RepaintClock : public QObject {
 public:
     static RepaintClock &instance() {
@@ -103,7 +105,7 @@ public:
         grid.m_repaintRequested = true;
         m_grids.push_back(&grid);
         if (!m_timer.isActive())
-            m_timer.start();
+            m_timer.start(untilDue());
     }
     void Forget(CGridCtrl &grid) {
         m_grids.erase(std::remove(m_grids.begin(), m_grids.end(), &grid), m_grids.end());
@@ -113,10 +115,16 @@ public:
 private:
     explicit RepaintClock(QObject *parent) : QObject(parent) {
         m_timer.setSingleShot(true);
-        m_timer.setInterval(kRepaintInterval);
         connect(&m_timer, &QTimer::timeout, this, [this] { flush(); });
     }
+    std::chrono::milliseconds untilDue() const {
+        if (!m_lastFlush.isValid())
+            return std::chrono::milliseconds(0);
+        const auto since = std::chrono::milliseconds(m_lastFlush.elapsed());
+        return since >= kRepaintInterval ? std::chrono::milliseconds(0) : kRepaintInterval - since;
+    }
     void flush() {
+        m_lastFlush.start();
         m_flushing.swap(m_grids); // both keep their room
         for (CGridCtrl *grid : m_flushing) {
             grid->m_repaintRequested = false;
@@ -126,6 +134,7 @@ private:
     }
 
     QTimer m_timer;
+    QElapsedTimer m_lastFlush;
     std::vector<CGridCtrl *> m_grids;
     std::vector<CGridCtrl *> m_flushing;
 };

@@ -20,9 +20,10 @@
 class CGridDelegate;
 class CGridModel;
 
-// How often changed cells are repainted: one frame of a 60 Hz display. Every grid of the program
-// shares the one frame, so the windows written during it are painted together.
-inline constexpr std::chrono::milliseconds kRepaintInterval{16};
+// The shortest time between two repaints of changed cells: half a frame of a 60 Hz display, so a
+// quote is on the screen within a frame. Every grid of the program shares the one clock, so the
+// windows written between two repaints are painted together.
+inline constexpr std::chrono::milliseconds kRepaintInterval{8};
 
 class CGridCtrl : public QTableView {
 public:
