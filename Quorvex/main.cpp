@@ -2,7 +2,7 @@
 // frame and the trading windows, the message loop runs, and the exit closes the session.
 #include <QApplication>
 
-#include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/shell/gui/QuorvexApp.h"
 #include "Quorvex/windows/TradingWindows.h"
 
 int main(int argc, char **argv) {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "Quorvex/shell/WindowType.h"
+#include "Quorvex/shell/core/WindowType.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "Quorvex/shell/FrameShape.h"
+#include "Quorvex/shell/gui/FrameShape.h"
 
 // The caption-button images of the resources.
 enum CaptionButtonBitmap : uint32_t {

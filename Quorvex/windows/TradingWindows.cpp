@@ -4,38 +4,38 @@
 #include <initializer_list>
 #include <utility>
 
-#include "Quorvex/shell/MDIChildFrame.h"
-#include "Quorvex/shell/MainFrame.h"
-#include "Quorvex/shell/QuorvexApp.h"
-#include "Quorvex/windows/AccountInfoDlg.h"
-#include "Quorvex/windows/AccountInfoFrm.h"
-#include "Quorvex/windows/CheckBankTransfer.h"
+#include "Quorvex/shell/gui/MDIChildFrame.h"
+#include "Quorvex/shell/gui/MainFrame.h"
+#include "Quorvex/shell/gui/QuorvexApp.h"
+#include "Quorvex/windows/account/AccountInfoDlg.h"
+#include "Quorvex/windows/account/AccountInfoFrm.h"
+#include "Quorvex/windows/account/CheckBankTransfer.h"
 #include "Quorvex/windows/FrameTable.h"
-#include "Quorvex/windows/OrderFrm.h"
-#include "Quorvex/windows/QuickOrderFrm.h"
+#include "Quorvex/windows/orders/OrderFrm.h"
+#include "Quorvex/windows/orders/QuickOrderFrm.h"
 // The clock, connection-status, general-message and help windows.
-#include "Quorvex/windows/ClockFrm.h"
-#include "Quorvex/windows/ConnectionStatusFrm.h"
-#include "Quorvex/windows/FuturesHtmlFrm.h"
-#include "Quorvex/windows/GeneralMessageFrm.h"
+#include "Quorvex/windows/info/ClockFrm.h"
+#include "Quorvex/windows/info/ConnectionStatusFrm.h"
+#include "Quorvex/windows/info/FuturesHtmlFrm.h"
+#include "Quorvex/windows/info/GeneralMessageFrm.h"
 // The chart windows.
-#include "Quorvex/windows/ChartFrm.h"
+#include "Quorvex/windows/charts/ChartFrm.h"
 // The market price window.
-#include "Quorvex/windows/MarketPriceFrm.h"
+#include "Quorvex/windows/market/MarketPriceFrm.h"
 // The market-data windows: price depth, long price depth, ticker and trade statistics.
-#include "Quorvex/windows/LongPriceDepthFrm.h"
-#include "Quorvex/windows/MarketWindowServices.h"
-#include "Quorvex/windows/PriceDepthFrm.h"
-#include "Quorvex/windows/TickerFrm.h"
-#include "Quorvex/windows/TradeStatisticsFrm.h"
+#include "Quorvex/windows/market/LongPriceDepthFrm.h"
+#include "Quorvex/windows/market/MarketWindowServices.h"
+#include "Quorvex/windows/market/PriceDepthFrm.h"
+#include "Quorvex/windows/market/TickerFrm.h"
+#include "Quorvex/windows/market/TradeStatisticsFrm.h"
 // The margin-check window.
-#include "Quorvex/windows/MarginCheckFrm.h"
+#include "Quorvex/windows/admin/MarginCheckFrm.h"
 // Dialogs of main-frame commands.
-#include "Quorvex/windows/AutoEnterOrderDlg.h"
-#include "Quorvex/windows/BankTransferDlg.h"
+#include "Quorvex/windows/orders/AutoEnterOrderDlg.h"
+#include "Quorvex/windows/account/BankTransferDlg.h"
 // The withdrawal request and the broker information (commands 32786 and 40112).
-#include "Quorvex/windows/AEInfoDlg.h"
-#include "Quorvex/windows/ClientWithdrawalRequestDlg.h"
+#include "Quorvex/windows/account/AEInfoDlg.h"
+#include "Quorvex/windows/account/ClientWithdrawalRequestDlg.h"
 
 namespace {
 

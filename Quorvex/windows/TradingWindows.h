@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Quorvex/shell/WindowManager.h"
+#include "Quorvex/shell/gui/WindowManager.h"
 
 class CMDIChildFrame;
 class CQuorvexApp;

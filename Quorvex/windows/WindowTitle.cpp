@@ -4,10 +4,10 @@
 #include <QString>
 
 #include "Quorvex/res/MessageTable.h"
-#include "Quorvex/shell/MDIChildFrame.h"
-#include "Quorvex/shell/ProgramText.h"
-#include "Quorvex/shell/QuorvexApp.h"
-#include "Quorvex/shell/WindowManager.h"
+#include "Quorvex/shell/gui/MDIChildFrame.h"
+#include "Quorvex/shell/core/ProgramText.h"
+#include "Quorvex/shell/gui/QuorvexApp.h"
+#include "Quorvex/shell/gui/WindowManager.h"
 #include "Quorvex/windows/WindowTitles.h"
 #include "platform/ui/ResourceModule.h"
 

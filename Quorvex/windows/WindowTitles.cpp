@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "Quorvex/shell/WindowType.h"
+#include "Quorvex/shell/core/WindowType.h"
 
 namespace {
 

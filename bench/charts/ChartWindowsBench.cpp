@@ -27,7 +27,7 @@
 
 #include "Quorvex/series/StProfile.h"
 #include "Quorvex/series/TechniqueCatalogue.h"
-#include "Quorvex/windows/ChartView.h"
+#include "Quorvex/windows/charts/ChartView.h"
 #include "platform/ui/GuiBridge.h"
 
 namespace {

@@ -22,12 +22,12 @@
 #include <string>
 #include <thread>
 
-#include "Quorvex/shell/ComputerClock.h"
-#include "Quorvex/shell/MainFrameIds.h"
-#include "Quorvex/shell/WindowType.h"
-#include "Quorvex/windows/ChartFrm.h"
-#include "Quorvex/windows/ChartView.h"
-#include "Quorvex/windows/ProductPickers.h"
+#include "Quorvex/shell/gui/ComputerClock.h"
+#include "Quorvex/shell/gui/MainFrameIds.h"
+#include "Quorvex/shell/core/WindowType.h"
+#include "Quorvex/windows/charts/ChartFrm.h"
+#include "Quorvex/windows/charts/ChartView.h"
+#include "Quorvex/windows/market/ProductPickers.h"
 #include "Quorvex/windows/TradingWindows.h"
 #include "tests/pushes/ProgramEndToEnd.h"
 #include "tests/pushes/ScriptSteps.h"

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "Quorvex/shell/PushStoreAdapter.h"
+#include "Quorvex/shell/gui/PushStoreAdapter.h"
 #include "bench/support/PushServices.h"
 #include "tests/login/LoginTestSupport.h"
 

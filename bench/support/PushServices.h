@@ -2,7 +2,7 @@
 // nothing to show.
 #pragma once
 
-#include "Quorvex/shell/MainFramePushes.h"
+#include "Quorvex/shell/gui/MainFramePushes.h"
 
 namespace bench_support {
 

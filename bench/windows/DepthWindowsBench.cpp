@@ -21,8 +21,8 @@
 
 #include "Quorvex/session/StoreWire.h"
 #include "Quorvex/session/TradingDataStore.h"
-#include "Quorvex/windows/PriceDepthFrm.h"
-#include "Quorvex/windows/PriceDepthView.h"
+#include "Quorvex/windows/market/PriceDepthFrm.h"
+#include "Quorvex/windows/market/PriceDepthView.h"
 #include "bench/windows/GuiThreadLoad.h"
 #include "platform/core/Utf16.h"
 

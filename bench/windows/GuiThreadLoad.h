@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "Quorvex/shell/MainFrame.h"
-#include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/shell/gui/MainFrame.h"
+#include "Quorvex/shell/gui/QuorvexApp.h"
 #include "Quorvex/windows/TradingWindows.h"
 #include "bench/support/BusyLoad.h"
 #include "platform/ui/GuiBridge.h"

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "Quorvex/session/TradingDataStore.h"
-#include "Quorvex/windows/GridCtrl.h"
-#include "Quorvex/windows/MarketPriceFrm.h"
-#include "Quorvex/windows/MarketPriceProductView.h"
+#include "Quorvex/windows/grid/GridCtrl.h"
+#include "Quorvex/windows/market/MarketPriceFrm.h"
+#include "Quorvex/windows/market/MarketPriceProductView.h"
 #include "bench/windows/GuiThreadLoad.h"
 #include "platform/core/Utf16.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "Quorvex/shell/DesktopFile.h"
-#include "Quorvex/shell/GlobalSettingsBlob.h"
-#include "Quorvex/shell/TagValueStore.h"
+#include "Quorvex/shell/desktop/DesktopFile.h"
+#include "Quorvex/shell/desktop/GlobalSettingsBlob.h"
+#include "Quorvex/shell/core/TagValueStore.h"
 #include "fuzz/FuzzWorkFile.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Quorvex/shell/Base64.h"
-#include "Quorvex/shell/TagValueStore.h"
+#include "Quorvex/shell/core/Base64.h"
+#include "Quorvex/shell/core/TagValueStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Quorvex/windows/MessageFile.h"
+#include "Quorvex/windows/admin/MessageFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::u16string text = ReadMessageFileText(data, size);

@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "Quorvex/shell/TagValueStore.h"
-#include "Quorvex/shell/WindowStateRecord.h"
-#include "Quorvex/windows/AccountRules.h"
-#include "Quorvex/windows/ChartWindowState.h"
-#include "Quorvex/windows/MarketPriceState.h"
-#include "Quorvex/windows/QuickOrderState.h"
+#include "Quorvex/shell/core/TagValueStore.h"
+#include "Quorvex/shell/core/WindowStateRecord.h"
+#include "Quorvex/windows/account/AccountRules.h"
+#include "Quorvex/windows/charts/ChartWindowState.h"
+#include "Quorvex/windows/market/MarketPriceState.h"
+#include "Quorvex/windows/orders/QuickOrderState.h"
 // The market-data windows.
-#include "Quorvex/windows/LongDepthRecord.h"
-#include "Quorvex/windows/ProductWindowState.h"
+#include "Quorvex/windows/market/LongDepthRecord.h"
+#include "Quorvex/windows/market/ProductWindowState.h"
 #include "platform/core/Utf16.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "Quorvex/charts/TabWnd.h"
 #include "Quorvex/series/StProfile.h"
 #include "Quorvex/series/TechniqueCatalogue.h"
-#include "Quorvex/windows/StockGrid.h"
+#include "Quorvex/windows/grid/StockGrid.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/MessageBoxes.h"

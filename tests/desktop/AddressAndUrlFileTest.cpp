@@ -4,9 +4,9 @@
 
 #include <sys/stat.h>
 
-#include "Quorvex/shell/AddressFile.h"
-#include "Quorvex/shell/DataFilePaths.h"
-#include "Quorvex/shell/UrlFile.h"
+#include "Quorvex/shell/desktop/AddressFile.h"
+#include "Quorvex/shell/desktop/DataFilePaths.h"
+#include "Quorvex/shell/desktop/UrlFile.h"
 #include "tests/desktop/DesktopTestSupport.h"
 
 namespace fs = std::filesystem;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "Quorvex/shell/Base64.h"
-#include "Quorvex/shell/DataFilePaths.h"
-#include "Quorvex/shell/DesktopFile.h"
-#include "Quorvex/shell/SettingsFileAccess.h"
-#include "Quorvex/shell/SettingsItems.h"
-#include "Quorvex/shell/WindowType.h"
+#include "Quorvex/shell/core/Base64.h"
+#include "Quorvex/shell/desktop/DataFilePaths.h"
+#include "Quorvex/shell/desktop/DesktopFile.h"
+#include "Quorvex/shell/desktop/SettingsFileAccess.h"
+#include "Quorvex/shell/desktop/SettingsItems.h"
+#include "Quorvex/shell/core/WindowType.h"
 #include "tests/desktop/DesktopTestSupport.h"
 
 namespace fs = std::filesystem;

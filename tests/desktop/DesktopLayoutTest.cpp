@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "Quorvex/session/TradingDataStore.h"
-#include "Quorvex/shell/DataFilePaths.h"
-#include "Quorvex/shell/DesktopLayout.h"
-#include "Quorvex/shell/MDIChildFrame.h"
-#include "Quorvex/shell/MainFrameSettings.h"
-#include "Quorvex/shell/TagValueStore.h"
-#include "Quorvex/shell/WindowManager.h"
+#include "Quorvex/shell/desktop/DataFilePaths.h"
+#include "Quorvex/shell/gui/DesktopLayout.h"
+#include "Quorvex/shell/gui/MDIChildFrame.h"
+#include "Quorvex/shell/gui/MainFrameSettings.h"
+#include "Quorvex/shell/core/TagValueStore.h"
+#include "Quorvex/shell/gui/WindowManager.h"
 #include "tests/desktop/DesktopTestSupport.h"
 
 namespace fs = std::filesystem;

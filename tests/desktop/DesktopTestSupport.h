@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Module/Tarnwick/TarnwickDriver.h"
-#include "Quorvex/shell/SettingsFileAccess.h"
+#include "Quorvex/shell/desktop/SettingsFileAccess.h"
 
 namespace desktop_test {
 

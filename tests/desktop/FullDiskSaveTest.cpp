@@ -11,8 +11,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "Quorvex/shell/AddressFile.h"
-#include "Quorvex/shell/DesktopFile.h"
+#include "Quorvex/shell/desktop/AddressFile.h"
+#include "Quorvex/shell/desktop/DesktopFile.h"
 #include "platform/core/SystemError.h"
 #include "tests/platform/SmallFilesystem.h"
 

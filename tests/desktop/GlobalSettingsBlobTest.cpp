@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Quorvex/shell/GlobalSettingsBlob.h"
+#include "Quorvex/shell/desktop/GlobalSettingsBlob.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QSettings>
 
-#include "Quorvex/shell/LoginProfiles.h"
-#include "Quorvex/shell/SettingsIniText.h"
+#include "Quorvex/shell/desktop/LoginProfiles.h"
+#include "Quorvex/shell/desktop/SettingsIniText.h"
 #include "platform/core/Utf16.h"
 #include "tests/desktop/DesktopTestSupport.h"
 #include "tests/platform/SmallFilesystem.h"

@@ -24,7 +24,7 @@
 #include "Quorvex/session/PlainSessionGui.h"
 #include "Quorvex/session/TradeSession.h"
 #include "Quorvex/session/TradingDataStore.h"
-#include "Quorvex/shell/StoreSessionLink.h"
+#include "Quorvex/shell/gui/StoreSessionLink.h"
 #include "tests/support/LoopbackAddress.h"
 
 namespace login_test {

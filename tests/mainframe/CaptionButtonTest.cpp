@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "Quorvex/shell/CaptionButton.h"
-#include "Quorvex/shell/MaximisedCaption.h"
+#include "Quorvex/shell/gui/CaptionButton.h"
+#include "Quorvex/shell/gui/MaximisedCaption.h"
 #include "tests/mainframe/MainFrameFixture.h"
 
 namespace mainframe_test {

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QtTest/QTest>
 
-#include "Quorvex/shell/ColorBtn.h"
-#include "Quorvex/shell/QtLogFont.h"
-#include "Quorvex/shell/TreeCtrlEx.h"
+#include "Quorvex/shell/gui/ColorBtn.h"
+#include "Quorvex/shell/gui/QtLogFont.h"
+#include "Quorvex/shell/gui/TreeCtrlEx.h"
 
 namespace {
 

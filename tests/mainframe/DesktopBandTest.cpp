@@ -4,7 +4,7 @@
 #include <QMdiArea>
 #include <QPainter>
 
-#include "Quorvex/shell/BGColorWnd.h"
+#include "Quorvex/shell/gui/BGColorWnd.h"
 #include "tests/mainframe/MainFrameFixture.h"
 
 namespace mainframe_test {

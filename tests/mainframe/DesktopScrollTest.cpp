@@ -3,7 +3,7 @@
 #include <QMdiArea>
 #include <QScrollBar>
 
-#include "Quorvex/shell/DesktopScroll.h"
+#include "Quorvex/shell/gui/DesktopScroll.h"
 #include "tests/mainframe/MainFrameFixture.h"
 
 namespace mainframe_test {

@@ -9,12 +9,12 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "Quorvex/shell/ChangePasswordDlg.h"
-#include "Quorvex/shell/DialogChecks.h"
-#include "Quorvex/shell/LockDesktopDlg.h"
-#include "Quorvex/shell/LockPassword.h"
-#include "Quorvex/shell/MainFrameDialogHost.h"
-#include "Quorvex/shell/MainFramePushHost.h"
+#include "Quorvex/shell/gui/ChangePasswordDlg.h"
+#include "Quorvex/shell/core/DialogChecks.h"
+#include "Quorvex/shell/gui/LockDesktopDlg.h"
+#include "Quorvex/shell/core/LockPassword.h"
+#include "Quorvex/shell/gui/MainFrameDialogHost.h"
+#include "Quorvex/shell/gui/MainFramePushHost.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/DialogBuilder.h"
 #include "tests/mainframe/MainFrameFixture.h"

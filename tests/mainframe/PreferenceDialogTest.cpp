@@ -10,11 +10,11 @@
 #include <cstring>
 #include <functional>
 
-#include "Quorvex/shell/ColorBtn.h"
-#include "Quorvex/shell/DialogChecks.h"
-#include "Quorvex/shell/MainFrameDialogHost.h"
-#include "Quorvex/shell/MainFramePushHost.h"
-#include "Quorvex/shell/PreferenceDlg.h"
+#include "Quorvex/shell/gui/ColorBtn.h"
+#include "Quorvex/shell/core/DialogChecks.h"
+#include "Quorvex/shell/gui/MainFrameDialogHost.h"
+#include "Quorvex/shell/gui/MainFramePushHost.h"
+#include "Quorvex/shell/gui/PreferenceDlg.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/DialogBuilder.h"
 #include "tests/mainframe/MainFrameFixture.h"

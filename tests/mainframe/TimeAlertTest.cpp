@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "Quorvex/shell/ComputerClock.h"
-#include "Quorvex/shell/MainFrameDialogHost.h"
-#include "Quorvex/shell/MainFramePushHost.h"
-#include "Quorvex/shell/TimeAlertDlg.h"
+#include "Quorvex/shell/gui/ComputerClock.h"
+#include "Quorvex/shell/gui/MainFrameDialogHost.h"
+#include "Quorvex/shell/gui/MainFramePushHost.h"
+#include "Quorvex/shell/gui/TimeAlertDlg.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/DialogBuilder.h"
 #include "tests/mainframe/MainFrameFixture.h"

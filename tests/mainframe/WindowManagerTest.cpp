@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QMdiArea>
 
-#include "Quorvex/shell/HelpAddress.h"
+#include "Quorvex/shell/gui/HelpAddress.h"
 #include "tests/mainframe/MainFrameFixture.h"
 
 namespace mainframe_test {

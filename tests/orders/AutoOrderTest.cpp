@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "Quorvex/session/TradingDataStore.h"
-#include "Quorvex/shell/GeneralSettings.h"
-#include "Quorvex/shell/QuorvexApp.h"
-#include "Quorvex/windows/AutoEnterOrderDlg.h"
-#include "Quorvex/windows/AutoOrderRules.h"
-#include "Quorvex/windows/OrderChecks.h"
-#include "Quorvex/windows/OrderRequest.h"
+#include "Quorvex/shell/core/GeneralSettings.h"
+#include "Quorvex/shell/gui/QuorvexApp.h"
+#include "Quorvex/windows/orders/AutoEnterOrderDlg.h"
+#include "Quorvex/windows/orders/AutoOrderRules.h"
+#include "Quorvex/windows/orders/OrderChecks.h"
+#include "Quorvex/windows/orders/OrderRequest.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "Quorvex/session/TradingDataStore.h"
-#include "Quorvex/windows/ClosePositionDlg.h"
-#include "Quorvex/windows/OrderChecks.h"
+#include "Quorvex/windows/orders/ClosePositionDlg.h"
+#include "Quorvex/windows/orders/OrderChecks.h"
 #include "platform/core/Utf16.h"
 
 TEST(OrderChecks, DecimalTexts) {

@@ -8,10 +8,10 @@
 #include <QTest>
 
 #include "Quorvex/session/TradingDataStore.h"
-#include "Quorvex/shell/QuorvexApp.h"
-#include "Quorvex/windows/AddOrderConfirmDlg.h"
-#include "Quorvex/windows/ClosePositionDlg.h"
-#include "Quorvex/windows/HitJoinSelectDlg.h"
+#include "Quorvex/shell/gui/QuorvexApp.h"
+#include "Quorvex/windows/orders/AddOrderConfirmDlg.h"
+#include "Quorvex/windows/orders/ClosePositionDlg.h"
+#include "Quorvex/windows/orders/HitJoinSelectDlg.h"
 #include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <cstring>
 
-#include "Quorvex/windows/OrderForm.h"
+#include "Quorvex/windows/orders/OrderForm.h"
 #include "platform/core/Utf16.h"
 
 namespace {

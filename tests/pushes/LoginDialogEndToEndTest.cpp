@@ -22,13 +22,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "Quorvex/shell/AddressFile.h"
-#include "Quorvex/shell/LoginProfiles.h"
-#include "Quorvex/shell/MainFrame.h"
-#include "Quorvex/shell/MainFrameIds.h"
-#include "Quorvex/shell/MainFramePushHost.h"
-#include "Quorvex/shell/QuorvexApp.h"
-#include "Quorvex/shell/ReloginCountDlg.h"
+#include "Quorvex/shell/desktop/AddressFile.h"
+#include "Quorvex/shell/desktop/LoginProfiles.h"
+#include "Quorvex/shell/gui/MainFrame.h"
+#include "Quorvex/shell/gui/MainFrameIds.h"
+#include "Quorvex/shell/gui/MainFramePushHost.h"
+#include "Quorvex/shell/gui/QuorvexApp.h"
+#include "Quorvex/shell/gui/ReloginCountDlg.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"

@@ -17,12 +17,12 @@
 #include <mutex>
 
 #include "PushRecorders.h"
-#include "Quorvex/shell/AboutDlg.h"
-#include "Quorvex/shell/LoginDlg.h"
-#include "Quorvex/shell/MainFramePushHost.h"
-#include "Quorvex/shell/MessageDLG.h"
-#include "Quorvex/shell/Popups.h"
-#include "Quorvex/shell/ReloginCountDlg.h"
+#include "Quorvex/shell/gui/AboutDlg.h"
+#include "Quorvex/shell/gui/LoginDlg.h"
+#include "Quorvex/shell/gui/MainFramePushHost.h"
+#include "Quorvex/shell/gui/MessageDLG.h"
+#include "Quorvex/shell/gui/Popups.h"
+#include "Quorvex/shell/gui/ReloginCountDlg.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/GuiBridge.h"

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "Quorvex/shell/LoginDlg.h"
-#include "Quorvex/shell/MainFrame.h"
-#include "Quorvex/shell/MainFramePushHost.h"
-#include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/shell/gui/LoginDlg.h"
+#include "Quorvex/shell/gui/MainFrame.h"
+#include "Quorvex/shell/gui/MainFramePushHost.h"
+#include "Quorvex/shell/gui/QuorvexApp.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"

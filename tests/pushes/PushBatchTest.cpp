@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "PushRecorders.h"
-#include "Quorvex/shell/SessionGuiBridge.h"
+#include "Quorvex/shell/gui/SessionGuiBridge.h"
 
 using namespace pushtest;
 using platform::ui::RegisteredMessage;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvex/shell/MainFramePushes.h"
+#include "Quorvex/shell/gui/MainFramePushes.h"
 #include "platform/core/Utf16.h"
 
 namespace pushtest {

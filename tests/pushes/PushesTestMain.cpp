@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "Quorvex/shell/ComputerClock.h"
+#include "Quorvex/shell/gui/ComputerClock.h"
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -19,7 +19,7 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "Quorvex/shell/StatementDlg.h"
+#include "Quorvex/shell/gui/StatementDlg.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/Fonts.h"

@@ -21,12 +21,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "Quorvex/shell/LoginDlg.h"
-#include "Quorvex/shell/MainFrame.h"
-#include "Quorvex/shell/MainFrameIds.h"
-#include "Quorvex/shell/MainFramePushHost.h"
-#include "Quorvex/shell/QuorvexApp.h"
-#include "Quorvex/shell/StatementDlg.h"
+#include "Quorvex/shell/gui/LoginDlg.h"
+#include "Quorvex/shell/gui/MainFrame.h"
+#include "Quorvex/shell/gui/MainFrameIds.h"
+#include "Quorvex/shell/gui/MainFramePushHost.h"
+#include "Quorvex/shell/gui/QuorvexApp.h"
+#include "Quorvex/shell/gui/StatementDlg.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"

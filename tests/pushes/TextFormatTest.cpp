@@ -1,7 +1,7 @@
 // Module texts take their arguments by position and by type; a mismatch shows the specifier.
 #include <gtest/gtest.h>
 
-#include "Quorvex/shell/TextFormat.h"
+#include "Quorvex/shell/gui/TextFormat.h"
 
 using shelltext::FormatText;
 using shelltext::TextArg;

@@ -4,7 +4,7 @@
 
 #include "PushRecorders.h"
 #include "Quorvex/session/ErrorTable.h"
-#include "Quorvex/shell/TradeNotice.h"
+#include "Quorvex/shell/gui/TradeNotice.h"
 
 using notices::DecideErrorPopup;
 using notices::DecideTradeNotice;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvex/shell/Base64.h"
+#include "Quorvex/shell/core/Base64.h"
 
 namespace {
 

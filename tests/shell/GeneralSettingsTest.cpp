@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Quorvex/shell/GeneralSettings.h"
+#include "Quorvex/shell/core/GeneralSettings.h"
 
 namespace {
 

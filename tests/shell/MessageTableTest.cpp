@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Quorvex/res/MessageTable.h"
-#include "Quorvex/shell/ProgramText.h"
+#include "Quorvex/shell/core/ProgramText.h"
 
 TEST(MessageTable, TextsByLanguageAndId) {
     struct Row {

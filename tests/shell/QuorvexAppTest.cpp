@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "Quorvex/shell/QuorvexApp.h"
+#include "Quorvex/shell/gui/QuorvexApp.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvex/shell/RequestEndWatch.h"
+#include "Quorvex/shell/core/RequestEndWatch.h"
 
 namespace {
 

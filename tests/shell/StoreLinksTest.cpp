@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include "Quorvex/session/StoreWire.h"
-#include "Quorvex/shell/StoreMainFrameLink.h"
-#include "Quorvex/shell/StoreSessionLink.h"
+#include "Quorvex/shell/gui/StoreMainFrameLink.h"
+#include "Quorvex/shell/gui/StoreSessionLink.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ResourceModule.h"
 

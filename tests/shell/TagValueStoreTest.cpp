@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Quorvex/shell/TagValueStore.h"
+#include "Quorvex/shell/core/TagValueStore.h"
 
 namespace {
 

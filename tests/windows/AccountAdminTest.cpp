@@ -10,12 +10,12 @@
 #include <QRadioButton>
 #include <cstring>
 
-#include "Quorvex/windows/AEInfoDlg.h"
-#include "Quorvex/windows/AccountAdminRules.h"
-#include "Quorvex/windows/AccountControlDlg.h"
-#include "Quorvex/windows/ChangeCreditLimitDlg.h"
-#include "Quorvex/windows/ChangeMaxMarginDlg.h"
-#include "Quorvex/windows/ClientWithdrawalRequestDlg.h"
+#include "Quorvex/windows/account/AEInfoDlg.h"
+#include "Quorvex/windows/admin/AccountAdminRules.h"
+#include "Quorvex/windows/admin/AccountControlDlg.h"
+#include "Quorvex/windows/admin/ChangeCreditLimitDlg.h"
+#include "Quorvex/windows/admin/ChangeMaxMarginDlg.h"
+#include "Quorvex/windows/account/ClientWithdrawalRequestDlg.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogBuilder.h"

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "Quorvex/windows/AccountInfoDlg.h"
+#include "Quorvex/windows/account/AccountInfoDlg.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "tests/mainframe/MainFrameFixture.h"

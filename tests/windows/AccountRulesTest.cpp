@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
-#include "Quorvex/shell/TagValueStore.h"
-#include "Quorvex/windows/AccountRules.h"
-#include "Quorvex/windows/GridFocus.h"
+#include "Quorvex/shell/core/TagValueStore.h"
+#include "Quorvex/windows/account/AccountRules.h"
+#include "Quorvex/windows/grid/GridFocus.h"
 #include "platform/core/Utf16.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <QTabWidget>
 #include <vector>
 
-#include "Quorvex/shell/QuorvexApp.h"
-#include "Quorvex/shell/TextFormat.h"
-#include "Quorvex/windows/AccountSummaryPages.h"
-#include "Quorvex/windows/GridCtrl.h"
+#include "Quorvex/shell/gui/QuorvexApp.h"
+#include "Quorvex/shell/gui/TextFormat.h"
+#include "Quorvex/windows/account/AccountSummaryPages.h"
+#include "Quorvex/windows/grid/GridCtrl.h"
 #include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "Quorvex/session/TradingDataStore.h"
-#include "Quorvex/windows/AdminMessageDlg.h"
-#include "Quorvex/windows/MessageFile.h"
+#include "Quorvex/windows/admin/AdminMessageDlg.h"
+#include "Quorvex/windows/admin/MessageFile.h"
 #include "platform/ui/DialogBuilder.h"
 #include "tests/mainframe/MainFrameFixture.h"
 

@@ -20,12 +20,12 @@
 #include <algorithm>
 
 #include "Quorvex/session/ProtocolTypes.h"
-#include "Quorvex/shell/MainFrameIds.h"
-#include "Quorvex/shell/TreeCtrlEx.h"
-#include "Quorvex/windows/AdminMessageDlg.h"
-#include "Quorvex/windows/GridCtrl.h"
-#include "Quorvex/windows/MarginCheckFrm.h"
-#include "Quorvex/windows/MarginCheckViews.h"
+#include "Quorvex/shell/gui/MainFrameIds.h"
+#include "Quorvex/shell/gui/TreeCtrlEx.h"
+#include "Quorvex/windows/admin/AdminMessageDlg.h"
+#include "Quorvex/windows/grid/GridCtrl.h"
+#include "Quorvex/windows/admin/MarginCheckFrm.h"
+#include "Quorvex/windows/admin/MarginCheckViews.h"
 #include "Quorvex/windows/TradingWindows.h"
 #include "platform/core/ByteReader.h"
 #include "platform/ui/Menus.h"

@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Quorvex/windows/AdminMessageRules.h"
-#include "Quorvex/windows/MessageFile.h"
+#include "Quorvex/windows/admin/AdminMessageRules.h"
+#include "Quorvex/windows/admin/MessageFile.h"
 
 namespace {
 

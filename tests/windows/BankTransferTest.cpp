@@ -10,9 +10,9 @@
 #include <numeric>
 #include <set>
 
-#include "Quorvex/windows/BankTransferDlg.h"
-#include "Quorvex/windows/BankTransferRules.h"
-#include "Quorvex/windows/SoftkeyBoardDlg.h"
+#include "Quorvex/windows/account/BankTransferDlg.h"
+#include "Quorvex/windows/account/BankTransferRules.h"
+#include "Quorvex/windows/account/SoftkeyBoardDlg.h"
 #include "platform/ui/DialogBuilder.h"
 #include "tests/mainframe/MainFrameFixture.h"
 #include "tests/support/SecretEditText.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Quorvex/shell/TagValueStore.h"
-#include "Quorvex/windows/ChartWindowState.h"
+#include "Quorvex/shell/core/TagValueStore.h"
+#include "Quorvex/windows/charts/ChartWindowState.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Quorvex/shell/QuorvexApp.h"
-#include "Quorvex/windows/BankTransferRules.h"
-#include "Quorvex/windows/CheckBankTransfer.h"
-#include "Quorvex/windows/GridCtrl.h"
+#include "Quorvex/shell/gui/QuorvexApp.h"
+#include "Quorvex/windows/account/BankTransferRules.h"
+#include "Quorvex/windows/account/CheckBankTransfer.h"
+#include "Quorvex/windows/grid/GridCtrl.h"
 #include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <memory>
 
-#include "Quorvex/shell/TagValueStore.h"
+#include "Quorvex/shell/core/TagValueStore.h"
 #include "Quorvex/windows/FrameTable.h"
 #include "Quorvex/windows/TradingWindows.h"
 #include "Quorvex/windows/WindowTitle.h"

@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "Quorvex/shell/QtLogFont.h"
-#include "Quorvex/windows/GridCtrl.h"
-#include "Quorvex/windows/GridDelegate.h"
-#include "Quorvex/windows/GridModel.h"
+#include "Quorvex/shell/gui/QtLogFont.h"
+#include "Quorvex/windows/grid/GridCtrl.h"
+#include "Quorvex/windows/grid/GridDelegate.h"
+#include "Quorvex/windows/grid/GridModel.h"
 #include "platform/ui/GuiBridge.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "Quorvex/windows/GridDirtyCells.h"
-#include "Quorvex/windows/GridFocus.h"
-#include "Quorvex/windows/GridSizing.h"
+#include "Quorvex/windows/grid/GridDirtyCells.h"
+#include "Quorvex/windows/grid/GridFocus.h"
+#include "Quorvex/windows/grid/GridSizing.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <QHeaderView>
 
 #include "Quorvex/res/MessageTable.h"
-#include "Quorvex/shell/ProgramText.h"
-#include "Quorvex/windows/ColumnTitleBase.h"
-#include "Quorvex/windows/GridCtrl.h"
-#include "Quorvex/windows/GridDelegate.h"
-#include "Quorvex/windows/GridModel.h"
-#include "Quorvex/windows/GridSetup.h"
+#include "Quorvex/shell/core/ProgramText.h"
+#include "Quorvex/windows/grid/ColumnTitleBase.h"
+#include "Quorvex/windows/grid/GridCtrl.h"
+#include "Quorvex/windows/grid/GridDelegate.h"
+#include "Quorvex/windows/grid/GridModel.h"
+#include "Quorvex/windows/grid/GridSetup.h"
 #include "tests/mainframe/MainFrameFixture.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QTreeWidgetItem>
 
-#include "Quorvex/shell/MainFrameIds.h"
-#include "Quorvex/shell/TreeCtrlEx.h"
-#include "Quorvex/windows/AccountInfoFrm.h"
-#include "Quorvex/windows/GridCtrl.h"
-#include "Quorvex/windows/MarginCheckFrm.h"
-#include "Quorvex/windows/MarginCheckViews.h"
+#include "Quorvex/shell/gui/MainFrameIds.h"
+#include "Quorvex/shell/gui/TreeCtrlEx.h"
+#include "Quorvex/windows/account/AccountInfoFrm.h"
+#include "Quorvex/windows/grid/GridCtrl.h"
+#include "Quorvex/windows/admin/MarginCheckFrm.h"
+#include "Quorvex/windows/admin/MarginCheckViews.h"
 #include "Quorvex/windows/TradingWindows.h"
 #include "platform/core/Utf16.h"
 #include "tests/pushes/ProgramEndToEnd.h"

@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "Quorvex/windows/MarginCheckRules.h"
+#include "Quorvex/windows/admin/MarginCheckRules.h"
 #include "platform/core/Utf16.h"
 
 namespace {

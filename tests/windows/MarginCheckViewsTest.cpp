@@ -8,11 +8,11 @@
 #include <future>
 #include <map>
 
-#include "Quorvex/shell/TreeCtrlEx.h"
-#include "Quorvex/shell/WorkerThreads.h"
-#include "Quorvex/windows/GridCtrl.h"
-#include "Quorvex/windows/GridSetup.h"
-#include "Quorvex/windows/MarginCheckViews.h"
+#include "Quorvex/shell/gui/TreeCtrlEx.h"
+#include "Quorvex/shell/gui/WorkerThreads.h"
+#include "Quorvex/windows/grid/GridCtrl.h"
+#include "Quorvex/windows/grid/GridSetup.h"
+#include "Quorvex/windows/admin/MarginCheckViews.h"
 #include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
 #include "tests/mainframe/MainFrameFixture.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Quorvex/shell/TagValueStore.h"
-#include "Quorvex/windows/MarketPriceColumns.h"
-#include "Quorvex/windows/MarketPriceState.h"
-#include "Quorvex/windows/ProductTree.h"
+#include "Quorvex/shell/core/TagValueStore.h"
+#include "Quorvex/windows/market/MarketPriceColumns.h"
+#include "Quorvex/windows/market/MarketPriceState.h"
+#include "Quorvex/windows/market/ProductTree.h"
 #include "platform/core/Utf16.h"
 
 namespace {

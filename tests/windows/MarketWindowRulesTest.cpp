@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Quorvex/shell/TagValueStore.h"
-#include "Quorvex/windows/LongDepthRecord.h"
-#include "Quorvex/windows/PriceDepthRules.h"
-#include "Quorvex/windows/ProductWindowState.h"
-#include "Quorvex/windows/TickerRows.h"
-#include "Quorvex/windows/TradeStatisticsRows.h"
+#include "Quorvex/shell/core/TagValueStore.h"
+#include "Quorvex/windows/market/LongDepthRecord.h"
+#include "Quorvex/windows/market/PriceDepthRules.h"
+#include "Quorvex/windows/market/ProductWindowState.h"
+#include "Quorvex/windows/market/TickerRows.h"
+#include "Quorvex/windows/market/TradeStatisticsRows.h"
 #include "platform/core/Utf16.h"
 #include "tests/windows/LongDepthBytes.h"
 

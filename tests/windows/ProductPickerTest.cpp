@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "Quorvex/windows/ProductPickers.h"
+#include "Quorvex/windows/market/ProductPickers.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
 #include "tests/windows/PickerStore.h"

@@ -2,7 +2,7 @@
 // hangs, and the code as the input box returns it.
 #include <gtest/gtest.h>
 
-#include "Quorvex/windows/ProductTree.h"
+#include "Quorvex/windows/market/ProductTree.h"
 
 namespace {
 

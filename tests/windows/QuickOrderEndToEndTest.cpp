@@ -17,11 +17,11 @@
 #include <QTreeWidget>
 #include <mutex>
 
-#include "Quorvex/shell/LoginDlg.h"
-#include "Quorvex/shell/MainFrameIds.h"
-#include "Quorvex/shell/WindowType.h"
-#include "Quorvex/windows/ProductPickers.h"
-#include "Quorvex/windows/QuickOrderFrm.h"
+#include "Quorvex/shell/gui/LoginDlg.h"
+#include "Quorvex/shell/gui/MainFrameIds.h"
+#include "Quorvex/shell/core/WindowType.h"
+#include "Quorvex/windows/market/ProductPickers.h"
+#include "Quorvex/windows/orders/QuickOrderFrm.h"
 #include "Quorvex/windows/TradingWindows.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Quorvex/session/StoreRecords.h"
-#include "Quorvex/windows/OrderChecks.h"
-#include "Quorvex/windows/QuickOrderRules.h"
+#include "Quorvex/windows/orders/OrderChecks.h"
+#include "Quorvex/windows/orders/QuickOrderRules.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include <QTimer>
 #include <functional>
 
-#include "Quorvex/shell/ColorBtn.h"
-#include "Quorvex/shell/QuorvexApp.h"
-#include "Quorvex/shell/TagValueStore.h"
-#include "Quorvex/shell/WindowManager.h"
-#include "Quorvex/shell/WindowType.h"
+#include "Quorvex/shell/gui/ColorBtn.h"
+#include "Quorvex/shell/gui/QuorvexApp.h"
+#include "Quorvex/shell/core/TagValueStore.h"
+#include "Quorvex/shell/gui/WindowManager.h"
+#include "Quorvex/shell/core/WindowType.h"
 #include "Quorvex/windows/FrameTable.h"
-#include "Quorvex/windows/OrderChecks.h"
-#include "Quorvex/windows/ProductPickers.h"
-#include "Quorvex/windows/QuickOrderFrm.h"
+#include "Quorvex/windows/orders/OrderChecks.h"
+#include "Quorvex/windows/market/ProductPickers.h"
+#include "Quorvex/windows/orders/QuickOrderFrm.h"
 #include "Quorvex/windows/TradingWindows.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"

@@ -1,8 +1,8 @@
 // The clock's digit height and text, and the connection-status rows and reconnection choice.
 #include <gtest/gtest.h>
 
-#include "Quorvex/windows/ClockFace.h"
-#include "Quorvex/windows/ConnectionRows.h"
+#include "Quorvex/windows/info/ClockFace.h"
+#include "Quorvex/windows/info/ConnectionRows.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <set>
 #include <sstream>
 
-#include "Quorvex/windows/ClockView.h"
-#include "Quorvex/windows/ConnectionStatusView.h"
-#include "Quorvex/windows/FuturesHtmlView.h"
-#include "Quorvex/windows/GeneralMessageView.h"
-#include "Quorvex/windows/GridCtrl.h"
+#include "Quorvex/windows/info/ClockView.h"
+#include "Quorvex/windows/info/ConnectionStatusView.h"
+#include "Quorvex/windows/info/FuturesHtmlView.h"
+#include "Quorvex/windows/info/GeneralMessageView.h"
+#include "Quorvex/windows/grid/GridCtrl.h"
 #include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/DialogBuilder.h"

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <variant>
 
-#include "Quorvex/shell/PushStoreAdapter.h"
+#include "Quorvex/shell/gui/PushStoreAdapter.h"
 #include "platform/core/Utf16.h"
 #include "tests/login/LoginTestSupport.h"
 #include "tests/pushes/PushRecorders.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Quorvex/shell/TagValueStore.h"
-#include "Quorvex/shell/WindowStateRecord.h"
-#include "Quorvex/shell/WindowType.h"
+#include "Quorvex/shell/core/TagValueStore.h"
+#include "Quorvex/shell/core/WindowStateRecord.h"
+#include "Quorvex/shell/core/WindowType.h"
 #include "Quorvex/windows/FrameTable.h"
-#include "Quorvex/windows/GridFocus.h"
+#include "Quorvex/windows/grid/GridFocus.h"
 #include "Quorvex/windows/WindowTitles.h"
 
 namespace {

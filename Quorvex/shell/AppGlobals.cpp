@@ -1,5 +1,0 @@
-// The application object, built before main. Only the program links this file; tests build their
-// own application objects.
-#include "Quorvex/shell/QuorvexApp.h"
-
-CQuorvexApp theApp;

@@ -1,0 +1,115 @@
+// The desktop background and its scrolling message band.
+#include "Quorvex/shell/gui/BGColorWnd.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMdiArea>
+#include <QPainter>
+#include <cstdlib>
+#include <mutex>
+
+#include "Quorvex/session/TradingDataStore.h"
+#include "Quorvex/shell/core/GeneralSettings.h"
+#include "Quorvex/shell/gui/QtLogFont.h"
+#include "platform/core/Utf16.h"
+
+namespace {
+
+const QColor kDesktopGrey(224, 224, 224);
+
+} // namespace
+
+CBGColorWnd::CBGColorWnd(CTradingDataStore &store, const tagGENERALSETTINGS &settings)
+    : m_store(store), m_settings(settings) {
+    m_timer.setInterval(100);
+    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
+    m_newMessage =
+        store.Subscribe(store::Topic::ScrollMessage, {}, [this](const store::Change &) { RestartAtRightEdge(); });
+}
+
+bool CBGColorWnd::Attach(QMdiArea *area) {
+    if (!area)
+        return false;
+    m_area = area;
+    area->viewport()->installEventFilter(this);
+    return true;
+}
+
+void CBGColorWnd::StartBand() {
+    m_timer.start();
+    RestartAtRightEdge();
+}
+
+void CBGColorWnd::RestartAtRightEdge() {
+    m_textPosition = clientWidth();
+    invalidate();
+}
+
+double CBGColorWnd::BandStep(int32_t clientWidth, int32_t speed) {
+    if (speed <= 0)
+        return 0;
+    return static_cast<double>(clientWidth) / speed / 10.0;
+}
+
+int32_t CBGColorWnd::BandHeight(int32_t fontHeight) {
+    return std::abs(fontHeight) + 8;
+}
+
+void CBGColorWnd::OnTimer() {
+    m_textPosition -= BandStep(clientWidth(), m_settings.scrollSpeed);
+    invalidate();
+}
+
+int32_t CBGColorWnd::clientWidth() const {
+    return m_area ? m_area->viewport()->width() : 0;
+}
+
+void CBGColorWnd::invalidate() {
+    if (m_area)
+        m_area->viewport()->update();
+}
+
+void CBGColorWnd::PaintDesktop(QPainter &painter, const QRect &client) {
+    std::u16string message;
+    bool loggedIn = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_store.StoreLock());
+        loggedIn = m_store.loggedIn != 0;
+        message = platform::fieldView(m_store.account.scrollMessage);
+    }
+    const int32_t fontHeight = std::abs(m_settings.scrollFont.lfHeight);
+    const int32_t band = BandHeight(m_settings.scrollFont.lfHeight);
+    const int top = loggedIn ? band : 0;
+    painter.fillRect(QRect(client.left(), client.top() + top, client.width(), std::max(0, client.height() - top)),
+                     kDesktopGrey);
+    if (!loggedIn || message.empty())
+        return;
+    painter.fillRect(QRect(client.left(), client.top(), client.width(), band),
+                     shell::colourFromRef(m_settings.scrollBackColour));
+    const QFont font = shell::fontFromLogFont(m_settings.scrollFont);
+    const QString text = QString::fromStdU16String(message);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(text);
+    if (m_textPosition + width <= 0)
+        m_textPosition = client.width(); // gone off the left: start again at the right
+    m_textWidth = width;
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(shell::colourFromRef(m_settings.scrollTextColour));
+    painter.drawText(QRectF(m_textPosition, 0, width + 2, fontHeight + 6),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
+bool CBGColorWnd::eventFilter(QObject *watched, QEvent *event) {
+    if (m_area && watched == m_area->viewport()) {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(m_area->viewport());
+            PaintDesktop(painter, m_area->viewport()->rect());
+            return true;
+        }
+        if (event->type() == QEvent::Resize)
+            invalidate();
+    }
+    return QObject::eventFilter(watched, event);
+}
