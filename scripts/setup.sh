@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the program need.
+# Installs every Debian package the build, the tests, the benchmarks and the program need.
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
@@ -11,6 +11,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth x11-utils
     xdotool jwm scrot gdb
+    heaptrack
     qt6-translations-l10n
     fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei
 )
