@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <cstdlib>
+#include <ctime>
 #include <mutex>
 
 #include "Quorvex/session/ErrorTable.h"
@@ -170,7 +172,32 @@ TEST_F(OrderEntryEndToEnd, OrdersFromTheFormFillRestModifyAndGo) {
     EXPECT_GE(netPosition(u"CU2505"), 1) << "the fill opened a position";
 }
 
+// The computer's zone set to UTC-12 for a test, the one before restored after it.
+class LocalZoneGuard {
+public:
+    explicit LocalZoneGuard(const char *zone) {
+        if (const char *old = std::getenv("TZ"))
+            old_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~LocalZoneGuard() {
+        if (old_.empty())
+            unsetenv("TZ");
+        else
+            setenv("TZ", old_.c_str(), 1);
+        tzset();
+    }
+
+private:
+    std::string old_;
+};
+
 TEST_F(OrderEntryEndToEnd, ConditionalOrdersWaitUntilThePriceOrTheTimeReachesThem) {
+    // The form refuses a send time already past on the computer's clock, while the time order's
+    // time is the broker's simulated clock, which starts each run at 09:00 market time (UTC+8). On
+    // a computer at UTC-12 the market's date at 09:00 is never past, whatever the hour of the run.
+    const LocalZoneGuard zone("XXX12");
     start(0);
     // Every order is a buy above the ask, so it would fill at once if nothing held it back; the
     // prices differ so that each is found again.
