@@ -2,6 +2,7 @@
 #include "Quorvex/session/StoreChanges.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "Quorvex/session/TradingDataStore.h"
@@ -152,6 +153,7 @@ std::vector<Subscription> ChangeHub::SubscribeAll(std::initializer_list<Topic> t
 }
 
 void ChangeHub::enter(Entry &entry) {
+    ++subscribers_[static_cast<size_t>(entry.topic)];
     TopicTable &table = (*topics_)[static_cast<size_t>(entry.topic)];
     if (entry.all) {
         insertOrdered(table.all, &entry);
@@ -164,6 +166,7 @@ void ChangeHub::enter(Entry &entry) {
 }
 
 void ChangeHub::leave(Entry &entry) {
+    --subscribers_[static_cast<size_t>(entry.topic)];
     TopicTable &table = (*topics_)[static_cast<size_t>(entry.topic)];
     if (entry.all) {
         eraseFrom(table.all, &entry);

@@ -14,16 +14,15 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "Quorvex/session/StoreRecords.h"
@@ -126,6 +125,9 @@ public:
 
     void Publish(const Change &change);
     bool HasSubscriber(Topic topic, std::u16string_view code) const;
+    // Whether any view subscribes to the topic at all. Safe on any thread, so the store can skip
+    // preparing a change nobody is shown; a view that subscribes meanwhile reads what is current.
+    bool Wanted(Topic topic) const { return subscribers_[static_cast<size_t>(topic)].load() > 0; }
 
     // Batches nest; the held changes go out when the outermost one ends.
     void BeginBatch() { ++batchDepth_; }
@@ -150,6 +152,7 @@ private:
     uint64_t nextId_ = 1;
     std::map<uint64_t, std::shared_ptr<Entry>> entries_; // by id, which is the subscription order
     std::unique_ptr<std::array<TopicTable, kTopicCount>> topics_;
+    std::array<std::atomic<uint32_t>, kTopicCount> subscribers_{}; // subscriptions by topic
     int batchDepth_ = 0;
     std::vector<Held> held_;
     std::map<HeldKey, size_t> heldIndex_;

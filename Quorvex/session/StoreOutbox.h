@@ -1,6 +1,8 @@
 // Calls the data store owes the rest of the program, gathered while it holds its lock and made
 // after it has let go, so no view, notice or request ever runs under the store lock.
-// Changes without a product are merged: publishing one twice tells its subscribers once.
+// Changes without a product are merged: publishing one twice tells its subscribers once. A change
+// of a topic no view subscribes to is dropped at once, so a stream nobody watches costs nothing
+// beyond the store's own work.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +31,16 @@ public:
     };
     using Call = std::function<void(const StoreServices &)>;
 
+    // The hub the changes go to, asked whether a topic has subscribers; none: nobody is told.
+    explicit Outbox(const ChangeHub *changes) : changes_(changes) {}
+
+    bool wants(Topic topic) const { return changes_ && changes_->Wanted(topic); }
     void refresh(uint32_t kinds) { refreshes_ |= kinds; }
     void call(Call c) { calls_.push_back(std::move(c)); }
     // A change of one product (or of none), told to its subscribers in call order.
     void publish(Topic topic, std::u16string_view code) {
+        if (!wants(topic))
+            return;
         call([topic, key = std::u16string(code)](const StoreServices &s) {
             onGuiThread(s, [topic, key](ChangeHub &changes) { changes.Publish(Change(topic, key)); });
         });
@@ -58,8 +66,11 @@ public:
 
 private:
     void runRefreshes(const StoreServices &s) {
-        const uint32_t r = refreshes_;
+        uint32_t r = refreshes_;
         refreshes_ = 0;
+        for (const auto &[flag, topic] : kRefreshTopics)
+            if ((r & flag) && !wants(topic))
+                r &= ~flag;
         // Store changes come on the dispatcher's and the login worker's threads too; views are
         // told only on the GUI thread.
         if (s.changes && (r & ~FORCED_LOGOUT)) {
@@ -73,17 +84,20 @@ private:
             s.mainFrame->PostForcedLogout();
     }
 
+    // The refreshes' topics, in the order their subscribers are told.
+    static constexpr std::pair<Refresh, Topic> kRefreshTopics[] = {
+        {RIGHTS, Topic::Rights},          {ACCOUNT_WINDOWS, Topic::Account}, {BALANCE, Topic::Balance},
+        {POSITIONS, Topic::Positions},    {ORDER_PAGES, Topic::Orders},      {BANK_TRANSFER, Topic::BankTransfer},
+        {ADMIN_USERS, Topic::AdminUsers},
+    };
+
     static void publishRefreshes(ChangeHub &hub, uint32_t r) {
-        static constexpr std::pair<Refresh, Topic> kOrder[] = {
-            {RIGHTS, Topic::Rights},          {ACCOUNT_WINDOWS, Topic::Account}, {BALANCE, Topic::Balance},
-            {POSITIONS, Topic::Positions},    {ORDER_PAGES, Topic::Orders},      {BANK_TRANSFER, Topic::BankTransfer},
-            {ADMIN_USERS, Topic::AdminUsers},
-        };
-        for (const auto &[flag, topic] : kOrder)
+        for (const auto &[flag, topic] : kRefreshTopics)
             if (r & flag)
                 hub.Publish(Change(topic));
     }
 
+    const ChangeHub *changes_;
     uint32_t refreshes_ = 0;
     std::vector<Call> calls_;
 };

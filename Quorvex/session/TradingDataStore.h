@@ -285,7 +285,7 @@ private:
     // Runs `work` under the store lock with an outbox, then makes the gathered calls unlocked.
     template <class F> auto withLock(F &&work) -> std::invoke_result_t<F, store::Outbox &> {
         using R = std::invoke_result_t<F, store::Outbox &>;
-        store::Outbox out;
+        store::Outbox out(services_.changes);
         if constexpr (std::is_void_v<R>) {
             {
                 std::lock_guard<std::recursive_mutex> guard(mutex_);

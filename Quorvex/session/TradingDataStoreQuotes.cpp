@@ -33,6 +33,31 @@ void terminateTexts(tagPRODUCTRECORD &p) {
     terminate(p.tradeTimeText);
 }
 
+// One side of a book takes a new best level: the old levels that lie behind it stay after it, in
+// their old order, up to the book's depth; the levels past the new count are zero, as in a fresh
+// book.
+template <class Behind>
+void putBestLevel(double (&prices)[kDepthLevels], uint32_t (&quantities)[kDepthLevels], uint32_t &count, double best,
+                  uint32_t bestQuantity, Behind behind) {
+    const uint32_t oldCount = std::min<uint32_t>(count, kDepthLevels);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < oldCount; ++i)
+        if (behind(prices[i])) {
+            prices[kept] = prices[i];
+            quantities[kept++] = quantities[i];
+        }
+    kept = std::min<uint32_t>(kept, kDepthLevels - 1);
+    std::memmove(prices + 1, prices, kept * sizeof prices[0]);
+    std::memmove(quantities + 1, quantities, kept * sizeof quantities[0]);
+    prices[0] = best;
+    quantities[0] = bestQuantity;
+    count = kept + 1;
+    for (uint32_t i = count; i < oldCount; ++i) {
+        prices[i] = 0;
+        quantities[i] = 0;
+    }
+}
+
 } // namespace
 
 void CTradingDataStore::ApplyQuote(const tagPRODUCTRECORD &quote) {
@@ -154,39 +179,23 @@ void CTradingDataStore::ApplyDepthBook(std::u16string_view code, const void *dat
     if (!store::readRecordAt(data, size, 0, d))
         return;
     withLock([&](store::Outbox &out) {
-        auto fresh = std::make_unique<tagDEPTHBOOK>();
-        tagDEPTHBOOK &book = *fresh;
-        copyField(book.code, code);
-        book.bidPrice[0] = d.bidPrice;
-        book.bidQty[0] = d.bidQty;
-        book.askPrice[0] = d.askPrice;
-        book.askQty[0] = d.askQty;
-        book.bidCount = 1;
-        book.askCount = 1;
-        tagDEPTHBOOK *target = nullptr;
+        tagDEPTHBOOK *book = nullptr;
         if (auto it = depthBookIndex_.find(code); it != depthBookIndex_.end()) {
-            // Keep the old levels that lie behind the new best level, in their old order.
-            const tagDEPTHBOOK &old = *it->second;
-            for (uint32_t i = 0; i < old.bidCount && book.bidCount < kDepthLevels; ++i) {
-                if (old.bidPrice[i] < d.bidPrice) {
-                    book.bidPrice[book.bidCount] = old.bidPrice[i];
-                    book.bidQty[book.bidCount++] = old.bidQty[i];
-                }
-            }
-            for (uint32_t i = 0; i < old.askCount && book.askCount < kDepthLevels; ++i) {
-                if (old.askPrice[i] > d.askPrice) {
-                    book.askPrice[book.askCount] = old.askPrice[i];
-                    book.askQty[book.askCount++] = old.askQty[i];
-                }
-            }
-            target = it->second;
-            *target = book;
+            book = it->second;
         } else {
-            target = fresh.get();
+            auto fresh = std::make_unique<tagDEPTHBOOK>();
+            copyField(fresh->code, code);
+            book = fresh.get();
             depthBooks.push_back(std::move(fresh));
-            depthBookIndex_.emplace(std::u16string(code), target);
+            depthBookIndex_.emplace(std::u16string(code), book);
         }
-        auto copy = std::make_shared<tagDEPTHBOOK>(*target);
+        putBestLevel(book->bidPrice, book->bidQty, book->bidCount, d.bidPrice, d.bidQty,
+                     [&](double price) { return price < d.bidPrice; });
+        putBestLevel(book->askPrice, book->askQty, book->askCount, d.askPrice, d.askQty,
+                     [&](double price) { return price > d.askPrice; });
+        if (!out.wants(store::Topic::Depth))
+            return; // no window shows a book: no copy to hand over
+        auto copy = std::make_shared<tagDEPTHBOOK>(*book);
         out.call([copy](const store::StoreServices &s) {
             store::Outbox::onGuiThread(s, [copy](store::ChangeHub &changes) {
                 changes.Publish(store::Change::Book(fieldView(copy->code), *copy));

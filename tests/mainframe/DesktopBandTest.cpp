@@ -2,7 +2,10 @@
 // band colour while logged in, and the message starting again at the right edge.
 #include <QImage>
 #include <QMdiArea>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QTest>
+#include <functional>
 
 #include "Quorvex/shell/gui/BGColorWnd.h"
 #include "tests/mainframe/MainFrameFixture.h"
@@ -90,6 +93,55 @@ TEST_F(DesktopBandTest, EachTimerStepMovesTheMessageLeft) {
     // A new message starts at the right edge.
     store().SetScrollMessage(u"New");
     EXPECT_DOUBLE_EQ(band.TextPosition(), width);
+}
+
+// What the viewport repaints, region by region.
+class PaintedRegions : public QObject {
+public:
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent *>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// A step of the band repaints the band alone; with nothing in the band it repaints nothing. The
+// marker update is there so that a repaint happens and its region can be looked at.
+TEST_F(DesktopBandTest, ATimerStepRepaintsOnlyTheBand) {
+    QWidget *viewport = frame_->MdiArea()->viewport();
+    PaintedRegions regions;
+    viewport->installEventFilter(&regions);
+    const QRect band(0, 0, viewport->width(), CBGColorWnd::BandHeight(app_.m_generalSettings.scrollFont.lfHeight));
+    const QRect marker(0, viewport->height() - 10, 10, 10);
+    // Updates asked for before a repaint are all served by it.
+    auto repaint = [&](const std::function<void()> &before) {
+        regions.painted = {};
+        regions.paints = 0;
+        before();
+        viewport->update(marker);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return regions.paints > 0; }));
+    };
+    auto stepAndPaint = [&] {
+        repaint([] {}); // whatever was pending
+        repaint([&] { frame_->Background().OnTimer(); });
+    };
+
+    stepAndPaint(); // logged out
+    EXPECT_FALSE(regions.painted.intersects(band));
+
+    logIn(u"U1", u"U1");
+    store().SetScrollMessage(u"Market opens at 09:15");
+    stepAndPaint();
+    EXPECT_TRUE(regions.painted.contains(band));
+    EXPECT_EQ(regions.painted.boundingRect().united(marker), band.united(marker));
+    EXPECT_FALSE(regions.painted.intersects(QRect(0, band.bottom() + 1, viewport->width(), 50)));
+    viewport->removeEventFilter(&regions);
 }
 
 } // namespace

@@ -105,6 +105,10 @@ TEST_F(MarketData, DepthMergeKeepsOnlyLevelsBehindTheNewBest) {
             EXPECT_EQ(book.bidPrice[i], st.bids[i]);
         for (size_t i = 0; i < st.asks.size(); ++i)
             EXPECT_EQ(book.askPrice[i], st.asks[i]);
+        for (size_t i = book.bidCount; i < 3; ++i) // a dropped level leaves nothing behind
+            EXPECT_EQ(book.bidPrice[i], 0) << i;
+        for (size_t i = book.askCount; i < 3; ++i)
+            EXPECT_EQ(book.askQty[i], 0u) << i;
         EXPECT_EQ(h.windows.lastBook.bidCount, book.bidCount);
     }
     EXPECT_EQ(s.depthBooks.size(), 1u);

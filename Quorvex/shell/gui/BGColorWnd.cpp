@@ -55,9 +55,17 @@ int32_t CBGColorWnd::BandHeight(int32_t fontHeight) {
     return std::abs(fontHeight) + 8;
 }
 
+// Only the band is repainted, and only while it shows a message or still has one to clear: the
+// desktop below it does not change.
 void CBGColorWnd::OnTimer() {
     m_textPosition -= BandStep(clientWidth(), m_settings.scrollSpeed);
-    invalidate();
+    if (m_area && (m_textWidth > 0 || BandShown()))
+        m_area->viewport()->update(0, 0, clientWidth(), BandHeight(m_settings.scrollFont.lfHeight));
+}
+
+bool CBGColorWnd::BandShown() const {
+    std::lock_guard<std::recursive_mutex> guard(m_store.StoreLock());
+    return m_store.loggedIn != 0 && m_store.account.scrollMessage[0] != 0;
 }
 
 int32_t CBGColorWnd::clientWidth() const {
@@ -82,14 +90,15 @@ void CBGColorWnd::PaintDesktop(QPainter &painter, const QRect &client) {
     const int top = loggedIn ? band : 0;
     painter.fillRect(QRect(client.left(), client.top() + top, client.width(), std::max(0, client.height() - top)),
                      kDesktopGrey);
-    if (!loggedIn || message.empty())
+    if (!loggedIn || message.empty()) {
+        m_textWidth = 0;
         return;
+    }
     painter.fillRect(QRect(client.left(), client.top(), client.width(), band),
                      shell::colourFromRef(m_settings.scrollBackColour));
     const QFont font = shell::fontFromLogFont(m_settings.scrollFont);
     const QString text = QString::fromStdU16String(message);
-    const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(text);
+    const int width = MeasuredWidth(text, font);
     if (m_textPosition + width <= 0)
         m_textPosition = client.width(); // gone off the left: start again at the right
     m_textWidth = width;
@@ -99,6 +108,16 @@ void CBGColorWnd::PaintDesktop(QPainter &painter, const QRect &client) {
     painter.drawText(QRectF(m_textPosition, 0, width + 2, fontHeight + 6),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     painter.restore();
+}
+
+// The text is laid out once per message and font, not on every step of the band.
+int32_t CBGColorWnd::MeasuredWidth(const QString &text, const QFont &font) {
+    if (text != m_measuredText || font != m_measuredFont) {
+        m_measuredText = text;
+        m_measuredFont = font;
+        m_measuredWidth = QFontMetrics(font).horizontalAdvance(text);
+    }
+    return m_measuredWidth;
 }
 
 bool CBGColorWnd::eventFilter(QObject *watched, QEvent *event) {
