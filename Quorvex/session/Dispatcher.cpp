@@ -136,7 +136,8 @@ void CTradeSession::RunDispatcher() {
             SendToFrame(CAST_CLOSESESSION, session::push::CloseSession{});
         }
         // Every frame waiting is taken at once; the pushes among them reach the main frame in
-        // one send at the end of the run (a lone push goes at once).
+        // one batch at the end of the run, posted: the next frames are read while the GUI thread
+        // applies it.
         frames.clear();
         uint64_t epoch = 0;
         if (!TakeReceivedFrames(frames, epoch)) {
@@ -150,7 +151,7 @@ void CTradeSession::RunDispatcher() {
         }
         if (queueEpoch_.load() != epoch)
             pushBatch_.clear();
-        FlushPushBatch();
+        PostPushBatch();
         ReportUnansweredRequests();
     }
     dispatcherRunning_ = false;
@@ -175,11 +176,19 @@ void CTradeSession::BatchPush(uint32_t kind, std::optional<session::PushRecord> 
         pushBatch_.add(kind, std::move(*record));
 }
 
+// Before a reply or anything else that acts beside the batch: the pushes received before it, the
+// ones posted already among them, are applied when this returns.
 void CTradeSession::FlushPushBatch() {
-    if (pushBatch_.empty())
-        return;
-    if (Gui().hasMainFrame())
+    if (!pushBatch_.empty() && Gui().hasMainFrame())
         Gui().sendPushes(pushBatch_);
+    else
+        Gui().awaitPushes();
+    pushBatch_.clear();
+}
+
+void CTradeSession::PostPushBatch() {
+    if (!pushBatch_.empty() && Gui().hasMainFrame())
+        Gui().postPushes(std::move(pushBatch_));
     pushBatch_.clear();
 }
 

@@ -51,6 +51,12 @@ public:
     // The records of a batch, in order, as one send: the GUI thread applies them all before the
     // call returns (the main frame's push handlers; the deferred close, cast 0, among them).
     virtual void sendPushes(const PushBatch &batch) = 0;
+    // A batch handed over without waiting: applied later on the GUI thread, after everything
+    // handed over before it and before any send that follows it. A GUI thread that falls behind
+    // makes this wait like a send.
+    virtual void postPushes(PushBatch &&batch) { sendPushes(batch); }
+    // Returns once every batch posted before has been applied.
+    virtual void awaitPushes() {}
     // One record, posted: applied later on the GUI thread (the forced log-out, cast 10).
     virtual void postPush(const PushBatch::Item &item) = 0;
     // "WM_REG_RELOGIN", posted with wParam 0 and lParam 0.

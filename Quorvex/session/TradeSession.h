@@ -383,6 +383,7 @@ private:
     // must keep its place after them (a reply, a posted cast, a store update) comes.
     void BatchPush(uint32_t kind, std::optional<session::PushRecord> record);
     void FlushPushBatch();
+    void PostPushBatch();
     void HandleReply(NetHandle connection, uint16_t error, uint64_t sequence, session::ByteSpan body);
     void HandlePush(uint16_t kind, session::ByteSpan body);
     void HandleOrderListPart(session::ByteSpan body);

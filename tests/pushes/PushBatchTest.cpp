@@ -82,10 +82,36 @@ TEST(PushBatch, FromTheDispatcherThreadIsOneCallOntoTheGuiThread) {
     EXPECT_EQ(rig.log, kApplied); // one begin and one end: the pushes ran in one call
 }
 
+// Posting returns before the GUI thread applies the batch; a wait after posts (what the dispatcher
+// does before a reply) returns once every batch posted is applied, in order, past the bound on
+// batches posted and not yet applied as well.
+TEST(PushBatch, PostedBatchesAreAppliedInOrderBeforeTheWaitReturns) {
+    Rig rig;
+    std::thread poster([&] { rig.gui.postPushes(mixedBatch()); });
+    poster.join(); // the GUI thread has served nothing yet
+    EXPECT_TRUE(rig.log.empty());
+
+    std::atomic<bool> done{false};
+    std::thread dispatcher([&] {
+        for (int i = 0; i < 7; ++i)
+            rig.gui.postPushes(mixedBatch());
+        rig.gui.awaitPushes();
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    dispatcher.join();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 8; ++i)
+        expected.insert(expected.end(), kApplied.begin(), kApplied.end());
+    EXPECT_EQ(rig.log, expected);
+}
+
 TEST(PushBatch, WithoutAMainFrameNothingIsApplied) {
     Rig rig;
     rig.bridge.clearMainFrame();
     rig.gui.sendPushes(mixedBatch());
+    rig.gui.postPushes(mixedBatch());
     EXPECT_TRUE(rig.log.empty());
 }
 

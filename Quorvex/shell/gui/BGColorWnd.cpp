@@ -2,9 +2,9 @@
 #include "Quorvex/shell/gui/BGColorWnd.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QMdiArea>
 #include <QPainter>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -97,27 +97,28 @@ void CBGColorWnd::PaintDesktop(QPainter &painter, const QRect &client) {
     painter.fillRect(QRect(client.left(), client.top(), client.width(), band),
                      shell::colourFromRef(m_settings.scrollBackColour));
     const QFont font = shell::fontFromLogFont(m_settings.scrollFont);
-    const QString text = QString::fromStdU16String(message);
-    const int width = MeasuredWidth(text, font);
+    const QStaticText &text = LaidOut(QString::fromStdU16String(message), font);
+    const QSizeF size = text.size();
+    const int width = static_cast<int>(std::ceil(size.width()));
     if (m_textPosition + width <= 0)
         m_textPosition = client.width(); // gone off the left: start again at the right
     m_textWidth = width;
     painter.save();
     painter.setFont(font);
     painter.setPen(shell::colourFromRef(m_settings.scrollTextColour));
-    painter.drawText(QRectF(m_textPosition, 0, width + 2, fontHeight + 6),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.drawStaticText(QPointF(m_textPosition, (fontHeight + 6 - size.height()) / 2), text);
     painter.restore();
 }
 
 // The text is laid out once per message and font, not on every step of the band.
-int32_t CBGColorWnd::MeasuredWidth(const QString &text, const QFont &font) {
-    if (text != m_measuredText || font != m_measuredFont) {
-        m_measuredText = text;
-        m_measuredFont = font;
-        m_measuredWidth = QFontMetrics(font).horizontalAdvance(text);
+const QStaticText &CBGColorWnd::LaidOut(const QString &message, const QFont &font) {
+    if (message != m_laidOut.text() || font != m_laidOutFont) {
+        m_laidOut = QStaticText(message);
+        m_laidOut.setTextFormat(Qt::PlainText);
+        m_laidOut.prepare(QTransform(), font);
+        m_laidOutFont = font;
     }
-    return m_measuredWidth;
+    return m_laidOut;
 }
 
 bool CBGColorWnd::eventFilter(QObject *watched, QEvent *event) {

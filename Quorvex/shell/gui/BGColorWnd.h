@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
-#include <QString>
+#include <QStaticText>
 #include <QTimer>
 
 #include "Quorvex/session/StoreChanges.h"
@@ -49,16 +49,15 @@ private:
     int32_t clientWidth() const;
     void invalidate();
     bool BandShown() const;
-    int32_t MeasuredWidth(const QString &text, const QFont &font);
+    const QStaticText &LaidOut(const QString &message, const QFont &font);
 
     CTradingDataStore &m_store;
     const tagGENERALSETTINGS &m_settings;
     QPointer<QMdiArea> m_area;
     QTimer m_timer;
     int32_t m_textWidth = 0; // of the message painted last; 0 while no band is painted
-    QString m_measuredText;
-    QFont m_measuredFont;
-    int32_t m_measuredWidth = 0;
+    QStaticText m_laidOut;
+    QFont m_laidOutFont;
     double m_textPosition = 0; // a double, so a slow band still moves
     store::Subscription m_newMessage;
 };

@@ -33,20 +33,45 @@ bool CSessionGuiBridge::applyPush(const session::PushRecord &record) {
     return true;
 }
 
-// The whole batch in one send; the records reach the push handler in order, and the rest are
-// skipped once the main frame is gone.
+// The records reach the push handler in order; the rest are skipped once the main frame is gone.
+void CSessionGuiBridge::applyBatch(const session::PushBatch &batch) {
+    if (m_pushBatchScope)
+        m_pushBatchScope(true);
+    for (const session::PushBatch::Item &item : batch.items())
+        if (!applyPush(item.record))
+            break;
+    if (m_pushBatchScope)
+        m_pushBatchScope(false);
+}
+
+// The bridge runs its calls in the order they came, so a send also waits for the batches posted
+// before it.
 void CSessionGuiBridge::sendPushes(const session::PushBatch &batch) {
     if (batch.empty() || !m_bridge.hasMainFrame())
         return;
-    m_bridge.send([this, &batch] {
-        if (m_pushBatchScope)
-            m_pushBatchScope(true);
-        for (const session::PushBatch::Item &item : batch.items())
-            if (!applyPush(item.record))
-                break;
-        if (m_pushBatchScope)
-            m_pushBatchScope(false);
+    m_bridge.send([this, &batch] { applyBatch(batch); });
+}
+
+void CSessionGuiBridge::postPushes(session::PushBatch &&batch) {
+    if (batch.empty() || !m_bridge.hasMainFrame())
+        return;
+    if (m_postedBatches.load() >= kMostPostedBatches) {
+        sendPushes(batch);
+        return;
+    }
+    ++m_postedBatches;
+    auto posted = std::make_shared<session::PushBatch>(std::move(batch));
+    const bool queued = m_bridge.post([this, posted] {
+        applyBatch(*posted);
+        --m_postedBatches;
     });
+    if (!queued)
+        --m_postedBatches;
+}
+
+void CSessionGuiBridge::awaitPushes() {
+    if (m_postedBatches.load() > 0)
+        m_bridge.send([] {});
 }
 
 void CSessionGuiBridge::postPush(const session::PushBatch::Item &item) {

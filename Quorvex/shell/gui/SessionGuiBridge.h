@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -57,6 +58,8 @@ public:
 
     bool hasMainFrame() const override;
     void sendPushes(const session::PushBatch &batch) override;
+    void postPushes(session::PushBatch &&batch) override;
+    void awaitPushes() override;
     void postPush(const session::PushBatch::Item &item) override;
     void postRelogin() override;
     void postMessageBox(uint32_t stringId) override;
@@ -75,8 +78,13 @@ private:
     void showWaitingNotices();
     // GUI thread: the record to the push handler while the main frame exists; false once it is gone.
     bool applyPush(const session::PushRecord &record);
+    void applyBatch(const session::PushBatch &batch);
 
     platform::ui::GuiBridge &m_bridge;
+    // Batches posted and not yet applied; past kMostPostedBatches a batch is sent instead, so a
+    // GUI thread that falls behind holds the dispatcher back rather than a queue growing.
+    static constexpr uint32_t kMostPostedBatches = 4;
+    std::atomic<uint32_t> m_postedBatches{0};
     mutable std::mutex m_mutex;
     ILoginProgressTarget *m_loginDialog = nullptr;
     QPointer<QObject> m_loginDialogObject; // read on the GUI thread only
