@@ -1,11 +1,18 @@
 // The program's entry: the application object (built before main) starts up with the main
 // frame and the trading windows, the message loop runs, and the exit closes the session.
 #include <QApplication>
+#include <malloc.h>
 
 #include "Quorvex/shell/gui/QuorvexApp.h"
 #include "Quorvex/windows/TradingWindows.h"
 
 int main(int argc, char **argv) {
+    // The ticker and tick series live in blocks of about a megabyte, replaced as the market's
+    // pace changes. A fixed threshold keeps every such block mapped on its own and handed back
+    // to the system when it is let go; the C library would otherwise raise the threshold at the
+    // first such release, and the blocks let go after it would fragment the heap and let the
+    // program's size creep through the day.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QApplication application(argc, argv);
     if (!theApp.InitInstance(application, TradingWindowStartHooks()))
         return theApp.ExitInstance();
