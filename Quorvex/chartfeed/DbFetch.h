@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Quorvex/chartfeed/ProductCode.h"
@@ -51,5 +52,6 @@ struct tagDBFETCHREQUEST {
 };
 
 // The data source: 1 when it appended records, 0 (nothing appended) when it does not know the
-// product or holds no more than `have` records of it.
-using DbFetchCallback = int (*)(uint32_t have, tagDBFETCHREQUEST *request);
+// product or holds no more than `have` records of it. It carries what it reads from (the data
+// store), which outlives every pump that calls it.
+using DbFetchCallback = std::function<int(uint32_t have, tagDBFETCHREQUEST *request)>;

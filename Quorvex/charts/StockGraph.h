@@ -204,7 +204,7 @@ public:
     // ---- what the view sets and reads ----
     void SetOwner(charts::GraphOwner *owner) { m_pOwner = owner; }
     charts::GraphOwner *GetOwner() const { return m_pOwner; }
-    void SetFetchCallback(DbFetchCallback callback) { m_fetchCallback = callback; }
+    void SetFetchCallback(DbFetchCallback callback) { m_fetchCallback = std::move(callback); }
     int GetKType() const { return m_nKType; }
     void SetKType(int ktype) { m_nKType = ktype; }
     int GetMinutesPerBar() const { return m_nMinutesPerBar; }

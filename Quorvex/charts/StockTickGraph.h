@@ -70,7 +70,7 @@ public:
     // ---- what the view sets and reads ----
     void SetOwner(charts::GraphOwner *owner) { m_pOwner = owner; }
     charts::GraphOwner *GetOwner() const { return m_pOwner; }
-    void SetFetchCallback(DbFetchCallback callback) { m_fetchCallback = callback; }
+    void SetFetchCallback(DbFetchCallback callback) { m_fetchCallback = std::move(callback); }
     // The cursor tick, -1 for none (never beyond the held ticks).
     int GetCursorTick() const;
     int GetLegendFlag() const { return m_bLegend; }

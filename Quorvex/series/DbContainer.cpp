@@ -61,7 +61,7 @@ int CDbContainer::Start(DbFetchCallback callback, series::DbContainerOwner *owne
     m_wake.notify_all();
     JoinWorker();
     std::lock_guard lock(m_mutex);
-    m_callback = callback;
+    m_callback = std::move(callback);
     m_owner = owner;
     m_bEnabled = 0;
     m_bStop = 0;

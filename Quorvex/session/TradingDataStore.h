@@ -118,8 +118,12 @@ public:
     void AddBroadcastMessage(const void *data, size_t size);
     // A copy of the broadcast texts received so far, oldest first.
     std::vector<std::u16string> BroadcastMessages() const;
-    // The ticker series of a product (exact code), or null; read under the store lock.
-    const tagTICKERSERIES *FindTickerSeries(std::u16string_view code) const;
+    // Reads a product's ticker series (exact code; null when there is none) under the store
+    // lock: `read` gets the series, gives what it needs of it and keeps nothing.
+    template <class Read> auto ReadTickerSeries(std::u16string_view code, Read &&read) const {
+        std::lock_guard<std::recursive_mutex> guard(mutex_);
+        return read(findTickerSeriesLocked(code));
+    }
     // Copies of a product's record and of its price book (exact code), taken under the lock;
     // false, leaving `out` as it is, when there is none.
     bool CopyProduct(std::u16string_view code, tagPRODUCTRECORD &out) const;
@@ -174,6 +178,12 @@ public:
     // A query that failed: no rows, and the check window is refreshed.
     void ClearBankTransferRows();
     void SetScrollMessage(std::u16string_view text);
+    // What the desktop's band shows: whether a user is logged in, and the scrolling message.
+    struct ScrollBand {
+        bool loggedIn = false;
+        std::u16string message;
+    };
+    ScrollBand CurrentScrollBand() const;
     // The account's figures again, told to the balance's subscribers.
     void RecalculateAccount();
     // The account the program views (`currentAccount`).
@@ -228,9 +238,12 @@ public:
     int SaveUserDefinedMessages(const std::vector<std::u16string> &messages);
     static int WriteUserDefinedMessages(const std::vector<std::u16string> &messages, const std::filesystem::path &file);
 
-    // The chart pumps' fetch callbacks (FetchMinuteBars and FetchTicks forward here).
+    // What the chart pumps fetch. Both take the store lock for the whole copy; the sources are
+    // the same bound to this store, as the pumps take them.
     int FetchMinuteBarsFrom(uint32_t have, tagDBFETCHREQUEST *request) const;
     int FetchTicksFrom(uint32_t have, tagDBFETCHREQUEST *request) const;
+    DbFetchCallback MinuteBarSource() const;
+    DbFetchCallback TickSource() const;
 
     // --- Members, read by the windows under the store lock. ---
     uint32_t loggedIn = 0;
@@ -304,6 +317,7 @@ private:
     }
 
     // Locked steps (the caller holds the lock).
+    const tagTICKERSERIES *findTickerSeriesLocked(std::u16string_view code) const;
     void clearLocked();
     void resetColumnsLocked();
     void setColumnsLocked(const tagCOLUMNINFO (&cols)[kColumnCount]);
@@ -415,18 +429,10 @@ private:
     double orderFee_ = 0;
 };
 
-// The chart data pumps' data sources (DbFetchCallback), served by the store registered with
-// SetChartFetchStore. Both take the store lock for the whole copy.
-int FetchMinuteBars(uint32_t have, tagDBFETCHREQUEST *request);
-int FetchTicks(uint32_t have, tagDBFETCHREQUEST *request);
-
 namespace store {
 // The quote data of a quote push as a product record of that code (its names, market and
 // contract fields are left for the valid-product table); false when the data is short.
 bool readQuoteData(std::u16string_view code, const void *data, size_t size, tagPRODUCTRECORD &out);
-
-// Registers the store the fetch callbacks read (null: they give 0).
-void SetChartFetchStore(const CTradingDataStore *store);
 
 // Whether a group name pushed in a 24-byte 8-bit field (push 25, the margin-check directory
 // reply) names the stored group: equal ignoring case, either whole or as the stored name's GBK

@@ -416,6 +416,11 @@ void CTradingDataStore::SetScrollMessage(std::u16string_view text) {
     });
 }
 
+CTradingDataStore::ScrollBand CTradingDataStore::CurrentScrollBand() const {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return {loggedIn != 0, std::u16string(fieldView(account.scrollMessage))};
+}
+
 int CTradingDataStore::SwitchToAccount(std::u16string_view accountId) {
     return startSwitch(accountId);
 }

@@ -117,8 +117,7 @@ void CTradingDataStore::addTickerEntryLocked(const tagPRODUCTRECORD &p, store::O
     out.refresh(store::Outbox::ORDER_PAGES);
 }
 
-const tagTICKERSERIES *CTradingDataStore::FindTickerSeries(std::u16string_view code) const {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+const tagTICKERSERIES *CTradingDataStore::findTickerSeriesLocked(std::u16string_view code) const {
     const auto it = tickerIndex_.find(code);
     return it == tickerIndex_.end() ? nullptr : it->second;
 }

@@ -15,8 +15,6 @@ using platform::fieldView;
 
 namespace {
 
-std::atomic<const CTradingDataStore *> fetchStore{nullptr};
-
 // The most ticks one series may count, held or let go, so every size and fetch cursor stays
 // well inside 32 bits.
 constexpr uint64_t kSeriesTickMax = std::numeric_limits<uint32_t>::max() - 2ull * kTickBlock;
@@ -255,18 +253,10 @@ int CTradingDataStore::FetchTicksFrom(uint32_t have, tagDBFETCHREQUEST *request)
     return 1;
 }
 
-namespace store {
-void SetChartFetchStore(const CTradingDataStore *store) {
-    fetchStore.store(store);
-}
-} // namespace store
-
-int FetchMinuteBars(uint32_t have, tagDBFETCHREQUEST *request) {
-    const CTradingDataStore *s = fetchStore.load();
-    return s ? s->FetchMinuteBarsFrom(have, request) : 0;
+DbFetchCallback CTradingDataStore::MinuteBarSource() const {
+    return [this](uint32_t have, tagDBFETCHREQUEST *request) { return FetchMinuteBarsFrom(have, request); };
 }
 
-int FetchTicks(uint32_t have, tagDBFETCHREQUEST *request) {
-    const CTradingDataStore *s = fetchStore.load();
-    return s ? s->FetchTicksFrom(have, request) : 0;
+DbFetchCallback CTradingDataStore::TickSource() const {
+    return [this](uint32_t have, tagDBFETCHREQUEST *request) { return FetchTicksFrom(have, request); };
 }

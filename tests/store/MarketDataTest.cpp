@@ -262,12 +262,11 @@ TEST_F(MarketData, FetchMinuteBarsHonoursHeldExactly) {
     EXPECT_FLOAT_EQ(bars[0].volume, 2.0f);
 
     bars.clear();
-    store::SetChartFetchStore(&s);
-    EXPECT_EQ(FetchMinuteBars(0, &r), 1);
+    const DbFetchCallback source = s.MinuteBarSource();
+    EXPECT_EQ(source(0, &r), 1);
     EXPECT_EQ(bars.size(), 2u);
     tagDBFETCHREQUEST other = request(&bars, nullptr, u"if01");
-    EXPECT_EQ(FetchMinuteBars(0, &other), 0);
-    store::SetChartFetchStore(nullptr);
+    EXPECT_EQ(source(0, &other), 0);
 }
 
 TEST_F(MarketData, FetchTicksHonoursHeldExactly) {
@@ -282,12 +281,9 @@ TEST_F(MarketData, FetchTicksHonoursHeldExactly) {
     EXPECT_EQ(r.count, 1u);
     EXPECT_FLOAT_EQ(ticks[0].price, 12.0f);
     EXPECT_FLOAT_EQ(ticks[0].volume, 2.0f);
-    store::SetChartFetchStore(&s);
     ticks.clear();
-    EXPECT_EQ(FetchTicks(0, &r), 1);
+    EXPECT_EQ(s.TickSource()(0, &r), 1);
     EXPECT_EQ(ticks.size(), 2u);
-    store::SetChartFetchStore(nullptr);
-    EXPECT_EQ(FetchTicks(0, &r), 0);
 }
 
 TEST_F(MarketData, TicksCrossABlockBoundary) {

@@ -6,12 +6,10 @@
 #include <QPainter>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/core/GeneralSettings.h"
 #include "Quorvex/shell/gui/QtLogFont.h"
-#include "platform/core/Utf16.h"
 
 namespace {
 
@@ -64,8 +62,8 @@ void CBGColorWnd::OnTimer() {
 }
 
 bool CBGColorWnd::BandShown() const {
-    std::lock_guard<std::recursive_mutex> guard(m_store.StoreLock());
-    return m_store.loggedIn != 0 && m_store.account.scrollMessage[0] != 0;
+    const CTradingDataStore::ScrollBand shown = m_store.CurrentScrollBand();
+    return shown.loggedIn && !shown.message.empty();
 }
 
 int32_t CBGColorWnd::clientWidth() const {
@@ -78,13 +76,7 @@ void CBGColorWnd::invalidate() {
 }
 
 void CBGColorWnd::PaintDesktop(QPainter &painter, const QRect &client) {
-    std::u16string message;
-    bool loggedIn = false;
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_store.StoreLock());
-        loggedIn = m_store.loggedIn != 0;
-        message = platform::fieldView(m_store.account.scrollMessage);
-    }
+    const auto [loggedIn, message] = m_store.CurrentScrollBand();
     const int32_t fontHeight = std::abs(m_settings.scrollFont.lfHeight);
     const int32_t band = BandHeight(m_settings.scrollFont.lfHeight);
     const int top = loggedIn ? band : 0;

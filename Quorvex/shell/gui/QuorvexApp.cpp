@@ -110,8 +110,6 @@ void CQuorvexApp::WireSession() {
     m_windowManager.SetPopupList(&m_popups);
     m_windowManager.SetMinuteDataSubscriber(
         [this](std::u16string_view code) { return m_session.SubscribeMinuteData(code); });
-    // The chart pumps read their records from this store.
-    store::SetChartFetchStore(&m_store);
     store::StoreServices services;
     services.texts = this;
     services.session = &m_storeSession;
@@ -159,7 +157,6 @@ int CQuorvexApp::ExitInstance() {
     m_session.CloseSessionNow();
     m_workers.JoinAll();
     m_windowManager.CloseAllWindows();
-    store::SetChartFetchStore(nullptr);
     m_mainFrame.reset();
     return 0;
 }

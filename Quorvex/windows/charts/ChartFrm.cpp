@@ -97,19 +97,19 @@ void CChartFrm::LoadWindowState(const CTagValueStore &store) {
     ApplyPlacement(state.placement);
 }
 
-CGraphFrm::CGraphFrm(CWindowManager &manager) : CChartFrm(manager, WT_GRAPH, new CGraphView) {}
+CGraphFrm::CGraphFrm(CWindowManager &manager) : CChartFrm(manager, WT_GRAPH, new CGraphView(manager.Store().MinuteBarSource())) {}
 
 CGraphView *CGraphFrm::GraphView() const {
     return static_cast<CGraphView *>(View());
 }
 
-CSimpleGraphFrm::CSimpleGraphFrm(CWindowManager &manager) : CChartFrm(manager, WT_SIMPLEGRAPH, new CSimpleGraphView) {}
+CSimpleGraphFrm::CSimpleGraphFrm(CWindowManager &manager) : CChartFrm(manager, WT_SIMPLEGRAPH, new CSimpleGraphView(manager.Store().MinuteBarSource())) {}
 
 CSimpleGraphView *CSimpleGraphFrm::GraphView() const {
     return static_cast<CSimpleGraphView *>(View());
 }
 
-CTickGraphFrm::CTickGraphFrm(CWindowManager &manager) : CChartFrm(manager, WT_TICKGRAPH, new CTickGraphView) {}
+CTickGraphFrm::CTickGraphFrm(CWindowManager &manager) : CChartFrm(manager, WT_TICKGRAPH, new CTickGraphView(manager.Store().TickSource())) {}
 
 CTickGraphView *CTickGraphFrm::GraphView() const {
     return static_cast<CTickGraphView *>(View());

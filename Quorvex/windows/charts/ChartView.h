@@ -206,7 +206,7 @@ private:
 class CGraphView : public CMinuteChartView, public CTabNotifyTarget {
 public:
     // The data source is the data store's minute bars unless a test gives another.
-    explicit CGraphView(DbFetchCallback source = FetchMinuteBars);
+    explicit CGraphView(DbFetchCallback source);
     // The pump is stopped while the engine is still there.
     ~CGraphView() override;
     CStockGraph &Engine() const override { return *m_holder.GetGraph(); }
@@ -231,7 +231,7 @@ private:
 
 class CSimpleGraphView : public CMinuteChartView {
 public:
-    explicit CSimpleGraphView(DbFetchCallback source = FetchMinuteBars);
+    explicit CSimpleGraphView(DbFetchCallback source);
     ~CSimpleGraphView() override;
     CStockGraph &Engine() const override { return *m_holder.GetGraph(); }
     CSimpleStockGraph &SimpleEngine() const { return *m_holder.GetGraph(); }
@@ -247,7 +247,7 @@ private:
 // The ticker chart's view: ticks of one product, its legend and printing.
 class CTickGraphView : public CChartView {
 public:
-    explicit CTickGraphView(DbFetchCallback source = FetchTicks);
+    explicit CTickGraphView(DbFetchCallback source);
     ~CTickGraphView() override;
     CStockTickGraph &Engine() const { return *m_holder.GetGraph(); }
     CDbContainer &Pump() override { return Engine().GetDbContainer(); }

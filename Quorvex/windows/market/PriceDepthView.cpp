@@ -2,7 +2,6 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <mutex>
 
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/gui/QtLogFont.h"
@@ -246,12 +245,9 @@ void CPriceDepthView::writeLevels() {
 }
 
 void CPriceDepthView::writeShares() {
-    DepthShares shares;
-    {
-        CTradingDataStore &store = m_services.store;
-        std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
-        shares = ComputeDepthShares(store.FindTickerSeries(m_code), m_services.now(), m_intervalSeconds);
-    }
+    const uint64_t now = m_services.now();
+    const DepthShares shares = m_services.store.ReadTickerSeries(
+        m_code, [&](const tagTICKERSERIES *series) { return ComputeDepthShares(series, now, m_intervalSeconds); });
     const COLORREF buy = m_services.buyColour();
     const auto write = [&](CGridCtrl *grid, const LOGFONTW &font, GridPos at, const QString &text, COLORREF bk) {
         grid->SetItem(at.row, at.col, text, kCellFormat, font, bk, buy);

@@ -1,6 +1,5 @@
 #include "Quorvex/windows/market/TickerView.h"
 
-#include <mutex>
 
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/windows/grid/GridCtrl.h"
@@ -38,13 +37,12 @@ void CTickerView::FillGrid() {
     const GridStyle style = m_services.gridStyle(true);
     const std::u16string up = resourceText(IDS_DEPTH_BUY);
     const std::u16string down = resourceText(IDS_DEPTH_SELL);
-    CTradingDataStore &store = m_services.store;
-    std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
-    const tagTICKERSERIES *series = store.FindTickerSeries(m_code);
-    const uint32_t count = series ? series->count : 0;
-    FillListGrid(*m_grid, style, TickerRowsShown(count), [&](size_t entry, int col) {
-        const uint32_t index = TickerEntryOfRow(count, static_cast<uint32_t>(entry + 1));
-        return QString::fromStdU16String(TickerCellText(series->entries[index], m_code, col, up, down));
+    m_services.store.ReadTickerSeries(m_code, [&](const tagTICKERSERIES *series) {
+        const uint32_t count = series ? series->count : 0;
+        FillListGrid(*m_grid, style, TickerRowsShown(count), [&](size_t entry, int col) {
+            const uint32_t index = TickerEntryOfRow(count, static_cast<uint32_t>(entry + 1));
+            return QString::fromStdU16String(TickerCellText(series->entries[index], m_code, col, up, down));
+        });
     });
 }
 
