@@ -70,8 +70,10 @@ TEST(StoreChanges, ADestroyedOrResetTokenGetsNothing) {
     }
     hub.Publish(Change(Topic::Quote, u"IF01"));
     EXPECT_EQ(log.lines, (std::vector<std::string>{"kept:IF01", "gone:IF01", "moved:IF01", "kept:IF01"}));
+    EXPECT_TRUE(hub.Wanted(Topic::Quote));
     kept.Reset();
     EXPECT_FALSE(hub.HasSubscriber(Topic::Quote, u"IF01"));
+    EXPECT_FALSE(hub.Wanted(Topic::Quote)); // what the store asks before it prepares a change
 }
 
 TEST(StoreChanges, AFollowingTokenKeepsItsPlace) {
@@ -87,6 +89,11 @@ TEST(StoreChanges, AFollowingTokenKeepsItsPlace) {
     second.SetProduct({}); // none
     hub.Publish(Change(Topic::Quote, u"IF01"));
     EXPECT_EQ(log.lines, (std::vector<std::string>{"first:IF01", "second:IF01", "first:CU01", "first:IF01"}));
+    // Following other products (or none) neither adds nor ends a subscription.
+    first.Reset();
+    EXPECT_TRUE(hub.Wanted(Topic::Quote));
+    second.Reset();
+    EXPECT_FALSE(hub.Wanted(Topic::Quote));
 }
 
 TEST(StoreChanges, AHandlerMayEndSubscriptionsWhileAChangeIsDelivered) {

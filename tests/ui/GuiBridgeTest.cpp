@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -89,6 +90,31 @@ TEST(GuiBridge, ATurnRunsWhatWasQueuedAndLetsLaterEventsGoBeforeLaterCalls) {
     for (int turn = 0; turn < 100 && order.size() < 4; ++turn)
         QCoreApplication::processEvents();
     EXPECT_EQ(order, (std::vector<char>{'A', 'B', 'X', 'C'}));
+}
+
+// A call that runs an event loop of its own (a modal dialog) still has the calls after it served:
+// the one queued before it began and one queued while its loop runs.
+TEST(GuiBridge, ACallsOwnEventLoopServesTheCallsAfterIt) {
+    GuiBridge bridge;
+    std::vector<char> order;
+    bridge.post([&] {
+        order.push_back('A');
+        bridge.post([&] { order.push_back('C'); });
+        QEventLoop loop;
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit); // a safety net only
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (order.size() == 3)
+                loop.quit();
+        });
+        poll.start(1);
+        loop.exec();
+        order.push_back('a');
+    });
+    bridge.post([&] { order.push_back('B'); });
+    for (int turn = 0; turn < 1000 && order.size() < 4; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(order, (std::vector<char>{'A', 'B', 'C', 'a'}));
 }
 
 TEST(GuiBridge, CloseReleasesAWorkerWaitingInASend) {
