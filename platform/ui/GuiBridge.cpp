@@ -5,7 +5,6 @@
 #include <QMetaObject>
 #include <QThread>
 #include <array>
-#include <utility>
 
 #include "platform/core/ThreadScheduling.h"
 
@@ -58,30 +57,20 @@ bool GuiBridge::isGuiThread() const {
     return QThread::currentThread() == thread_;
 }
 
-// One wake-up is queued at a time: calls that come while one waits are taken by the wake-ups that
-// follow it, each of which queues the next before running its call (so a modal loop opened by a
-// call still serves the rest). Waking the GUI thread from another thread is what costs, and a
-// burst of calls wakes it once. The wake-up is queued through the meta-object (not a member
-// pointer), so Qt makes, delivers and deletes it wholly inside its own library: nothing of ours
-// crosses threads through Qt's event queue, whose lock the thread checker cannot see; the call
-// itself passes through `mutex_`.
+// Each call queues its own wake-up, so a modal loop opened by one call still serves the next.
+// The wake-up is queued through the meta-object (not a member pointer), so Qt makes, delivers and
+// deletes it wholly inside its own library: nothing of ours crosses threads through Qt's event
+// queue, whose lock the thread checker cannot see; the call itself passes through `mutex_`.
 bool GuiBridge::enqueue(std::shared_ptr<Call> call) {
-    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         if (closed_)
             return false;
         queue_.push_back(std::move(call));
-        wake = !std::exchange(wakePending_, true);
     }
-    if (wake)
-        queueWake();
-    return true;
-}
-
-void GuiBridge::queueWake() {
     static const QMetaMethod wake = staticMetaObject.method(staticMetaObject.indexOfMethod("drain()"));
     wake.invoke(this, Qt::QueuedConnection);
+    return true;
 }
 
 bool GuiBridge::send(std::function<void()> work) {
@@ -122,20 +111,14 @@ void GuiBridge::close() {
 // them (paints, input, timers), so a flood of calls never holds those off.
 void GuiBridge::drain() {
     std::shared_ptr<Call> call;
-    bool more = false;
     {
         std::lock_guard lock(mutex_);
-        wakePending_ = false;
         if (queue_.empty() || closed_)
             return;
         call = std::move(queue_.front());
         queue_.pop_front();
         call->started = true;
-        more = !queue_.empty();
-        wakePending_ = more;
     }
-    if (more)
-        queueWake();
     call->work();
     if (call->waited) {
         {

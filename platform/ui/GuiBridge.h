@@ -95,7 +95,6 @@ private:
     // Run by the wake-up (a queued call by name, see enqueue).
     Q_INVOKABLE void drain();
     bool enqueue(std::shared_ptr<Call> call);
-    void queueWake();
     intptr_t deliverToMainFrame(RegisteredMessage message, uintptr_t wParam, intptr_t lParam);
 
     QThread *thread_;
@@ -103,7 +102,6 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable done_;
     std::deque<std::shared_ptr<Call>> queue_;
-    bool wakePending_ = false; // a wake-up is queued that has not yet taken its call
     IMessageTarget *mainFrame_ = nullptr;
     QPointer<QObject> mainFrameObject_;
 };
