@@ -128,6 +128,8 @@ public:
     // false, leaving `out` as it is, when there is none.
     bool CopyProduct(std::u16string_view code, tagPRODUCTRECORD &out) const;
     bool CopyDepthBook(std::u16string_view code, tagDEPTHBOOK &out) const;
+    // Copies of the position records, in the store's order.
+    std::vector<tagPOSITIONRECORD> CopyPositions() const;
     // A pushed long-depth record of a product: the store keeps none, it tells the record's
     // subscribers (GUI thread).
     void ApplyLongDepthRecord(std::u16string_view code, const void *data, size_t size);

@@ -436,3 +436,12 @@ void CTradingDataStore::SortPositionSummary(uint32_t column, uint32_t flag) {
     std::copy(rows.begin(), rows.end(), positionSummary.get());
     summaryShuffled_ = true;
 }
+
+std::vector<tagPOSITIONRECORD> CTradingDataStore::CopyPositions() const {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::vector<tagPOSITIONRECORD> copies;
+    copies.reserve(positions.size());
+    for (const auto &position : positions)
+        copies.push_back(*position);
+    return copies;
+}

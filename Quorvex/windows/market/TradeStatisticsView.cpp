@@ -1,7 +1,5 @@
 #include "Quorvex/windows/market/TradeStatisticsView.h"
 
-#include <mutex>
-
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/windows/grid/GridCtrl.h"
 #include "Quorvex/windows/market/TradeStatisticsRows.h"
@@ -24,21 +22,16 @@ void CTradeStatisticsView::SetupGrid() {
 }
 
 void CTradeStatisticsView::FillGrid() {
-    CTradingDataStore &store = m_services.store;
-    std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
-    FillListGrid(*m_grid, m_services.gridStyle(false), store.positions.size(), [&](size_t entry, int col) {
-        return QString::fromStdU16String(TradeStatisticsCellText(*store.positions[entry], col));
+    const std::vector<tagPOSITIONRECORD> positions = m_services.store.CopyPositions();
+    FillListGrid(*m_grid, m_services.gridStyle(false), positions.size(), [&](size_t entry, int col) {
+        return QString::fromStdU16String(TradeStatisticsCellText(positions[entry], col));
     });
 }
 
 void CTradeStatisticsView::OnGridClick(GridClick click) {
     std::vector<std::u16string> codes;
-    {
-        CTradingDataStore &store = m_services.store;
-        std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
-        for (const auto &position : store.positions)
-            codes.emplace_back(platform::fieldView(position->code));
-    }
+    for (const tagPOSITIONRECORD &position : m_services.store.CopyPositions())
+        codes.emplace_back(platform::fieldView(position.code));
     LinkFocusRowProduct(m_windows, m_services.settings, click, *m_grid, codes.size(),
                         [&](size_t entry) { return codes[entry]; });
 }

@@ -61,10 +61,9 @@ bool QuantityInRange(uint64_t quantity) {
 
 uint32_t HeldToClose(const CTradingDataStore &store, std::u16string_view code, int side) {
     const uint32_t closedSide = side == 1 ? 0u : 1u; // a buy closes the short record
-    std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
-    for (const auto &position : store.positions)
-        if (position->side == closedSide && std::u16string_view(position->code) == code)
-            return position->netQty == 0 ? 0u : static_cast<uint32_t>(std::abs(int64_t{position->netQty}));
+    for (const tagPOSITIONRECORD &position : store.CopyPositions())
+        if (position.side == closedSide && std::u16string_view(position.code) == code)
+            return position.netQty == 0 ? 0u : static_cast<uint32_t>(std::abs(int64_t{position.netQty}));
     return 0;
 }
 
