@@ -12,11 +12,10 @@
 //
 // Where the time goes, per quote, between four stamps: the frame's arrival, the dispatcher handing
 // its batch to the GUI bridge, the GUI thread beginning that batch, and the quote applied. Over the
-// slowest 1 % of quotes the bench gives the mean of each hop: `tail_behind_gui_us` (the GUI thread
-// had not yet finished the previous batch), `tail_behind_return_us` (it had, but the dispatcher
-// waiting for it was not yet awake again), `tail_dispatch_us` (the
-// dispatcher waking and decoding), `tail_gui_wake_us` (the GUI thread waking for the batch) and
-// `tail_apply_us` (the batch's pushes applied up to this one). `cpu_cores` is the process's
+// slowest 1 % of quotes the bench gives the mean of each hop: `tail_dispatch_us` (arrival to the
+// hand-over: the dispatcher waking, decoding, and waiting for a batch it had to send),
+// `tail_behind_gui_us` (the GUI thread still applying the batch before), `tail_gui_wake_us` (the
+// GUI thread waking for the batch) and `tail_apply_us` (the batch's pushes applied up to this one). `cpu_cores` is the process's
 // processor time over the run's wall time (the feeder included).
 //
 // BM_QuotePathThroughput: bursts written as fast as the socket takes them, quotes applied a second.
@@ -79,7 +78,9 @@ int64_t nowNs() {
 }
 
 std::u16string codeOf(int i) {
-    return platform::fromUtf8("P" + std::to_string(10000 + i));
+    std::string code = "P";
+    code += std::to_string(10000 + i);
+    return platform::fromUtf8(code);
 }
 
 // A plain frame holding push 1 (book data, a quote) for subscription `id`.
@@ -211,13 +212,12 @@ private:
     store::Subscription token_;
 };
 
-// When each batch of pushes was handed to the GUI thread (the dispatcher's thread), began and
-// ended there (the GUI thread) and was done as far as its sender knows.
+// When each batch of pushes was handed to the GUI thread (the dispatcher's thread), and began and
+// ended there (the GUI thread, which takes the batches in the order handed).
 struct BatchStamp {
     int64_t handed = 0;
     int64_t began = 0;
     int64_t ended = 0;
-    int64_t returned = 0;
     size_t pushes = 0;
 };
 
@@ -226,20 +226,30 @@ public:
     explicit StampedGuiBridge(platform::ui::GuiBridge &bridge) : CSessionGuiBridge(bridge) {
         SetPushBatchScope([this](bool begin) {
             const int64_t now = nowNs();
-            stamp([begin, now](BatchStamp &b) { (begin ? b.began : b.ended) = now; });
+            std::lock_guard lock(mutex_);
+            if (guiNext_ >= stamps_.size())
+                return;
+            (begin ? stamps_[guiNext_].began : stamps_[guiNext_].ended) = now;
+            if (!begin)
+                ++guiNext_;
         });
     }
     void sendPushes(const session::PushBatch &batch) override {
-        {
-            std::lock_guard lock(mutex_);
-            stamps_.push_back({nowNs(), 0, 0, 0, batch.items().size()});
-        }
+        if (batch.empty())
+            return;
+        hand(batch);
         CSessionGuiBridge::sendPushes(batch);
-        stamp([](BatchStamp &b) { b.returned = nowNs(); });
+    }
+    void postPushes(session::PushBatch &&batch) override {
+        if (batch.empty())
+            return;
+        hand(batch);
+        CSessionGuiBridge::postPushes(std::move(batch));
     }
     void clear() {
         std::lock_guard lock(mutex_);
         stamps_.clear();
+        guiNext_ = 0;
     }
     std::vector<BatchStamp> stamps() const {
         std::lock_guard lock(mutex_);
@@ -247,13 +257,14 @@ public:
     }
 
 private:
-    template <class F> void stamp(F f) {
+    void hand(const session::PushBatch &batch) {
+        const int64_t now = nowNs();
         std::lock_guard lock(mutex_);
-        if (!stamps_.empty())
-            f(stamps_.back());
+        stamps_.push_back({now, 0, 0, batch.items().size()});
     }
     mutable std::mutex mutex_;
     std::vector<BatchStamp> stamps_;
+    size_t guiNext_ = 0; // the batch the GUI thread begins next
 };
 
 // The main frame as the GUI bridge knows it: the records themselves go to the push handler.
@@ -264,7 +275,7 @@ public:
 
 // One quote's latency and its parts, in ns.
 struct QuoteHops {
-    int64_t total, behindGui, behindReturn, dispatch, guiWake, apply;
+    int64_t total, dispatch, behindGui, guiWake, apply;
 };
 
 struct QuotePath;
@@ -333,16 +344,11 @@ struct QuotePath {
         const std::vector<BatchStamp> stamps = gui.stamps();
         size_t k = 0;
         for (size_t b = 0; b < stamps.size(); ++b) {
-            const int64_t previousEnded = b > 0 ? stamps[b - 1].ended : 0;
-            const int64_t previousDone = b > 0 ? stamps[b - 1].returned : 0;
-            for (size_t i = 0; i < stamps[b].pushes && k < windows.applied.size(); ++i, ++k) {
-                const int64_t arrived = arrivals[k];
-                const int64_t guiFree = std::max(arrived, previousEnded);
-                const int64_t free = std::max(guiFree, previousDone);
-                into.push_back({windows.applied[k] - arrived, guiFree - arrived, free - guiFree,
-                                stamps[b].handed - free, stamps[b].began - stamps[b].handed,
-                                windows.applied[k] - stamps[b].began});
-            }
+            const int64_t handed = stamps[b].handed;
+            const int64_t guiFree = std::max(handed, b > 0 ? stamps[b - 1].ended : 0);
+            for (size_t i = 0; i < stamps[b].pushes && k < windows.applied.size(); ++i, ++k)
+                into.push_back({windows.applied[k] - arrivals[k], handed - arrivals[k], guiFree - handed,
+                                stamps[b].began - guiFree, windows.applied[k] - stamps[b].began});
         }
     }
 };
@@ -382,7 +388,6 @@ void reportTail(benchmark::State &state, std::vector<QuoteHops> &hops) {
         return sum / double(tail) / 1000.0;
     };
     state.counters["tail_behind_gui_us"] = mean(&QuoteHops::behindGui);
-    state.counters["tail_behind_return_us"] = mean(&QuoteHops::behindReturn);
     state.counters["tail_dispatch_us"] = mean(&QuoteHops::dispatch);
     state.counters["tail_gui_wake_us"] = mean(&QuoteHops::guiWake);
     state.counters["tail_apply_us"] = mean(&QuoteHops::apply);

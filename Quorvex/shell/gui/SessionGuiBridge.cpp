@@ -47,6 +47,10 @@ void CSessionGuiBridge::applyBatch(const session::PushBatch &batch) {
 // The bridge runs its calls in the order they came, so a send also waits for the batches posted
 // before it.
 void CSessionGuiBridge::sendPushes(const session::PushBatch &batch) {
+    sendBatch(batch);
+}
+
+void CSessionGuiBridge::sendBatch(const session::PushBatch &batch) {
     if (batch.empty() || !m_bridge.hasMainFrame())
         return;
     m_bridge.send([this, &batch] { applyBatch(batch); });
@@ -56,7 +60,7 @@ void CSessionGuiBridge::postPushes(session::PushBatch &&batch) {
     if (batch.empty() || !m_bridge.hasMainFrame())
         return;
     if (m_postedBatches.load() >= kMostPostedBatches) {
-        sendPushes(batch);
+        sendBatch(batch);
         return;
     }
     ++m_postedBatches;

@@ -79,6 +79,7 @@ private:
     // GUI thread: the record to the push handler while the main frame exists; false once it is gone.
     bool applyPush(const session::PushRecord &record);
     void applyBatch(const session::PushBatch &batch);
+    void sendBatch(const session::PushBatch &batch);
 
     platform::ui::GuiBridge &m_bridge;
     // Batches posted and not yet applied; past kMostPostedBatches a batch is sent instead, so a
