@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -98,13 +99,11 @@ static_assert(sizeof(tagTICKERENTRY) == 56);
 static_assert(offsetof(tagTICKERENTRY, price) == 16);
 static_assert(offsetof(tagTICKERENTRY, received) == 48);
 
-inline constexpr uint32_t kTickerBlock = 100;
-
+// A product's trades, oldest first. A deque lets the oldest go one by one, so what is held is
+// what windows can read and follows the rate of trades without keeping its busiest size.
 struct tagTICKERSERIES {
     char16_t code[kCodeWidth] = {};
-    std::unique_ptr<tagTICKERENTRY[]> entries;
-    uint32_t count = 0;
-    uint32_t capacity = 0;
+    std::deque<tagTICKERENTRY> entries;
 };
 
 inline constexpr size_t kDepthSubscriptionMax = 200;

@@ -91,28 +91,23 @@ void CTradingDataStore::addTickerEntryLocked(const tagPRODUCTRECORD &p, store::O
     } else {
         auto created = std::make_unique<tagTICKERSERIES>();
         copyField(created->code, code);
-        created->entries = std::make_unique<tagTICKERENTRY[]>(kTickerBlock);
-        created->capacity = kTickerBlock;
         series = created.get();
         tickerSeries.push_back(std::move(created));
         tickerIndex_.emplace(std::u16string(code), series);
     }
-    const uint64_t now = platform::fileTimeValue(platform::currentFileTime());
-    if (series->count == series->capacity)
-        MakeTickerRoom(*series, now);
     tagTICKERENTRY entry = {};
     entry.quantity = p.lastQty;
     entry.tickerValue = p.tickerValue;
     entry.price = p.last;
     copyField(entry.timeText, fieldView(p.tradeTimeText));
-    entry.received = now;
-    if (series->count == 0) {
+    entry.received = platform::fileTimeValue(platform::currentFileTime());
+    if (series->entries.empty()) {
         entry.direction = 1;
     } else {
-        const tagTICKERENTRY &previous = series->entries[series->count - 1];
+        const tagTICKERENTRY &previous = series->entries.back();
         entry.direction = entry.price == previous.price ? previous.direction : (entry.price < previous.price ? 0 : 1);
     }
-    series->entries[series->count++] = entry;
+    AppendTickerEntry(*series, entry);
     out.publish(store::Topic::Ticker, code);
     out.refresh(store::Outbox::ORDER_PAGES);
 }

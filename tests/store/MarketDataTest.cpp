@@ -60,7 +60,7 @@ TEST_F(MarketData, TickerDirectionFollowsThePrice) {
     for (double price : {10.0, 10.0, 9.0, 9.0, 11.0})
         s.ApplyQuote(quote(u"IF01", price, 1));
     const tagTICKERSERIES &t = *s.tickerSeries.at(0);
-    ASSERT_EQ(t.count, 5u);
+    ASSERT_EQ(t.entries.size(), 5u);
     const uint32_t expected[] = {1, 1, 0, 0, 1};
     for (uint32_t i = 0; i < 5; ++i)
         EXPECT_EQ(t.entries[i].direction, expected[i]) << i;
@@ -68,13 +68,13 @@ TEST_F(MarketData, TickerDirectionFollowsThePrice) {
     EXPECT_GT(t.entries[0].received, platform::kFileTimeUnixEpoch);
 }
 
-TEST_F(MarketData, TickerBlockGrowsPastOneHundredEntries) {
+TEST_F(MarketData, TickerKeepsTheRecentTradesPastOneHundredEntries) {
     s.AddProduct(u"IF01");
     for (int i = 0; i < 150; ++i)
         s.ApplyQuote(quote(u"IF01", 100.0 + i, 1));
     const tagTICKERSERIES &t = *s.tickerSeries.at(0);
-    EXPECT_EQ(t.count, 150u);
-    EXPECT_EQ(t.capacity, 200u);
+    ASSERT_EQ(t.entries.size(), 150u);
+    EXPECT_EQ(t.entries[0].price, 100.0);
     EXPECT_EQ(t.entries[149].price, 249.0);
 }
 

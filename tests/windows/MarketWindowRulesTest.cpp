@@ -119,11 +119,8 @@ struct Trade {
 
 std::unique_ptr<tagTICKERSERIES> seriesOf(const std::vector<Trade> &trades, uint64_t now) {
     auto series = std::make_unique<tagTICKERSERIES>();
-    series->capacity = static_cast<uint32_t>(trades.size() + 1);
-    series->entries = std::make_unique<tagTICKERENTRY[]>(series->capacity);
     for (const Trade &t : trades) {
-        tagTICKERENTRY &e = series->entries[series->count++];
-        e = {};
+        tagTICKERENTRY &e = series->entries.emplace_back();
         e.direction = t.direction;
         e.quantity = t.quantity;
         e.received = now - t.secondsAgo * 10'000'000;

@@ -141,9 +141,9 @@ protected:
         quote.lastQty = quantity;
         platform::copyField(quote.tradeTimeText, u"10:31:05");
         store_.AddTickerEntry(quote);
-        store_.ReadTickerSeries(kCode, [&](const tagTICKERSERIES *series) {
-            series->entries[series->count - 1].received = kNow - secondsAgo * 10'000'000;
-        });
+        for (auto &series : store_.tickerSeries)
+            if (platform::fieldView(series->code) == kCode)
+                series->entries.back().received = kNow - secondsAgo * 10'000'000;
     }
     static QString cell(CGridCtrl *grid, int row, int col) { return grid->GetItemText(row, col); }
     static QString text(uint32_t id) { return QString::fromUtf16(platform::ui::resources().string(id)); }
@@ -513,7 +513,7 @@ TEST_F(MarketWindowsTest, TickerShowsTheSameRowsOnceItsSeriesLetsOldTradesGo) {
     for (int n = 1; n <= 5000; ++n)
         trade(100.0 + n % 7, static_cast<uint32_t>(n), 3600);
     store_.Changes().Publish(store::Change(store::Topic::Ticker, kCode));
-    EXPECT_LT(store_.ReadTickerSeries(kCode, [](const tagTICKERSERIES *series) { return series->count; }), 1000u)
+    EXPECT_LT(store_.ReadTickerSeries(kCode, [](const tagTICKERSERIES *series) { return series->entries.size(); }), 1000u)
         << "an hour-old day is not kept whole";
     ASSERT_EQ(grid->GetRowCount(), 101);
     for (int row = 1; row <= 100; ++row) {

@@ -84,15 +84,14 @@ std::optional<DepthPick> DepthClickPick(const tagDEPTHBOOK &book, const DepthCel
 
 DepthShares ComputeDepthShares(const tagTICKERSERIES *series, uint64_t now, int intervalSeconds) {
     DepthShares shares;
-    if (!series || !series->entries)
+    if (!series)
         return shares;
     const uint64_t span = intervalSeconds > 0 ? static_cast<uint64_t>(intervalSeconds) * kTicksPerSecond : 0;
-    for (uint32_t n = std::min(series->count, series->capacity); n > 0; --n) {
-        const tagTICKERENTRY &entry = series->entries[n - 1];
+    for (auto entry = series->entries.rbegin(); entry != series->entries.rend(); ++entry) {
         // An entry stamped after now (the clock was set back) is not older than anything.
-        if (span > 0 && now > entry.received && now - entry.received > span)
+        if (span > 0 && now > entry->received && now - entry->received > span)
             break;
-        (entry.direction != 0 ? shares.buyQty : shares.sellQty) += entry.quantity;
+        (entry->direction != 0 ? shares.buyQty : shares.sellQty) += entry->quantity;
     }
     if (shares.buyQty != 0 || shares.sellQty != 0) {
         const float total = static_cast<float>(shares.buyQty + shares.sellQty);

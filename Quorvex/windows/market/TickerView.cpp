@@ -38,7 +38,7 @@ void CTickerView::FillGrid() {
     const std::u16string up = resourceText(IDS_DEPTH_BUY);
     const std::u16string down = resourceText(IDS_DEPTH_SELL);
     m_services.store.ReadTickerSeries(m_code, [&](const tagTICKERSERIES *series) {
-        const uint32_t count = series ? series->count : 0;
+        const auto count = series ? static_cast<uint32_t>(series->entries.size()) : 0u;
         FillListGrid(*m_grid, style, TickerRowsShown(count), [&](size_t entry, int col) {
             const uint32_t index = TickerEntryOfRow(count, static_cast<uint32_t>(entry + 1));
             return QString::fromStdU16String(TickerCellText(series->entries[index], m_code, col, up, down));
