@@ -7,12 +7,16 @@
 #include "Quorvex/windows/TradingWindows.h"
 
 int main(int argc, char **argv) {
-    // The ticker and tick series live in blocks of about a megabyte, replaced as the market's
-    // pace changes. A fixed threshold keeps every such block mapped on its own and handed back
+    // The tick series and chart arrays live in blocks of up to megabytes, replaced as they
+    // grow and shrink. A fixed threshold keeps every such block mapped on its own and handed back
     // to the system when it is let go; the C library would otherwise raise the threshold at the
     // first such release, and the blocks let go after it would fragment the heap and let the
     // program's size creep through the day.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Qt's own event loop: the GLib one writes a wake-up for every call posted to the GUI
+    // thread, Qt's only when the thread is not already woken, and pushes post many.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QApplication application(argc, argv);
     if (!theApp.InitInstance(application, TradingWindowStartHooks()))
         return theApp.ExitInstance();

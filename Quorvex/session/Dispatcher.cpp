@@ -120,7 +120,10 @@ void CTradeSession::StopDispatcher() {
 }
 
 int CTradeSession::DispatchThreadProc(CTradeSession *session) {
-    platform::requestShortSlices(); // woken for every frame that finds it idle
+    // Woken by the first frame of a read, on the network thread's core as often as not: it waits
+    // there until the read is queued and then takes it whole, instead of taking its frames one
+    // wake-up each, and the network thread is not set aside for each frame.
+    platform::requestShortSlices(platform::OnWakeUp::Wait);
     session->RunDispatcher();
     return 0;
 }

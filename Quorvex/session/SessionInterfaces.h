@@ -29,8 +29,13 @@ public:
     };
 
     void add(uint32_t kind, PushRecord record) { items_.push_back({kind, std::move(record)}); }
+    void append(PushBatch &&later) {
+        items_.insert(items_.end(), std::make_move_iterator(later.items_.begin()),
+                      std::make_move_iterator(later.items_.end()));
+    }
     void clear() { items_.clear(); }
     bool empty() const { return items_.empty(); }
+    size_t size() const { return items_.size(); }
     const std::vector<Item> &items() const { return items_; }
 
 private:

@@ -158,6 +158,10 @@ public:
     // decodes; the fuzzer calls it directly.
     void DispatchRecord(NetHandle connection, const uint8_t *record, uint32_t size);
     bool DispatcherRunning() const { return dispatcherRunning_.load(); }
+    // Ends the dispatcher thread and joins it: nothing of this session reaches the GUI or the
+    // store through it afterwards (a later login starts it again). The GUI's waiting sends must
+    // have been let go first.
+    void StopDispatcher();
     std::thread::id DispatcherThreadId() const { return dispatcherId_; }
     void ReportServerError(uint32_t source, uint32_t code, uint32_t type, session::ByteSpan body);
     void ApplyRights(std::u16string_view requestedId, uint32_t count, session::ByteSpan entries);
@@ -375,7 +379,6 @@ private:
 
     // Dispatcher.
     void StartDispatcher();
-    void StopDispatcher();
     void RunDispatcher();
     bool TakeReceivedFrames(std::deque<ReceivedFrame> &frames, uint64_t &epoch);
     void DispatchFrame(const ReceivedFrame &frame);

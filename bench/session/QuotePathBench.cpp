@@ -36,6 +36,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -213,25 +214,33 @@ private:
 };
 
 // When each batch of pushes was handed to the GUI thread (the dispatcher's thread), and began and
-// ended there (the GUI thread, which takes the batches in the order handed).
+// ended there (the GUI thread, which takes the batches in the order handed). A batch that joined
+// one still waiting begins and ends with it.
 struct BatchStamp {
     int64_t handed = 0;
     int64_t began = 0;
     int64_t ended = 0;
     size_t pushes = 0;
+    size_t through = 0; // the pushes handed up to and with this batch
 };
 
 class StampedGuiBridge final : public CSessionGuiBridge {
 public:
-    explicit StampedGuiBridge(platform::ui::GuiBridge &bridge) : CSessionGuiBridge(bridge) {
+    // `appliedCount` gives the quotes applied so far (GUI thread).
+    StampedGuiBridge(platform::ui::GuiBridge &bridge, std::function<size_t()> appliedCount)
+        : CSessionGuiBridge(bridge), appliedCount_(std::move(appliedCount)) {
         SetPushBatchScope([this](bool begin) {
             const int64_t now = nowNs();
             std::lock_guard lock(mutex_);
-            if (guiNext_ >= stamps_.size())
+            if (begin) {
+                began_ = now;
                 return;
-            (begin ? stamps_[guiNext_].began : stamps_[guiNext_].ended) = now;
-            if (!begin)
-                ++guiNext_;
+            }
+            for (const size_t applied = appliedCount_(); guiNext_ < stamps_.size() && stamps_[guiNext_].through <= applied;
+                 ++guiNext_) {
+                stamps_[guiNext_].began = began_;
+                stamps_[guiNext_].ended = now;
+            }
         });
     }
     void sendPushes(const session::PushBatch &batch) override {
@@ -260,11 +269,14 @@ private:
     void hand(const session::PushBatch &batch) {
         const int64_t now = nowNs();
         std::lock_guard lock(mutex_);
-        stamps_.push_back({now, 0, 0, batch.items().size()});
+        const size_t before = stamps_.empty() ? 0 : stamps_.back().through;
+        stamps_.push_back({now, 0, 0, batch.items().size(), before + batch.items().size()});
     }
+    std::function<size_t()> appliedCount_;
     mutable std::mutex mutex_;
     std::vector<BatchStamp> stamps_;
-    size_t guiNext_ = 0; // the batch the GUI thread begins next
+    size_t guiNext_ = 0; // the batch the GUI thread ends next
+    int64_t began_ = 0;  // when the GUI thread began the batch it is applying
 };
 
 // The main frame as the GUI bridge knows it: the records themselves go to the push handler.
@@ -291,7 +303,7 @@ struct QuotePath {
     MainFrameStandIn frame;
     QObject frameObject;
     platform::ui::GuiBridge bridge;
-    StampedGuiBridge gui{bridge};
+    StampedGuiBridge gui{bridge, [this] { return windows.applied.size(); }};
     Feeder feeder;
     NetErrorRecord error;
     NetIoInterface *engine = nullptr;
@@ -343,9 +355,12 @@ struct QuotePath {
     void addHops(std::vector<QuoteHops> &into) const {
         const std::vector<BatchStamp> stamps = gui.stamps();
         size_t k = 0;
+        int64_t previousEnded = 0; // the end of the batch applied before this one's
         for (size_t b = 0; b < stamps.size(); ++b) {
+            if (b > 0 && stamps[b].began != stamps[b - 1].began)
+                previousEnded = stamps[b - 1].ended;
             const int64_t handed = stamps[b].handed;
-            const int64_t guiFree = std::max(handed, b > 0 ? stamps[b - 1].ended : 0);
+            const int64_t guiFree = std::max(handed, previousEnded);
             for (size_t i = 0; i < stamps[b].pushes && k < windows.applied.size(); ++i, ++k)
                 into.push_back({windows.applied[k] - arrivals[k], handed - arrivals[k], guiFree - handed,
                                 stamps[b].began - guiFree, windows.applied[k] - stamps[b].began});

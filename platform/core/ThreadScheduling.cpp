@@ -26,7 +26,7 @@ static_assert(sizeof(SchedAttr) == 48, "the kernel's first version of the attrib
 
 } // namespace
 
-bool requestShortSlices() {
+bool requestShortSlices(OnWakeUp onWakeUp) {
 #ifdef SYS_sched_setattr
     if (::sched_getscheduler(0) != SCHED_OTHER)
         return false;
@@ -37,7 +37,7 @@ bool requestShortSlices() {
         return false;
     SchedAttr attr{};
     attr.size = sizeof attr;
-    attr.policy = SCHED_OTHER;
+    attr.policy = onWakeUp == OnWakeUp::Wait ? SCHED_BATCH : SCHED_OTHER;
     attr.nice = nice;
     attr.runtime = kShortSliceNs;
     return ::syscall(SYS_sched_setattr, 0, &attr, 0) == 0;

@@ -12,9 +12,17 @@ namespace platform {
 // The slice asked for: the shortest the scheduler grants.
 constexpr uint64_t kShortSliceNs = 100'000;
 
-// Asks for short slices for the calling thread, keeping its policy and nice value. False where the
-// thread runs under another policy than the normal one (given from outside, kept) or the system
-// refuses; kernels without slices of their own choosing accept the request and change nothing.
-bool requestShortSlices();
+// What a thread does when it is woken on a core that another thread is running on.
+enum class OnWakeUp {
+    TakeTheCore, // the woken thread may run at once, setting the other aside
+    Wait,        // it waits for the other to sleep (or for a core of its own): for a consumer
+                 // woken by the first of several items that its producer is still handing over
+};
+
+// Asks for short slices for the calling thread, keeping its nice value; `onWakeUp` chooses between
+// the normal policy and the batch one, which differs only in that. False where the thread runs
+// under another policy than the normal one (given from outside, kept) or the system refuses;
+// kernels without slices of their own choosing accept the request and change nothing.
+bool requestShortSlices(OnWakeUp onWakeUp = OnWakeUp::TakeTheCore);
 
 } // namespace platform

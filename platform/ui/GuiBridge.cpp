@@ -12,7 +12,8 @@ namespace platform::ui {
 
 struct GuiBridge::Call {
     std::function<void()> work;
-    bool waited = false;  // a sender waits for it
+    const void *tag = nullptr; // given by the poster, for extendQueued
+    bool waited = false;       // a sender waits for it
     bool started = false; // taken off the queue by the GUI thread
     bool finished = false;
 };
@@ -93,9 +94,22 @@ bool GuiBridge::send(std::function<void()> work) {
 }
 
 bool GuiBridge::post(std::function<void()> work) {
+    return post(std::move(work), nullptr);
+}
+
+bool GuiBridge::post(std::function<void()> work, const void *tag) {
     auto call = std::make_shared<Call>();
     call->work = std::move(work);
+    call->tag = tag;
     return enqueue(std::move(call));
+}
+
+bool GuiBridge::extendQueued(const void *tag, const std::function<void()> &extend) {
+    std::lock_guard lock(mutex_);
+    if (tag == nullptr || closed_ || queue_.empty() || queue_.back()->tag != tag)
+        return false;
+    extend();
+    return true;
 }
 
 void GuiBridge::close() {

@@ -69,6 +69,12 @@ public:
     bool send(std::function<void()> call);
     // Queues `call` for the GUI thread. False (dropped) once closed.
     bool post(std::function<void()> call);
+    // As post; `tag` marks the call for extendQueued.
+    bool post(std::function<void()> call, const void *tag);
+    // Runs `extend` under the queue's lock when the newest queued call is the one posted with
+    // `tag` and has not started: whatever `extend` adds to it runs with it, in its place, and no
+    // other call comes between. False (nothing run) otherwise.
+    bool extendQueued(const void *tag, const std::function<void()> &extend);
     // Refuses further calls and releases every waiting sender; queued calls are dropped.
     void close();
     bool isClosed() const { return closed_.load(); }

@@ -65,6 +65,7 @@ protected:
     }
     void TearDown() override {
         app_.ExitInstance();
+        EXPECT_FALSE(app_.m_session.DispatcherRunning()) << "the session reaches the GUI after the program's exit";
         platform::ui::setMessageBoxes(nullptr);
         broker_.reset();
     }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "PushRecorders.h"
@@ -82,28 +83,82 @@ TEST(PushBatch, FromTheDispatcherThreadIsOneCallOntoTheGuiThread) {
     EXPECT_EQ(rig.log, kApplied); // one begin and one end: the pushes ran in one call
 }
 
-// Posting returns before the GUI thread applies the batch; a wait after posts (what the dispatcher
-// does before a reply) returns once every batch posted is applied, in order, past the bound on
-// batches posted and not yet applied as well.
-TEST(PushBatch, PostedBatchesAreAppliedInOrderBeforeTheWaitReturns) {
-    Rig rig;
-    std::thread poster([&] { rig.gui.postPushes(mixedBatch()); });
-    poster.join(); // the GUI thread has served nothing yet
-    EXPECT_TRUE(rig.log.empty());
+// The log of `batches` applied one after the other, `joined` to a call each or each in its own.
+std::vector<std::string> appliedLog(int batches, int copies, bool joined) {
+    std::vector<std::string> log;
+    for (int b = 0; b < batches; ++b) {
+        if (!joined || b == 0)
+            log.push_back("batch begins");
+        for (int c = 0; c < copies; ++c)
+            log.insert(log.end(), kApplied.begin() + 1, kApplied.end() - 1);
+        if (!joined || b == batches - 1)
+            log.push_back("batch ends");
+    }
+    return log;
+}
 
+session::PushBatch copiesOf(int copies) {
+    session::PushBatch batch;
+    for (int c = 0; c < copies; ++c)
+        batch.append(mixedBatch());
+    return batch;
+}
+
+// Waits for the batches posted (what the dispatcher does before a reply) from a thread of its
+// own, after `post` there, while the GUI thread runs.
+void awaitAfter(Rig &rig, const std::function<void()> &post) {
     std::atomic<bool> done{false};
     std::thread dispatcher([&] {
-        for (int i = 0; i < 7; ++i)
-            rig.gui.postPushes(mixedBatch());
+        post();
         rig.gui.awaitPushes();
         done = true;
     });
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     dispatcher.join();
-    std::vector<std::string> expected;
-    for (int i = 0; i < 8; ++i)
-        expected.insert(expected.end(), kApplied.begin(), kApplied.end());
+}
+
+// Posting returns before the GUI thread applies the batch; batches posted while one still waits
+// join it, so the GUI thread wakes once for them, and a wait after the posts returns once every
+// record is applied, in order.
+TEST(PushBatch, PostedBatchesJoinTheOneWaitingAndAreAppliedInOrderBeforeTheWaitReturns) {
+    Rig rig;
+    std::thread poster([&] {
+        for (int i = 0; i < 8; ++i)
+            rig.gui.postPushes(mixedBatch());
+    });
+    poster.join(); // the GUI thread has served nothing yet
+    EXPECT_TRUE(rig.log.empty());
+    awaitAfter(rig, [] {});
+    EXPECT_EQ(rig.log, appliedLog(8, 1, true));
+}
+
+// Past the records a waiting batch takes, batches are posted apart, and past the bound on
+// batches posted and not yet applied one is sent, so a GUI thread that falls behind holds the
+// dispatcher back; nothing changes place either way.
+TEST(PushBatch, LargeBatchesArePostedApartAndBoundedInOrder) {
+    Rig rig;
+    awaitAfter(rig, [&] {
+        for (int i = 0; i < 6; ++i)
+            rig.gui.postPushes(copiesOf(700)); // 4,200 records each
+    });
+    EXPECT_EQ(rig.log, appliedLog(6, 700, false));
+}
+
+// A batch never joins one that another call was queued behind: that call keeps its place.
+TEST(PushBatch, ABatchDoesNotJoinOneThatAnotherCallWaitsBehind) {
+    Rig rig;
+    std::thread poster([&] {
+        rig.gui.postPushes(mixedBatch());
+        rig.bridge.post([&] { rig.log.push_back("another call"); });
+        rig.gui.postPushes(mixedBatch());
+    });
+    poster.join();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    std::vector<std::string> expected = kApplied;
+    expected.push_back("another call");
+    expected.insert(expected.end(), kApplied.begin(), kApplied.end());
     EXPECT_EQ(rig.log, expected);
 }
 

@@ -63,6 +63,7 @@ CQuorvexApp::~CQuorvexApp() {
     // Nothing may reach a window, and the session nothing of the store, once the links go.
     if (m_bridge)
         m_bridge->close();
+    m_session.StopDispatcher();
     m_session.SetGui(nullptr);
     m_session.SetDataStore(nullptr);
     m_store.Attach({});
@@ -156,6 +157,8 @@ int CQuorvexApp::ExitInstance() {
     }
     m_session.CloseSessionNow();
     m_workers.JoinAll();
+    // A run of frames taken before the close may still be on its way to the GUI.
+    m_session.StopDispatcher();
     m_windowManager.CloseAllWindows();
     m_mainFrame.reset();
     return 0;

@@ -56,19 +56,27 @@ void CSessionGuiBridge::sendBatch(const session::PushBatch &batch) {
     m_bridge.send([this, &batch] { applyBatch(batch); });
 }
 
+// A batch posted before and still waiting, with no other call behind it, takes the new records
+// (up to kMostRecordsJoined): the GUI thread wakes once for both, and they are applied in the
+// same order as apart.
 void CSessionGuiBridge::postPushes(session::PushBatch &&batch) {
     if (batch.empty() || !m_bridge.hasMainFrame())
+        return;
+    const auto join = [&] { m_lastPosted->append(std::move(batch)); };
+    if (m_lastPosted && m_lastPosted->size() < kMostRecordsJoined && m_bridge.extendQueued(m_lastPosted.get(), join))
         return;
     if (m_postedBatches.load() >= kMostPostedBatches) {
         sendBatch(batch);
         return;
     }
     ++m_postedBatches;
-    auto posted = std::make_shared<session::PushBatch>(std::move(batch));
-    const bool queued = m_bridge.post([this, posted] {
-        applyBatch(*posted);
-        --m_postedBatches;
-    });
+    m_lastPosted = std::make_shared<session::PushBatch>(std::move(batch));
+    const bool queued = m_bridge.post(
+        [this, posted = m_lastPosted] {
+            applyBatch(*posted);
+            --m_postedBatches;
+        },
+        m_lastPosted.get());
     if (!queued)
         --m_postedBatches;
 }

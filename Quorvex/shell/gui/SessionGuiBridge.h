@@ -86,6 +86,10 @@ private:
     // GUI thread that falls behind holds the dispatcher back rather than a queue growing.
     static constexpr uint32_t kMostPostedBatches = 4;
     std::atomic<uint32_t> m_postedBatches{0};
+    // The batch posted last (the posting thread's): records that follow it join it while it waits,
+    // until it holds kMostRecordsJoined; then batches count against kMostPostedBatches again.
+    std::shared_ptr<session::PushBatch> m_lastPosted;
+    static constexpr size_t kMostRecordsJoined = 4096;
     mutable std::mutex m_mutex;
     ILoginProgressTarget *m_loginDialog = nullptr;
     QPointer<QObject> m_loginDialogObject; // read on the GUI thread only
