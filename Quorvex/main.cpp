@@ -13,6 +13,11 @@ int main(int argc, char **argv) {
     // first such release, and the blocks let go after it would fragment the heap and let the
     // program's size creep through the day.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Fixing that threshold also fixes the trim threshold at its default of 128 KiB, and each
+    // run's batch of pushes, made on the dispatcher's thread and let go on the GUI thread, then
+    // handed the top of the dispatcher's heap back to the system and faulted it in again at
+    // every run (a quarter of that thread's time). Only a free top past a few megabytes goes.
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
     // Qt's own event loop: the GLib one writes a wake-up for every call posted to the GUI
     // thread, Qt's only when the thread is not already woken, and pushes post many.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
