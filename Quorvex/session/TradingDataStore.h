@@ -107,6 +107,8 @@ public:
     int GetGroupOfMarket(std::u16string_view market, uint32_t n, std::u16string &name) const;
     uint32_t CountProductsOfGroup(std::u16string_view group) const;
     int GetProductOfGroup(std::u16string_view group, uint32_t n, std::u16string &code) const;
+    // A copy of the market names, in the order they came.
+    std::vector<std::u16string> MarketNames() const;
 
     // Quotes, books, the ticker, minute data and broadcast texts.
     void ApplyQuote(const tagPRODUCTRECORD &quote);
@@ -148,6 +150,8 @@ public:
     int ApplyOrderParts(const void *list, size_t size);
     // Replays the pushes held during the load; runs on the GUI thread (posted by ApplyOrderParts).
     void ReplayHeldPushes();
+    // How many working orders and trades are held.
+    std::pair<size_t, size_t> OrderAndTradeCounts() const;
     int HasOrder(std::string_view orderId) const;
     uint32_t SumOrderQuantity(std::u16string_view code, uint32_t side) const;
     void SortOrders(uint32_t column, uint32_t flag);
@@ -190,6 +194,8 @@ public:
     void RecalculateAccount();
     // The account the program views (`currentAccount`).
     std::u16string CurrentAccountId() const;
+    // A copy of the account block, taken under the lock.
+    tagACCOUNTBLOCK CopyAccount() const;
     // Answers that windows act on whatever they brought (GUI thread): the rights reply and the
     // margin-check directory's replies, successful or not.
     void RightsAnswered();

@@ -91,6 +91,11 @@ std::u16string CTradingDataStore::CurrentAccountId() const {
     return std::u16string(fieldView(currentAccount));
 }
 
+tagACCOUNTBLOCK CTradingDataStore::CopyAccount() const {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return account;
+}
+
 void CTradingDataStore::RightsAnswered() {
     changes_.Publish(store::Change(store::Topic::Rights));
 }

@@ -472,6 +472,11 @@ void CTradingDataStore::ReplayHeldPushes() {
     replayHeldPushes(load);
 }
 
+std::pair<size_t, size_t> CTradingDataStore::OrderAndTradeCounts() const {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return {orders.size(), trades.size()};
+}
+
 void CTradingDataStore::replayHeldPushes(uint64_t load) {
     withLock([&](store::Outbox &out) {
         if (load != loadGeneration_)

@@ -253,3 +253,8 @@ int CTradingDataStore::GetProductOfGroup(std::u16string_view group, uint32_t n, 
     }
     return 0;
 }
+
+std::vector<std::u16string> CTradingDataStore::MarketNames() const {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return marketNames;
+}

@@ -353,11 +353,7 @@ void CMainFrame::openWindow(uint32_t command) {
 uint32_t CMainFrame::OrderEntryRefusal() const {
     if (!m_app.m_store.HasOrderAccess())
         return IDS_NO_ORDER_ACCESS;
-    uint32_t level = 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_app.m_store.StoreLock());
-        level = m_app.m_store.account.usageLevel;
-    }
+    const uint32_t level = m_app.m_store.CopyAccount().usageLevel;
     static constexpr uint32_t kRefusals[] = {0, IDS_USAGE_LEVEL_1, IDS_USAGE_LEVEL_2, IDS_USAGE_LEVEL_3};
     return level < std::size(kRefusals) ? kRefusals[level] : UINT32_MAX;
 }

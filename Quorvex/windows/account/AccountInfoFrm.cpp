@@ -1,7 +1,6 @@
 #include "Quorvex/windows/account/AccountInfoFrm.h"
 
 #include <QSplitter>
-#include <mutex>
 
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/gui/QuorvexApp.h"
@@ -69,10 +68,9 @@ void CAccountInfoFrm::UpdateTitle() {
     std::u16string name;
     if (!LoadCurrentMessageText(kAccountInfoName, name))
         return;
-    CTradingDataStore &store = Manager().Application()->m_store;
-    std::lock_guard<std::recursive_mutex> guard(store.StoreLock());
-    SetFrameTitle(*this, AccountInfoTitle(name, platform::fieldView(store.account.brokerName),
-                                          platform::fieldView(store.currentAccount)));
+    const CTradingDataStore &store = Manager().Application()->m_store;
+    const tagACCOUNTBLOCK account = store.CopyAccount();
+    SetFrameTitle(*this, AccountInfoTitle(name, platform::fieldView(account.brokerName), store.CurrentAccountId()));
 }
 
 void CAccountInfoFrm::ApplyDisplaySettings() {

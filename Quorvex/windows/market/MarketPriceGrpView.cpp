@@ -7,7 +7,6 @@
 #include <QPixmap>
 #include <QTreeWidget>
 #include <algorithm>
-#include <mutex>
 
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/windows/market/MarketPriceColumns.h"
@@ -79,11 +78,9 @@ void CMarketPriceGrpView::resizeEvent(QResizeEvent *event) {
 
 void CMarketPriceGrpView::OnInitialUpdate() {
     QStringList markets;
-    if (m_store) {
-        std::lock_guard<std::recursive_mutex> lock(m_store->StoreLock());
-        for (const std::u16string &market : m_store->marketNames)
+    if (m_store)
+        for (const std::u16string &market : m_store->MarketNames())
             markets.push_back(QString::fromStdU16String(market));
-    }
     markets.sort(); // a sorted drop-down list
     const QSignalBlocker quiet(m_markets);
     m_markets->clear();

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <chrono>
-#include <mutex>
 
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/gui/QuorvexApp.h"
@@ -27,12 +26,6 @@ constexpr uint32_t kInputs[] = {IDC_CODE, IDC_RATE, IDC_COUNT, IDC_SECONDS, IDC_
 
 QString number(double value) {
     return QString::number(value, 'g', 15);
-}
-
-// The store's working orders and trades.
-std::pair<size_t, size_t> storeCounts(const CTradingDataStore &store) {
-    std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
-    return {store.orders.size(), store.trades.size()};
 }
 
 } // namespace
@@ -74,7 +67,7 @@ CAutoEnterOrderDlg::CAutoEnterOrderDlg(Services services, QWidget *parent)
         picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
         picker->setTime(QTime(0, 0));
     }
-    const auto [orders, trades] = storeCounts(*m_services.store);
+    const auto [orders, trades] = m_services.store->OrderAndTradeCounts();
     if (const char16_t *caption = platform::ui::resources().string(IDS_AUTO_CAPTION))
         setWindowTitle(QString::fromStdU16String(
             shelltext::FormatText(caption, {static_cast<uint64_t>(orders), static_cast<uint64_t>(trades)})));
@@ -153,7 +146,7 @@ QString CAutoEnterOrderDlg::timeText() const {
 void CAutoEnterOrderDlg::beginRun(AutoOrderMode mode) {
     m_running = true;
     enableInputs(false);
-    std::tie(m_ordersAtStart, m_tradesAtStart) = storeCounts(*m_services.store);
+    std::tie(m_ordersAtStart, m_tradesAtStart) = m_services.store->OrderAndTradeCounts();
     m_sent = 0;
     setStatic(IDC_ENDED, QString());
     showCounts();
@@ -191,7 +184,7 @@ void CAutoEnterOrderDlg::sendOne() {
 }
 
 void CAutoEnterOrderDlg::showCounts() {
-    const auto [orders, trades] = storeCounts(*m_services.store);
+    const auto [orders, trades] = m_services.store->OrderAndTradeCounts();
     setStatic(IDC_PLACED, QString::number(static_cast<long long>(orders) - static_cast<long long>(m_ordersAtStart)));
     setStatic(IDC_TRADED, QString::number(static_cast<long long>(trades) - static_cast<long long>(m_tradesAtStart)));
     setStatic(IDC_SENT, QString::number(m_sent));

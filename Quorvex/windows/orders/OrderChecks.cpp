@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <limits>
-#include <mutex>
 
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/gui/QuorvexApp.h"
@@ -33,8 +32,7 @@ bool IsDecimalText(std::u16string_view text) {
 uint32_t OrderRightRefusal(const CTradingDataStore &store) {
     if (!store.HasOrderAccess())
         return IDS_NO_ORDER_ACCESS;
-    std::lock_guard<std::recursive_mutex> lock(store.StoreLock());
-    const uint32_t level = store.account.usageLevel;
+    const uint32_t level = store.CopyAccount().usageLevel;
     return level >= 1 && level <= 3 ? uint32_t{IDS_USAGE_STOP_TRADE} + level - 1 : 0u;
 }
 
