@@ -7,7 +7,10 @@
 #include <dlfcn.h>
 
 int CTradeSession::CloseSession() {
-    if (established_.load()) {
+    // A close already handed to the main frame clears `established_` while it runs, so a second
+    // close must not run beside it: it leaves the close to the one requested (a login waits for
+    // it, AwaitPreviousClose).
+    if (established_.load() || closeRequested_.load()) {
         closeRequested_ = 1;
         closeWake_ = true;
         frameQueued_.notify_all();

@@ -66,4 +66,17 @@ TEST_F(SessionClose, WithoutAMainFrameARequestedCloseEndsTheDispatcherUntilTheNe
     EXPECT_TRUE(session->DispatcherRunning());
 }
 
+// The main frame's close clears the established flag while it runs; a close asked for meanwhile
+// (a login starting) leaves it to that one instead of running beside it.
+TEST_F(SessionClose, ACloseAskedForWhileAnotherIsPendingLeavesItToThatOne) {
+    gui.close(); // nobody carries the first close out, so it stays pending
+    session->SetEstablished(true);
+    EXPECT_EQ(session->CloseSession(), 1);
+    ASSERT_TRUE(eventually([&] { return !session->DispatcherRunning(); }));
+    session->SetEstablished(false);
+    EXPECT_EQ(session->CloseSession(), 1);
+    EXPECT_EQ(store.count("Clear"), 0u);
+    EXPECT_TRUE(session->CloseRequested());
+}
+
 } // namespace
