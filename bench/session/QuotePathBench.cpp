@@ -15,8 +15,8 @@
 // slowest 1 % of quotes the bench gives the mean of each hop: `tail_dispatch_us` (arrival to the
 // hand-over: the dispatcher waking, decoding, and waiting for a batch it had to send),
 // `tail_behind_gui_us` (the GUI thread still applying the batch before), `tail_gui_wake_us` (the
-// GUI thread waking for the batch) and `tail_apply_us` (the batch's pushes applied up to this one). `cpu_cores` is the process's
-// processor time over the run's wall time (the feeder included).
+// GUI thread waking for the batch) and `tail_apply_us` (the batch's pushes applied up to this
+// one). `cpu_cores` is the process's processor time over the run's wall time (the feeder included).
 //
 // BM_QuotePathThroughput: bursts written as fast as the socket takes them, quotes applied a second.
 // BM_QuotePathAtRate: the feeder paces the quotes at the rate asked for (one second each run);
@@ -236,8 +236,8 @@ public:
                 began_ = now;
                 return;
             }
-            for (const size_t applied = appliedCount_(); guiNext_ < stamps_.size() && stamps_[guiNext_].through <= applied;
-                 ++guiNext_) {
+            for (const size_t applied = appliedCount_();
+                 guiNext_ < stamps_.size() && stamps_[guiNext_].through <= applied; ++guiNext_) {
                 stamps_[guiNext_].began = began_;
                 stamps_[guiNext_].ended = now;
             }

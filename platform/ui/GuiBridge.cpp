@@ -14,7 +14,7 @@ struct GuiBridge::Call {
     std::function<void()> work;
     const void *tag = nullptr; // given by the poster, for extendQueued
     bool waited = false;       // a sender waits for it
-    bool started = false; // taken off the queue by the GUI thread
+    bool started = false;      // taken off the queue by the GUI thread
     bool finished = false;
 };
 

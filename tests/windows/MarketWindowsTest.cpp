@@ -16,12 +16,14 @@
 #include <mutex>
 
 #include "Quorvex/session/TradingDataStore.h"
+#include "Quorvex/shell/core/TagValueStore.h"
+#include "Quorvex/shell/core/WindowType.h"
 #include "Quorvex/shell/gui/FrameCommands.h"
 #include "Quorvex/shell/gui/MDIChildFrame.h"
 #include "Quorvex/shell/gui/QuorvexApp.h"
-#include "Quorvex/shell/core/TagValueStore.h"
 #include "Quorvex/shell/gui/WindowManager.h"
-#include "Quorvex/shell/core/WindowType.h"
+#include "Quorvex/windows/TradingWindows.h"
+#include "Quorvex/windows/WindowTitle.h"
 #include "Quorvex/windows/grid/GridCtrl.h"
 #include "Quorvex/windows/grid/GridModel.h"
 #include "Quorvex/windows/market/LongPriceDepthFrm.h"
@@ -34,8 +36,6 @@
 #include "Quorvex/windows/market/TickerView.h"
 #include "Quorvex/windows/market/TradeStatisticsFrm.h"
 #include "Quorvex/windows/market/TradeStatisticsView.h"
-#include "Quorvex/windows/TradingWindows.h"
-#include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBoxes.h"
@@ -513,7 +513,8 @@ TEST_F(MarketWindowsTest, TickerShowsTheSameRowsOnceItsSeriesLetsOldTradesGo) {
     for (int n = 1; n <= 5000; ++n)
         trade(100.0 + n % 7, static_cast<uint32_t>(n), 3600);
     store_.Changes().Publish(store::Change(store::Topic::Ticker, kCode));
-    EXPECT_LT(store_.ReadTickerSeries(kCode, [](const tagTICKERSERIES *series) { return series->entries.size(); }), 1000u)
+    EXPECT_LT(store_.ReadTickerSeries(kCode, [](const tagTICKERSERIES *series) { return series->entries.size(); }),
+              1000u)
         << "an hour-old day is not kept whole";
     ASSERT_EQ(grid->GetRowCount(), 101);
     for (int row = 1; row <= 100; ++row) {

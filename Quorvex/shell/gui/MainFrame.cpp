@@ -17,6 +17,7 @@
 
 #include "Quorvex/session/TradeSession.h"
 #include "Quorvex/session/TradingDataStore.h"
+#include "Quorvex/shell/core/WindowType.h"
 #include "Quorvex/shell/gui/DesktopLayout.h"
 #include "Quorvex/shell/gui/MainFrameDialogHost.h"
 #include "Quorvex/shell/gui/MainFrameIds.h"
@@ -25,7 +26,6 @@
 #include "Quorvex/shell/gui/NetworkWatch.h"
 #include "Quorvex/shell/gui/QtLogFont.h"
 #include "Quorvex/shell/gui/QuorvexApp.h"
-#include "Quorvex/shell/core/WindowType.h"
 #include "platform/core/Utf16.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/Menus.h"

@@ -11,8 +11,8 @@
 
 #include "Quorvex/res/MessageTable.h"
 #include "Quorvex/res/ProgramResources.h"
-#include "Quorvex/shell/gui/AboutDlg.h"
 #include "Quorvex/shell/core/ProgramText.h"
+#include "Quorvex/shell/gui/AboutDlg.h"
 #include "Quorvex/shell/gui/RequestOutcomeText.h"
 #include "platform/core/DebugTrace.h"
 #include "platform/core/Paths.h"

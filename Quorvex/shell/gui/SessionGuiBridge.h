@@ -79,6 +79,8 @@ private:
     // GUI thread: the record to the push handler while the main frame exists; false once it is gone.
     bool applyPush(const session::PushRecord &record);
     void applyBatch(const session::PushBatch &batch);
+    // The send itself, apart from the overridable sendPushes, so that a post falling back to a
+    // send is not handed over twice to a bridge that watches both (the quote path bench).
     void sendBatch(const session::PushBatch &batch);
 
     platform::ui::GuiBridge &m_bridge;

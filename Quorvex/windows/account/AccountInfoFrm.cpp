@@ -3,12 +3,12 @@
 #include <QSplitter>
 
 #include "Quorvex/session/TradingDataStore.h"
+#include "Quorvex/shell/core/WindowType.h"
 #include "Quorvex/shell/gui/QuorvexApp.h"
 #include "Quorvex/shell/gui/WindowManager.h"
-#include "Quorvex/shell/core/WindowType.h"
+#include "Quorvex/windows/WindowTitle.h"
 #include "Quorvex/windows/account/AccountSummaryPages.h"
 #include "Quorvex/windows/account/AccountSummaryViews.h"
-#include "Quorvex/windows/WindowTitle.h"
 #include "platform/core/Utf16.h"
 
 namespace {

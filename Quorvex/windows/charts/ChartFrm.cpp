@@ -6,8 +6,8 @@
 
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/core/TagValueStore.h"
-#include "Quorvex/shell/gui/WindowManager.h"
 #include "Quorvex/shell/core/WindowType.h"
+#include "Quorvex/shell/gui/WindowManager.h"
 #include "Quorvex/windows/charts/ChartView.h"
 #include "Quorvex/windows/charts/ChartWindowState.h"
 #include "Quorvex/windows/market/ProductPickers.h"
@@ -97,19 +97,22 @@ void CChartFrm::LoadWindowState(const CTagValueStore &store) {
     ApplyPlacement(state.placement);
 }
 
-CGraphFrm::CGraphFrm(CWindowManager &manager) : CChartFrm(manager, WT_GRAPH, new CGraphView(manager.Store().MinuteBarSource())) {}
+CGraphFrm::CGraphFrm(CWindowManager &manager)
+    : CChartFrm(manager, WT_GRAPH, new CGraphView(manager.Store().MinuteBarSource())) {}
 
 CGraphView *CGraphFrm::GraphView() const {
     return static_cast<CGraphView *>(View());
 }
 
-CSimpleGraphFrm::CSimpleGraphFrm(CWindowManager &manager) : CChartFrm(manager, WT_SIMPLEGRAPH, new CSimpleGraphView(manager.Store().MinuteBarSource())) {}
+CSimpleGraphFrm::CSimpleGraphFrm(CWindowManager &manager)
+    : CChartFrm(manager, WT_SIMPLEGRAPH, new CSimpleGraphView(manager.Store().MinuteBarSource())) {}
 
 CSimpleGraphView *CSimpleGraphFrm::GraphView() const {
     return static_cast<CSimpleGraphView *>(View());
 }
 
-CTickGraphFrm::CTickGraphFrm(CWindowManager &manager) : CChartFrm(manager, WT_TICKGRAPH, new CTickGraphView(manager.Store().TickSource())) {}
+CTickGraphFrm::CTickGraphFrm(CWindowManager &manager)
+    : CChartFrm(manager, WT_TICKGRAPH, new CTickGraphView(manager.Store().TickSource())) {}
 
 CTickGraphView *CTickGraphFrm::GraphView() const {
     return static_cast<CTickGraphView *>(View());

@@ -6,8 +6,8 @@
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/gui/QtLogFont.h"
 #include "Quorvex/shell/gui/WindowManager.h"
-#include "Quorvex/windows/grid/GridCtrl.h"
 #include "Quorvex/windows/WindowTitle.h"
+#include "Quorvex/windows/grid/GridCtrl.h"
 #include "platform/ui/ResourceModule.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "Quorvex/windows/market/TickerView.h"
 
-
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/windows/grid/GridCtrl.h"
 #include "Quorvex/windows/market/TickerRows.h"

@@ -6,8 +6,8 @@
 #include "Quorvex/session/TradingDataStore.h"
 #include "Quorvex/shell/gui/QuorvexApp.h"
 #include "Quorvex/shell/gui/TextFormat.h"
-#include "Quorvex/windows/orders/AddOrderConfirmDlg.h"
 #include "Quorvex/windows/account/MoneyAmount.h"
+#include "Quorvex/windows/orders/AddOrderConfirmDlg.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Sounds.h"
 
